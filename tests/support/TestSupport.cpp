@@ -1,0 +1,46 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace folioman::test {
+
+void prepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString home = qEnvironmentVariable("FOLIOMAN_HOME");
+    if (home.isEmpty() || !QFileInfo(home).isDir()) {
+        // Started by hand: a private folder that lives as long as the process.
+        static QTemporaryDir dir(QDir::tempPath() + "/folioman-test.XXXXXX");
+        qputenv("FOLIOMAN_HOME", QFile::encodeName(dir.path()));
+    }
+}
+
+QString stateDir()
+{
+    return qEnvironmentVariable("FOLIOMAN_HOME");
+}
+
+QString writeStateFile(const QString &relativePath, const QByteArray &bytes)
+{
+    const QString path = QDir(stateDir()).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace folioman::test
