@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <memory>
 
@@ -86,7 +87,7 @@ QStringList captions(const TIceTabSet &strip)
 
 void mouse(TIceTabSet &strip, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    Qt::MouseButtons held = button;
+    Qt::MouseButtons held = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button);
     if (type == QEvent::MouseButtonRelease)
         held = Qt::NoButton;
     QMouseEvent e(type, pos, strip.mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button,
@@ -161,6 +162,7 @@ private slots:
 
     void closeCrossHitBox_data();
     void closeCrossHitBox();
+    void hotCrossAndHint();
     void closeByMouse_data();
     void closeByMouse();
     void laterSelectionFiresEventsAfterClick_data();
@@ -394,15 +396,17 @@ void TestTabSet::automaticWidths_data()
     QTest::addColumn<int>("extra");
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
+    QTest::addColumn<bool>("image");
     const QString longCaption = QString(30, QChar(0x6863));
-    QTest::newRow("short caption gets MinTabWidth") << "甲" << true << 60 << 220 << 40 << 60 << 60;
-    QTest::newRow("caption with cross") << "档案管理系统" << true << 60 << 220 << 40 << 61 << 251;
-    QTest::newRow("caption without cross") << "档案管理系统" << false << 60 << 220 << 33 << 61 << 251;
-    QTest::newRow("long caption capped") << longCaption << true << 60 << 220 << 40 << 252 << 252;
-    QTest::newRow("no minimum: edges and cross") << "" << true << 0 << 220 << 40 << 42 << 42;
-    QTest::newRow("no minimum, no cross") << "" << false << 0 << 220 << 33 << 33 << 33;
+    QTest::newRow("short caption gets MinTabWidth") << "甲" << true << 60 << 220 << 40 << 60 << 60 << false;
+    QTest::newRow("caption with cross") << "档案管理系统" << true << 60 << 220 << 40 << 61 << 251 << false;
+    QTest::newRow("caption without cross") << "档案管理系统" << false << 60 << 220 << 33 << 61 << 251 << false;
+    QTest::newRow("long caption capped") << longCaption << true << 60 << 220 << 40 << 252 << 252 << false;
+    QTest::newRow("no minimum: edges and cross") << "" << true << 0 << 220 << 40 << 42 << 42 << false;
+    QTest::newRow("no minimum, no cross") << "" << false << 0 << 220 << 33 << 33 << 33 << false;
     // Without MaxTabWidth the cap is the strip's share per tab (521 / 2) plus one edge.
-    QTest::newRow("no maximum: share of the strip") << longCaption << true << 60 << 0 << 40 << 276 << 276;
+    QTest::newRow("no maximum: share of the strip") << longCaption << true << 60 << 0 << 40 << 276 << 276 << false;
+    QTest::newRow("16 px image") << "档案管理系统" << true << 60 << 220 << 60 << 81 << 251 << true;
 }
 
 void TestTabSet::automaticWidths()
@@ -414,8 +418,15 @@ void TestTabSet::automaticWidths()
     QFETCH(int, extra);
     QFETCH(int, low);
     QFETCH(int, high);
+    QFETCH(bool, image);
 
     auto s = makeStrip({caption, caption});
+    if (image) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::blue);
+        s->SetImages({pm});
+        s->Tabs()[0]->SetImageIndex(0);
+    }
     s->SetShowCloseBtn(closeCross);
     s->SetMinTabWidth(minWidth);
     s->SetMaxTabWidth(maxWidth);
@@ -566,6 +577,25 @@ void TestTabSet::closeCrossHitBox()
     tab->SetShowCloseBtn(true);
     s->SetShowCloseBtn(false);
     QVERIFY(!s->InCloseButton(tab, x, y));
+}
+
+void TestTabSet::hotCrossAndHint()
+{
+    auto s = makeStrip({"A", "档案管理"});
+    QVERIFY(showStrip(*s));
+    paint(*s);
+    const TIceTab *tab = s->Tabs()[1];
+    const int right = tab->Left() + tab->Width() - s->EdgeWidth();
+    const QRect crossBox(QPoint(right - 7, 14), QPoint(right, 24));
+    QVERIFY(!hasColour(paint(*s), crossBox, Qt::red));
+    mouse(*s, QEvent::MouseMove, crossOf(*s, tab), Qt::NoButton);
+    QVERIFY(hasColour(paint(*s), crossBox, Qt::red));
+    mouse(*s, QEvent::MouseMove, bodyOf(*s, tab), Qt::NoButton);
+    QVERIFY(!hasColour(paint(*s), crossBox, Qt::red));
+
+    QHelpEvent help(QEvent::ToolTip, bodyOf(*s, tab), s->mapToGlobal(bodyOf(*s, tab)));
+    QApplication::sendEvent(s.get(), &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("档案管理"));
 }
 
 void TestTabSet::closeByMouse_data()
