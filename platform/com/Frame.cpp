@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QBuffer>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCborValue>
@@ -14,7 +15,10 @@ QByteArray encodeFrame(const QCborMap &map)
 {
     QByteArray frame(4, '\0');
     {
-        QCborStreamWriter writer(&frame);
+        // Appended after the room for the length: one buffer, no copy of a big answer.
+        QBuffer buffer(&frame);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QCborStreamWriter writer(&buffer);
         map.toCborValue().toCbor(writer);
     }
     const qint64 length = frame.size() - 4;
