@@ -1,6 +1,7 @@
 #include "UdfCall.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <mysql.h>
 
@@ -170,6 +171,26 @@ UdfOutcome UdfFunction::Instance::row(const QVariantList &values)
         out.inServerBuffer = answer == r.result.get();
     }
     return out;
+}
+
+void compareCall(const UdfFunction &function, const QVariantList &args, const QVariant &expected)
+{
+    for (bool constants : {true, false}) {
+        const UdfOutcome out = function.call(args, constants);
+        QVERIFY2(!out.refused, out.message.constData());
+        QVERIFY(!out.error);
+        QCOMPARE(out.isNull, expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(out.value, expected.toByteArray());
+    }
+}
+
+void compareRefused(const UdfFunction &function, const QVariantList &args,
+                    const QByteArray &message)
+{
+    const UdfOutcome out = function.call(args);
+    QVERIFY(out.refused);
+    QCOMPARE(out.message, message);
 }
 
 } // namespace folioman::test

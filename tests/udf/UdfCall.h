@@ -82,6 +82,13 @@ private:
 
 QVariant sqlIntNull();
 
+// Checks one case twice: with the arguments as constants and as columns (not shown at init).
+// expected is the result's bytes, or a null QVariant for SQL NULL.
+void compareCall(const UdfFunction &function, const QVariantList &args, const QVariant &expected);
+// Checks that init refuses these arguments with this message.
+void compareRefused(const UdfFunction &function, const QVariantList &args,
+                    const QByteArray &message);
+
 // The folder the function libraries of this build are in (next to the test executable).
 QString udfPluginDir();
 

@@ -79,14 +79,7 @@ private slots:
     {
         QFETCH(QVariantList, args);
         QFETCH(QVariant, expected);
-        for (bool constants : {true, false}) {
-            const UdfOutcome out = fn.call(args, constants);
-            QVERIFY2(!out.refused, out.message.constData());
-            QVERIFY(!out.error);
-            QCOMPARE(out.isNull, expected.isNull());
-            if (!expected.isNull())
-                QCOMPARE(out.value, expected.toByteArray());
-        }
+        compareCall(fn, args, expected);
     }
 
     void refused_data()
@@ -101,9 +94,7 @@ private slots:
     void refused()
     {
         QFETCH(QVariantList, args);
-        const UdfOutcome out = fn.call(args);
-        QVERIFY(out.refused);
-        QCOMPARE(out.message, kUsage);
+        compareRefused(fn, args, kUsage);
     }
 
     void initAsksForText()
