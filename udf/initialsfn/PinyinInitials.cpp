@@ -128,7 +128,7 @@ InitialClass classify(char32_t codePoint)
     return gbkTable().at(codePoint);
 }
 
-void appendInitials(std::string_view text, std::string &out)
+void PinyinInitials(std::string_view text, std::string &out)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {

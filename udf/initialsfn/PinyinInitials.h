@@ -30,7 +30,7 @@ InitialClass classify(char32_t codePoint);
 
 // Appends the initials of UTF-8 text to out (steps 1 and 2 of pycode: letters for level-1
 // characters, other GB2312 codes dropped, everything else unchanged).
-void appendInitials(std::string_view text, std::string &out);
+void PinyinInitials(std::string_view text, std::string &out);
 
 // Cuts text to the longest prefix whose GBK length is at most count bytes, never inside a
 // character (a character outside GBK counts one byte).

@@ -58,7 +58,7 @@ FOLIOMAN_UDF_EXPORT char *pycode(UDF_INIT *initid, UDF_ARGS *udfArgs, char *resu
     try {
         std::string &text = workText(initid);
         text.clear();
-        appendInitials(args.Items(0).AsString(), text);
+        PinyinInitials(args.Items(0).AsString(), text);
         trimBlanks(text);
         if (count != 0 && count < gbkLength(text)) {
             cutToGbkBytes(text, count < 0 ? 0 : count);

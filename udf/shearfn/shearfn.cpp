@@ -21,7 +21,7 @@ bool delimiterAt(std::string_view text, std::size_t pos, std::size_t charLength,
 
 // Scans from pos to the next delimiter (or the end) and answers the token before it; pos is
 // left after the whole run of delimiters that follows, so runs of delimiters count as one.
-std::string_view nextToken(std::string_view text, std::size_t &pos, std::string_view delimiter)
+std::string_view NextToken(std::string_view text, std::size_t &pos, std::string_view delimiter)
 {
     const std::size_t start = pos;
     std::size_t length = 0;
@@ -41,22 +41,18 @@ std::string_view nextToken(std::string_view text, std::size_t &pos, std::string_
     return token;
 }
 
-// The index-th token of the text, or false when there are not that many. The first empty
-// token ends the list, so a text that starts with the delimiter has no pieces at all.
-bool pieceAt(std::string_view text, std::string_view delimiter, long long index,
-             std::string_view &piece)
+// Cuts text into pieces with NextToken and hands them to take, in order, until take answers
+// false. The first empty token ends the list, so a text that starts with the delimiter has no
+// pieces at all. A delimiter that the text lacks at its end would end the last piece just
+// where the end of the text does, so none is appended.
+template <class Take>
+void SplitString(std::string_view text, std::string_view delimiter, Take take)
 {
-    if (index < 0)
-        return false;
     std::size_t pos = 0;
-    for (long long i = 0;; ++i) {
-        const std::string_view token = nextToken(text, pos, delimiter);
-        if (token.empty())
-            return false;
-        if (i == index) {
-            piece = token;
-            return true;
-        }
+    for (;;) {
+        const std::string_view token = NextToken(text, pos, delimiter);
+        if (token.empty() || !take(token))
+            return;
     }
 }
 
@@ -106,10 +102,19 @@ FOLIOMAN_UDF_EXPORT char *split(UDF_INIT *initid, UDF_ARGS *udfArgs, char *resul
             delimiter = given.substr(0, utf8CharLength(given));
     }
 
-    // A delimiter that the text lacks at its end would stop the last piece just where the end
-    // of the text does, so the text is cut as it is.
     std::string_view piece;
-    if (!pieceAt(text, delimiter, index, piece)) {
+    bool found = false;
+    long long position = 0;
+    if (index >= 0) {
+        SplitString(text, delimiter, [&](std::string_view token) {
+            if (position++ < index)
+                return true;
+            piece = token;
+            found = true;
+            return false;
+        });
+    }
+    if (!found) {
         *is_null = 1;
         return nullptr;
     }
