@@ -216,7 +216,7 @@ private slots:
             decodeDelta(m);
             QFAIL("decoded");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("change 1 old holds 12 values for 11 fields")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("old values of change 1 holds 12 values for 11 fields")), qPrintable(e.text()));
         }
         c.insert(QStringLiteral("kind"), QStringLiteral("upsert"));
         changes[0] = c;
