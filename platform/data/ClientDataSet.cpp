@@ -4,9 +4,11 @@
 #include "FilterExpr.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace folioman::data {
 
 using folioman::Error;
-using namespace folioman::data;
 
 namespace {
 
@@ -1163,3 +1165,5 @@ QString TClientDataSet::displayTextAt(int row, int field) const
         return QString();
     return TField::displayTextOf(m_defs.at(field).type, valueAt(row, field));
 }
+
+} // namespace folioman::data
