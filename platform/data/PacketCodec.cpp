@@ -292,23 +292,43 @@ QCborValue encodeValue(FieldType type, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QCborValue(nullptr);
+    bool ok = true;
     switch (type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return QCborValue(value.toLongLong());
+    case FieldType::LargeInt: {
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
+            break;
+        return QCborValue(n);
+    }
     case FieldType::Float:
-    case FieldType::Bcd: return QCborValue(value.toDouble());
+    case FieldType::Bcd: {
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            break;
+        return QCborValue(d);
+    }
     case FieldType::String:
     case FieldType::Memo: return QCborValue(value.toString());
     case FieldType::Blob: return QCborValue(value.toByteArray());
-    case FieldType::Date: return QCborValue(formatDate(value.toDate()));
-    case FieldType::Time: return QCborValue(formatTime(value.toTime()));
+    // An invalid date or time (a zero date from the database) travels as Null.
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QCborValue(formatDate(d)) : QCborValue(nullptr);
+    }
+    case FieldType::Time: {
+        const QTime t = value.toTime();
+        return t.isValid() ? QCborValue(formatTime(t)) : QCborValue(nullptr);
+    }
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return QCborValue(nullptr);
         return QCborValue(formatDate(dt.date()) + QLatin1Char('T') + formatTime(dt.time()));
     }
     case FieldType::Boolean: return QCborValue(value.toBool());
     }
-    return QCborValue(nullptr);
+    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
 }
 
 QVariant decodeValue(FieldType type, const QCborValue &v)
