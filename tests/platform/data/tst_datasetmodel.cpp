@@ -35,7 +35,8 @@ DataPacket bigPacket(int rows)
 
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd; // large blocks are mapped, not taken from the heap
 }
 
 } // namespace
