@@ -1,0 +1,28 @@
+#pragma once
+// What a client screen needs of the data module: one SELECT as a data packet and a batch of
+// statements run in one transaction. The client data module answers these over the RPC; a
+// test answers them from an embedded database.
+#include "DataPacket.h"
+
+#include <QString>
+
+class IClientData
+{
+public:
+    virtual ~IClientData() = default;
+
+    // The packet of one SELECT. Throws folioman::Error with the server's text on failure.
+    virtual folioman::data::DataPacket QueryData(const QString &sql) = 0;
+
+    // Runs the statements in one transaction and answers the rows affected. A failure answers
+    // 0 and sets errorCode to the server's error number (1062: duplicate key); errorCode keeps
+    // its value on success.
+    virtual int ExecCommand(const QString &sql, int &errorCode) = 0;
+};
+
+// A MySQL string literal: single-quoted, with single quotes and backslashes doubled.
+QString SqlQuote(const QString &value);
+
+// A table or column name that comes from configuration rows, checked against
+// [A-Za-z_][A-Za-z0-9_]* and back-quoted. Throws folioman::Error for any other name.
+QString SqlIdentifier(const QString &name);

@@ -1,0 +1,52 @@
+#include "EmbeddedClientData.h"
+
+#include "EmbeddedServer.h"
+#include "Paths.h"
+#include "SqlError.h"
+#include "TestSupport.h"
+
+namespace folioman::test {
+
+EmbeddedClientData::EmbeddedClientData(const QString &database)
+{
+    if (!mysql::EmbeddedServer::isRunning())
+        mysql::EmbeddedServer::start(win::programDir(), stateDir() + QStringLiteral("/data"));
+    {
+        auto admin = mysql::openConnection(QString());
+        admin->run(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + mysql::Connection::identifier(database));
+    }
+    m_connection = mysql::openConnection(database);
+}
+
+EmbeddedClientData::~EmbeddedClientData() = default;
+
+data::DataPacket EmbeddedClientData::QueryData(const QString &sql)
+{
+    queries << sql;
+    return m_connection->query(sql);
+}
+
+int EmbeddedClientData::ExecCommand(const QString &sql, int &errorCode)
+{
+    commands << sql;
+    try {
+        return int(m_connection->execute(sql));
+    } catch (const mysql::SqlError &e) {
+        errorCode = int(e.number());
+        return 0;
+    }
+}
+
+QVariant EmbeddedClientData::value(const QString &sql)
+{
+    const auto p = m_connection->query(sql);
+    return p.rows.isEmpty() ? QVariant() : p.rows.first().value(0);
+}
+
+void EmbeddedClientData::stopServer()
+{
+    if (mysql::EmbeddedServer::isRunning())
+        mysql::EmbeddedServer::stop();
+}
+
+} // namespace folioman::test
