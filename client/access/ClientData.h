@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class IClientData
 {
 public:
@@ -18,6 +20,12 @@ public:
     // 0 and sets errorCode to the server's error number (1062: duplicate key); errorCode keeps
     // its value on success.
     virtual int ExecCommand(const QString &sql, int &errorCode) = 0;
+
+    // Opens the fetching provider on sql and answers the function that hands out its next
+    // packet of count rows (an empty packet once the result is exhausted): the way a client
+    // dataset fetches a long list as the user scrolls. Throws folioman::Error on failure.
+    using PacketSource = std::function<folioman::data::DataPacket(int count)>;
+    virtual PacketSource OpenProvider(const QString &sql) = 0;
 };
 
 // A MySQL string literal: single-quoted, with single quotes and backslashes doubled.

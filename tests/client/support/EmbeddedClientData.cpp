@@ -2,6 +2,7 @@
 
 #include "EmbeddedServer.h"
 #include "Paths.h"
+#include "Provider.h"
 #include "SqlError.h"
 #include "TestSupport.h"
 
@@ -35,6 +36,18 @@ int EmbeddedClientData::ExecCommand(const QString &sql, int &errorCode)
         errorCode = int(e.number());
         return 0;
     }
+}
+
+IClientData::PacketSource EmbeddedClientData::OpenProvider(const QString &sql)
+{
+    queries << sql;
+    auto provider = std::make_shared<data::TDataSetProvider>();
+    provider->setResult(m_connection->query(sql));
+    return [this, provider](int count) {
+        data::DataPacket p = provider->getRecords(count);
+        packetSizes << int(p.rows.size());
+        return p;
+    };
 }
 
 QVariant EmbeddedClientData::value(const QString &sql)

@@ -21,6 +21,9 @@ public:
 
     data::DataPacket QueryData(const QString &sql) override;
     int ExecCommand(const QString &sql, int &errorCode) override;
+    // The whole result is kept by a provider and handed out packet by packet, as the server does.
+    PacketSource OpenProvider(const QString &sql) override;
+    QList<int> packetSizes; // rows of every packet handed out
 
     mysql::Connection &connection() { return *m_connection; }
     QStringList queries;    // every QueryData statement, in order

@@ -1,0 +1,17 @@
+#pragma once
+// The login log of the current account set, newest first, fetched 25 rows at a time.
+#include <QString>
+
+class IClientData;
+namespace folioman::data { class TClientDataSet; }
+
+namespace SysLog {
+
+inline constexpr int PacketRecords = 25;
+
+QString commandText(const QString &sob);
+
+// Opens cds on the log of account set sob: the first packet now, the others as the grid asks.
+void open(folioman::data::TClientDataSet &cds, IClientData &data, const QString &sob);
+
+} // namespace SysLog
