@@ -39,11 +39,27 @@ private slots:
         c->run("USE t");
     }
 
+    // The shutdown waits for a connection that another thread still holds.
     void cleanupTestCase()
     {
         c.reset();
+        std::atomic<bool> opened{false}, closed{false};
+        QThread *holder = QThread::create([&] {
+            auto own = openConnection("t");
+            opened = true;
+            QThread::msleep(300);
+            own->query("select 1");
+            own.reset();
+            closed = true;
+        });
+        holder->start();
+        QTRY_VERIFY(opened.load());
         EmbeddedServer::stop();
+        QVERIFY(closed.load());
         QVERIFY(!EmbeddedServer::isRunning());
+        QVERIFY(holder->wait(10000));
+        delete holder;
+        QVERIFY_THROWS_EXCEPTION(Error, openConnection("t"));
     }
 
     void serverSettings()
