@@ -126,6 +126,8 @@ private:
             QCborArray outArray;
             for (const QVariant &v : out)
                 outArray.append(toCbor(v));
+            if (result.metaType() == QMetaType::fromType<EncodedCbor>())
+                return encodeReplyFrame(id.toInteger(), result.value<EncodedCbor>().bytes, outArray);
             reply.insert(QLatin1String("result"), toCbor(result));
             reply.insert(QLatin1String("out"), outArray);
             return encodeFrame(reply);

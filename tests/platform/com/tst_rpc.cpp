@@ -305,6 +305,18 @@ private slots:
             QCOMPARE(client.invoke("echo", {value.toString()}).toString(), value.toString());
     }
 
+    void preEncodedResultsGoOutAsTheyAre()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCborArray out{"stale"};
+        const QCborValue packet = client.call("TableEncoded", {3, 10}, &out);
+        QCOMPARE(packet, QCborValue(TestObject::buildTable(3, 10)));
+        QCOMPARE(out, QCborArray());
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1))); // the frame ended where it should
+    }
+
     void outParametersAndErrorsOverTheWire()
     {
         ServerThread server;
