@@ -220,6 +220,9 @@ private slots:
         QTest::newRow("no call") << frameOf(requestBody(noCall));
         QTest::newRow("id not integer") << frameOf(requestBody(textId));
         QTest::newRow("args not array") << frameOf(requestBody(argsNotArray));
+        QTest::newRow("nesting too deep") << frameOf("\xa1\x64" "args" + QByteArray(200000, '\x81') + '\x00');
+        QTest::newRow("array claiming 2^64 items") << frameOf("\xa1\x64" "args" "\x9b\xff\xff\xff\xff\xff\xff\xff\xff");
+        QTest::newRow("text claiming 4 GiB") << frameOf("\xa1\x64" "call" "\x7a\xff\xff\xff\xff" "ab");
         QTest::newRow("oversized length") << oversized;
         QTest::newRow("length 0xffffffff") << QByteArray("\xff\xff\xff\xff", 4);
     }
