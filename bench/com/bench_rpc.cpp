@@ -1,6 +1,7 @@
 // bench_rpc [calls] [rows]: figures of the local RPC on this machine.
 #include "RpcConnection.h"
 #include "RpcServer.h"
+#include "PacketCodec.h"
 #include "TestObject.h"
 
 #include <QCborArray>
@@ -16,6 +17,54 @@
 
 using namespace folioman::com;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A result set of the shape the data module hands out, as the data layer holds it.
+folioman::data::DataPacket sampleResult(int rows)
+{
+    using folioman::data::FieldType;
+    const FieldType types[] = {FieldType::Integer, FieldType::String, FieldType::Float,
+                               FieldType::DateTime, FieldType::Boolean};
+    folioman::data::DataPacket p;
+    for (int c = 0; c < 10; ++c) {
+        folioman::data::FieldDef f;
+        f.name = QStringLiteral("field%1").arg(c);
+        f.type = types[c % 5];
+        f.size = f.type == FieldType::String ? 40 : 0;
+        p.fields.append(f);
+    }
+    const QDateTime base(QDate(2026, 12, 27), QTime(10, 0));
+    p.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        folioman::data::Row row;
+        for (int c = 0; c < 10; ++c) {
+            switch (c % 5) {
+            case 0: row.append(r * 10 + c); break;
+            case 1: row.append(QStringLiteral("档案记录 %1").arg(r)); break;
+            case 2: row.append(r * 0.5 + c); break;
+            case 3: row.append(base.addSecs(r)); break;
+            default: row.append(r % 2 == 0); break;
+            }
+        }
+        p.rows.append(row);
+    }
+    return p;
+}
+
+} // namespace
+
+// The server's side of the packet figure: the data layer's packet of a result it holds.
+class PacketServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PacketServer(const folioman::data::DataPacket *result) : m_result(result) {}
+    Q_INVOKABLE QCborValue QuerySQL() { return folioman::data::encodePacket(*m_result); }
+
+private:
+    const folioman::data::DataPacket *m_result;
+};
 
 namespace {
 
@@ -120,9 +169,43 @@ int main(int argc, char *argv[])
                 "through the RPC %.1f ms (ratio %.2f), streamed by the server %.1f ms (ratio %.2f)\n",
                 rows, columns, double(bytes) / 1e6, l, r, r / l, st, st / l);
 
+    // The data layer's packet codec: the server encodes the result it holds as a packet; in
+    // process that packet is all there is to build, through the RPC it also crosses the wire.
+    const folioman::data::DataPacket result = sampleResult(rows);
+    RpcServer *packetServer = nullptr;
+    QMetaObject::invokeMethod(&context, [&] {
+        packetServer = new RpcServer("folioman.BenchPacket", [&result] { return std::make_unique<PacketServer>(&result); });
+        packetServer->listen();
+    }, Qt::BlockingQueuedConnection);
+    RpcConnection packetClient;
+    packetClient.connectTo(packetServer->socketPath());
+    std::vector<double> encoded, carried, loaded;
+    for (int round = 0; round < 5; ++round) {
+        auto t0 = Clock::now();
+        const QCborValue local = folioman::data::encodePacket(result);
+        encoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const QCborValue packet = packetClient.call("QuerySQL");
+        carried.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket back = folioman::data::decodePacket(packet);
+        loaded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        if (back.rows.size() != rows || packet != local) {
+            std::fprintf(stderr, "the data packet did not arrive whole\n");
+            return 1;
+        }
+    }
+    const double pe = median(encoded), pc = median(carried);
+    std::printf("data packet codec, %d rows x 10 columns, median of 5: encodePacket in process %.1f ms, "
+                "through the RPC %.1f ms (ratio %.2f); decodePacket on the client %.1f ms more\n",
+                rows, pe, pc, pc / pe, median(loaded));
+    packetClient.close();
+
     client.close();
-    QMetaObject::invokeMethod(&context, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&context, [&] { delete server; delete packetServer; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;
 }
+
+#include "bench_rpc.moc"
