@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace folioman::com {
 
 class RpcServer::Listener : public QLocalServer
@@ -70,8 +72,10 @@ protected:
     void run() override
     {
         QLocalSocket socket;
-        if (!socket.setSocketDescriptor(m_descriptor))
+        if (!socket.setSocketDescriptor(m_descriptor)) {
+            ::close(int(m_descriptor));
             return;
+        }
         std::unique_ptr<QObject> object;
         QString creationError;
         try {

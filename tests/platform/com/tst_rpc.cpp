@@ -32,13 +32,14 @@ namespace {
 class ServerThread
 {
 public:
-    explicit ServerThread(const QString &progId = QStringLiteral("folioman.RpcTest"))
+    explicit ServerThread(const QString &progId = QStringLiteral("folioman.RpcTest"),
+                          RpcServer::Factory factory = [] { return std::make_unique<TestObject>(); })
     {
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         m_thread.start();
         run([&] {
-            m_server = new RpcServer(progId, [] { return std::make_unique<TestObject>(); });
+            m_server = new RpcServer(progId, factory);
             QObject::connect(m_server, &RpcServer::lastObjectReleased, m_server, [this] { ++lastReleased; });
             m_server->listen();
         });
@@ -353,6 +354,23 @@ private slots:
             QVERIFY(client.isOpen()); // an error of a call leaves the connection as it was
         }
         QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
+    void failedCreationAnswersEveryCall()
+    {
+        ServerThread server("folioman.NoObject", []() -> std::unique_ptr<QObject> {
+            throw folioman::Error("数据库未启动");
+        });
+        RpcConnection client;
+        client.connectTo(server.path());
+        for (int i = 0; i < 2; ++i) {
+            try {
+                client.invoke("Next");
+                QFAIL("no error");
+            } catch (const folioman::Error &e) {
+                QCOMPARE(e.text(), QString("数据库未启动"));
+            }
+        }
     }
 
     void callTimeoutClosesTheConnection()
