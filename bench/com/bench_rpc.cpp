@@ -95,6 +95,7 @@ int main(int argc, char *argv[])
     const int calls = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
     constexpr int columns = 10;
+    constexpr int kRounds = 9; // the machine is shared: medians of several rounds
 
     // The server on its own thread with its own event loop, as in the server program.
     QThread serverThread;
@@ -124,7 +125,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> local, remote;
     qsizetype bytes = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         auto t0 = Clock::now();
         const QCborMap built = TestObject::buildTable(rows, columns);
         local.push_back(microseconds(Clock::now() - t0) / 1000.0);
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
     // Where the difference goes: encoding on the server, decoding on the client.
     std::vector<double> encode, decode;
     const QCborMap sample = TestObject::buildTable(rows, columns);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         auto t0 = Clock::now();
         const QByteArray cbor = sample.toCborValue().toCbor();
         encode.push_back(microseconds(Clock::now() - t0) / 1000.0);
@@ -154,7 +155,7 @@ int main(int argc, char *argv[])
 
     // The server writing the packet straight as CBOR (no tree to encode).
     std::vector<double> streamed;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         const auto t0 = Clock::now();
         const QCborValue moved = client.call("TableEncoded", {rows, columns});
         streamed.push_back(microseconds(Clock::now() - t0) / 1000.0);
@@ -165,9 +166,9 @@ int main(int argc, char *argv[])
     }
 
     const double l = median(local), r = median(remote), st = median(streamed);
-    std::printf("%d rows x %d columns (%.1f MB of CBOR), median of 5: built in process %.1f ms, "
+    std::printf("%d rows x %d columns (%.1f MB of CBOR), median of %d: built in process %.1f ms, "
                 "through the RPC %.1f ms (ratio %.2f), streamed by the server %.1f ms (ratio %.2f)\n",
-                rows, columns, double(bytes) / 1e6, l, r, r / l, st, st / l);
+                rows, columns, double(bytes) / 1e6, kRounds, l, r, r / l, st, st / l);
 
     // The data layer's packet codec: the server encodes the result it holds as a packet; in
     // process that packet is all there is to build, through the RPC it also crosses the wire.
@@ -180,7 +181,7 @@ int main(int argc, char *argv[])
     RpcConnection packetClient;
     packetClient.connectTo(packetServer->socketPath());
     std::vector<double> encoded, carried, loaded;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         auto t0 = Clock::now();
         const QCborValue local = folioman::data::encodePacket(result);
         encoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
@@ -196,9 +197,9 @@ int main(int argc, char *argv[])
         }
     }
     const double pe = median(encoded), pc = median(carried);
-    std::printf("data packet codec, %d rows x 10 columns, median of 5: encodePacket in process %.1f ms, "
+    std::printf("data packet codec, %d rows x 10 columns, median of %d: encodePacket in process %.1f ms, "
                 "through the RPC %.1f ms (ratio %.2f); decodePacket on the client %.1f ms more\n",
-                rows, pe, pc, pc / pe, median(loaded));
+                rows, kRounds, pe, pc, pc / pe, median(loaded));
     packetClient.close();
 
     client.close();
