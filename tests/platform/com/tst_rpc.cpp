@@ -446,6 +446,35 @@ private slots:
         }
     }
 
+    void serversStartedTogetherLeaveOne()
+    {
+        std::vector<std::unique_ptr<QProcess>> servers;
+        for (int i = 0; i < 4; ++i) {
+            servers.push_back(std::make_unique<QProcess>());
+            servers.back()->start(peerPath(), {"-Embedding"});
+        }
+        for (auto &p : servers)
+            QVERIFY(p->waitForStarted());
+        // All but one give up because another answers; the one left serves.
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(servers.begin(), servers.end(), [](const auto &p) {
+                                     return p->state() == QProcess::NotRunning;
+                                 }) == 3, 10000);
+        QProcess *survivor = nullptr;
+        for (auto &p : servers) {
+            if (p->state() != QProcess::NotRunning)
+                survivor = p.get();
+            else
+                QCOMPARE(p->exitCode(), 2);
+        }
+        QVERIFY(survivor);
+        RpcConnection client;
+        client.connectTo(serverSocketPath(TestObject::progId));
+        QCOMPARE(client.invoke("ProcessId").toLongLong(), survivor->processId());
+        client.close();
+        QVERIFY(survivor->waitForFinished(10000)); // its last object was released
+        QCOMPARE(survivor->exitCode(), 0);
+    }
+
     void serverCommandsSplit_data()
     {
         QTest::addColumn<QString>("command");
