@@ -138,7 +138,7 @@ int TVaultServer::start(const QStringList &arguments)
         connect(m_rpc.get(), &com::RpcServer::lastObjectReleased, this, &TVaultServer::shutdown,
                 Qt::QueuedConnection);
         QPointer<com::RpcServer> rpc = m_rpc.get();
-        QTimer::singleShot(FirstClientGraceMs, this, [this, rpc] {
+        QTimer::singleShot(firstClientGraceMs, this, [this, rpc] {
             if (rpc && rpc->objectsCreated() == 0)
                 shutdown();
         });

@@ -58,7 +58,7 @@ public:
     void shutdown();
 
     // How long a server started for clients waits for its first client.
-    static constexpr int FirstClientGraceMs = 60000;
+    int firstClientGraceMs = 60000;
 
 private:
     std::unique_ptr<win::SingleInstance> m_guard;

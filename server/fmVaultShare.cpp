@@ -278,6 +278,7 @@ void TfmVaultShare::IceTabSet1TabActive(TIceTabSet *, TIceTab *tab)
     if (tab && tab->Control()) {
         if (m_frMenu)
             m_frMenu->lower();
+        tab->Control()->show();
         tab->Control()->raise();
     } else if (m_frMenu) {
         m_frMenu->raise();
