@@ -1,0 +1,239 @@
+#include "GridExport.h"
+
+#include "Error.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+namespace folioman::grid {
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kCrLf("\r\n");
+
+QString headerText(const QAbstractItemModel &model, int column)
+{
+    return model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString cellText(const QAbstractItemModel &model, int row, int column)
+{
+    return model.index(row, column).data(Qt::DisplayRole).toString();
+}
+
+Qt::Alignment cellAlignment(const QAbstractItemModel &model, int row, int column)
+{
+    const QVariant v = model.index(row, column).data(Qt::TextAlignmentRole);
+    return v.isValid() ? Qt::Alignment(v.toInt()) : Qt::Alignment(Qt::AlignLeft);
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// RTF text: control characters escaped, everything beyond ASCII as \uN with a "?" fallback.
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    for (QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\r') {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace
+
+QString formatExtension(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Text: return QStringLiteral("txt");
+    case ExportFormat::Csv: return QStringLiteral("csv");
+    case ExportFormat::Html: return QStringLiteral("htm");
+    case ExportFormat::Rtf: return QStringLiteral("rtf");
+    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
+    }
+    return {};
+}
+
+QString withFormatExtension(const QString &fileName, ExportFormat format)
+{
+    const QString ext = formatExtension(format);
+    // Compare the whole suffix: "myxlsx" or "data.old_xlsx" still get their extension.
+    if (QFileInfo(fileName).suffix().compare(ext, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + QLatin1Char('.') + ext;
+}
+
+QStringList exportFilters()
+{
+    return {QStringLiteral("文本(*.txt)"), QStringLiteral("逗号分隔文件(*.csv)"),
+            QStringLiteral("网页(*.htm)"), QStringLiteral("Rich(*.rtf)"),
+            QStringLiteral("电子表格(*.xlsx)")};
+}
+
+QByteArray exportText(const QAbstractItemModel &model, const GridArea &area)
+{
+    QStringList line;
+    for (int c : area.columns)
+        line.append(headerText(model, c));
+    QByteArray out = kUtf8Bom + line.join(QLatin1Char('\t')).toUtf8() + kCrLf;
+    for (int r : area.rows) {
+        line.clear();
+        for (int c : area.columns)
+            line.append(cellText(model, r, c).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        out += line.join(QLatin1Char('\t')).toUtf8() + kCrLf;
+    }
+    return out;
+}
+
+QByteArray exportCsv(const QAbstractItemModel &model, const GridArea &area)
+{
+    QStringList line;
+    for (int c : area.columns)
+        line.append(csvField(headerText(model, c)));
+    QByteArray out = kUtf8Bom + line.join(QLatin1Char(',')).toUtf8() + kCrLf;
+    for (int r : area.rows) {
+        line.clear();
+        for (int c : area.columns)
+            line.append(csvField(cellText(model, r, c)));
+        out += line.join(QLatin1Char(',')).toUtf8() + kCrLf;
+    }
+    return out;
+}
+
+QByteArray exportHtml(const QAbstractItemModel &model, const GridArea &area)
+{
+    auto align = [](Qt::Alignment a) {
+        if (a & Qt::AlignRight)
+            return QStringLiteral(" align=\"right\"");
+        if (a & Qt::AlignHCenter)
+            return QStringLiteral(" align=\"center\"");
+        return QString();
+    };
+    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                                  "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\">\r\n<tr>");
+    for (int c : area.columns)
+        html += QStringLiteral("<th>") + headerText(model, c).toHtmlEscaped() + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\r\n");
+    for (int r : area.rows) {
+        html += QStringLiteral("<tr>");
+        for (int c : area.columns)
+            html += QStringLiteral("<td") + align(cellAlignment(model, r, c)) + QLatin1Char('>')
+                    + cellText(model, r, c).toHtmlEscaped() + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>\r\n");
+    }
+    html += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+    return html.toUtf8();
+}
+
+QByteArray exportRtf(const QAbstractItemModel &model, const GridArea &area)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
+    QByteArray rowDef = "\\trowd\\trgaph60";
+    for (int i = 1; i <= area.columns.size(); ++i)
+        rowDef += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
+                  + QByteArray::number(i * 1800);
+    auto row = [&](const QStringList &cells, bool bold) {
+        out += rowDef + "\r\n";
+        for (const QString &cell : cells)
+            out += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + rtfText(cell)
+                   + (bold ? "\\b0" : "") + "\\cell\r\n";
+        out += "\\row\r\n";
+    };
+    QStringList cells;
+    for (int c : area.columns)
+        cells.append(headerText(model, c));
+    row(cells, true);
+    for (int r : area.rows) {
+        cells.clear();
+        for (int c : area.columns)
+            cells.append(cellText(model, r, c));
+        row(cells, false);
+    }
+    out += "}\r\n";
+    return out;
+}
+
+void exportXlsx(const QAbstractItemModel &model, const GridArea &area, const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        throw Error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    for (int i = 0; i < area.columns.size(); ++i)
+        worksheet_write_string(sheet, 0, lxw_col_t(i), headerText(model, area.columns.at(i)).toUtf8().constData(), bold);
+    for (int j = 0; j < area.rows.size(); ++j) {
+        for (int i = 0; i < area.columns.size(); ++i) {
+            const QModelIndex idx = model.index(area.rows.at(j), area.columns.at(i));
+            const QVariant shown = idx.data(Qt::DisplayRole);
+            const auto row = lxw_row_t(j + 1);
+            const auto col = lxw_col_t(i);
+            if (!shown.isValid() || shown.toString().isEmpty())
+                continue;
+            // Numbers stay numbers so that the sheet can add them up.
+            switch (shown.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+                worksheet_write_number(sheet, row, col, shown.toDouble(), nullptr);
+                break;
+            default:
+                worksheet_write_string(sheet, row, col, shown.toString().toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    const lxw_error rc = workbook_close(book);
+    if (rc != LXW_NO_ERROR)
+        throw Error(QStringLiteral("无法写入文件 %1: %2")
+                        .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc))));
+}
+
+void exportArea(const QAbstractItemModel &model, const GridArea &area, ExportFormat format,
+                const QString &path)
+{
+    switch (format) {
+    case ExportFormat::Text: writeFile(path, exportText(model, area)); break;
+    case ExportFormat::Csv: writeFile(path, exportCsv(model, area)); break;
+    case ExportFormat::Html: writeFile(path, exportHtml(model, area)); break;
+    case ExportFormat::Rtf: writeFile(path, exportRtf(model, area)); break;
+    case ExportFormat::Xlsx: exportXlsx(model, area, path); break;
+    }
+}
+
+} // namespace folioman::grid
