@@ -1,0 +1,48 @@
+#pragma once
+// A one-line edit with an image button inside its right end and a grey cue text (its hint)
+// while it is empty: the search boxes of the list frames.
+#include "Colors.h"
+
+#include <QLineEdit>
+
+class TPNGButton;
+
+class TButtonEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TButtonEdit(QWidget *parent = nullptr);
+
+    TPNGButton *button() const { return m_button; }
+    // The cue text shown while the edit is empty.
+    QString hint() const { return m_hint; }
+    void setHint(const QString &text);
+    bool buttonVisible() const { return m_buttonVisible; }
+    void setButtonVisible(bool value);
+    int buttonWidth() const { return m_buttonWidth; }
+    void setButtonWidth(int value);
+    void setButtonHotColor(TColor value);
+    void setBorderColor(TColor value);
+    void setBorderNone(bool value);
+    // The rectangle the text is written in.
+    QRect textRect() const;
+
+    virtual void ButtonClick();
+
+signals:
+    void buttonClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void layoutButton();
+
+    TPNGButton *m_button;
+    QString m_hint;
+    bool m_buttonVisible = true;
+    int m_buttonWidth = 32;
+    TColor m_borderColor = clNone;
+};

@@ -1,0 +1,233 @@
+#include "fmShowTop.h"
+
+#include "Gbk.h"
+#include "KitFont.h"
+#include "KitMessage.h"
+#include "PNGButton.h"
+#include "WindowDrag.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+
+// The pictures live in this static library; their registration must be pulled in explicitly.
+static void initFrameResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(frames);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+QPointer<QWidget> g_mainForm;
+folioman::kit::ToastObserver g_observer;
+
+constexpr int kWidth = 362;
+constexpr int kHeight = 229;
+constexpr int kPanelBorder = 20;
+constexpr int kDeactivateGraceMs = 800;
+constexpr int kRetryCloseMs = 200;
+
+QList<TfmShowTop *> liveToasts()
+{
+    QList<TfmShowTop *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *toast = qobject_cast<TfmShowTop *>(w); toast && toast->isVisible())
+            found.append(toast);
+    return found;
+}
+
+} // namespace
+
+TfmShowTop::TfmShowTop(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    initFrameResources();
+    m_created.start();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fmShowTop"));
+    resize(kWidth, kHeight);
+    setWindowOpacity(190 / 255.0);
+    setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, kWidth, kHeight);
+    Panel1->setContentsMargins(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
+
+    Label1 = new QLabel(Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(kPanelBorder, kPanelBorder, kWidth - 2 * kPanelBorder,
+                        kHeight - 2 * kPanelBorder - 40);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::WindowText, folioman::kit::toQColor(0xFFFFE1));
+    Label1->setPalette(labelPalette);
+
+    PNGButton1 = new TPNGButton(Panel1);
+    PNGButton1->setObjectName(QStringLiteral("PNGButton1"));
+    PNGButton1->setCaption(QStringLiteral("OK"));
+    PNGButton1->Tag = 2;
+    PNGButton1->setGeometry(kWidth - kPanelBorder - 80, kHeight - kPanelBorder - 32, 80, 32);
+    PNGButton1->setButtonStyle(pbsFlat);
+    PNGButton1->setFontColor(0xFFFFE1);
+    PNGButton1->setHotFontColor(clWhite);
+    PNGButton1->setBorderColor(0x808080);
+
+    btClose = new TPNGButton(this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose->setButtonStyle(pbsNoFrame);
+    btClose->setToolTip(QStringLiteral("关闭此页"));
+    btClose->setImageNormal(QImage(QStringLiteral(":/kit/frames/tips-close.png")));
+    btClose->setGeometry(kWidth - 39 - 2, 2, 39, 21);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TfmShowTop::timerFired);
+    connect(PNGButton1, &TPNGButton::clicked, this, &QWidget::close);
+    connect(btClose, &TPNGButton::clicked, this, &QWidget::close);
+
+    Label1->installEventFilter(this);
+    Panel1->installEventFilter(this);
+    m_drag = new folioman::kit::WindowDrag(nullptr, this);
+
+    QPainterPath region;
+    region.addRoundedRect(QRectF(1, 1, kWidth - 3, kHeight - 3), 3, 3);
+    setMask(QRegion(region.toFillPolygon().toPolygon()));
+}
+
+void TfmShowTop::timerFired()
+{
+    // Try again every 200 ms until the window is gone.
+    Timer1->setInterval(kRetryCloseMs);
+    close();
+}
+
+bool TfmShowTop::event(QEvent *event)
+{
+    if (int(event->type()) == folioman::kit::WM_KILLTIPS) {
+        close();
+        return true;
+    }
+    if (event->type() == QEvent::WindowDeactivate && age() > kDeactivateGraceMs)
+        close();
+    return QWidget::event(event);
+}
+
+bool TfmShowTop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Label1 && watched != Panel1)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        m_dragged = false;
+        if (me->button() == Qt::LeftButton) {
+            m_pressGlobal = me->globalPosition().toPoint();
+            m_drag->begin(m_pressGlobal);
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (m_drag->active() && (me->buttons() & Qt::LeftButton) &&
+            me->globalPosition().toPoint() != m_pressGlobal) {
+            m_dragged = true;
+            m_drag->follow(me->globalPosition().toPoint());
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_drag->end();
+        if (!m_dragged)
+            close();
+        m_dragged = false;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        close();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void TfmShowTop::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(128, 128, 128), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 3, 3);
+}
+
+void TfmShowTop::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfmShowTop::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void ShowTips(const QString &text, int time)
+{
+    // The toast showing now is closed at once rather than by pumping events here: a handler
+    // that runs while events are pumped could free the frame that called ShowTips. Closing
+    // only hides it; it is freed later by the event loop.
+    for (TfmShowTop *old : liveToasts())
+        old->close();
+
+    auto *toast = new TfmShowTop(g_mainForm);
+    toast->Timer1->setInterval(time);
+    const int bytes = folioman::win::gbkLength(text);
+    if (bytes < 20)
+        toast->Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (bytes < 18)
+        toast->Label1->setFont(folioman::kit::pointFont(QStringLiteral("宋体"), 20));
+    toast->Label1->setText(text);
+    if (g_observer)
+        g_observer(text, time);
+    toast->show();
+    toast->Timer1->start();
+}
+
+void CloseTips()
+{
+    for (TfmShowTop *toast : liveToasts())
+        QCoreApplication::postEvent(toast, new folioman::kit::KitMessage(folioman::kit::WM_KILLTIPS));
+}
+
+namespace folioman::kit {
+
+void setMainForm(QWidget *form) { g_mainForm = form; }
+QWidget *mainForm() { return g_mainForm; }
+void setToastObserver(ToastObserver observer) { g_observer = std::move(observer); }
+
+TfmShowTop *currentToast()
+{
+    const QList<TfmShowTop *> toasts = liveToasts();
+    return toasts.isEmpty() ? nullptr : toasts.last();
+}
+
+} // namespace folioman::kit

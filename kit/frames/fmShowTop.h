@@ -1,0 +1,61 @@
+#pragma once
+// The toast: a dark, slightly see-through box that tells the user something instead of a
+// message box and closes by itself.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+namespace folioman::kit { class WindowDrag; }
+class TPNGButton;
+
+class TfmShowTop : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmShowTop(QWidget *owner = nullptr);
+
+    QLabel *Label1;
+    QWidget *Panel1;
+    TPNGButton *PNGButton1;
+    TPNGButton *btClose;
+    QTimer *Timer1;
+
+    qint64 age() const { return m_created.elapsed(); }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void timerFired();
+
+    QElapsedTimer m_created;
+    folioman::kit::WindowDrag *m_drag = nullptr;
+    QPoint m_pressGlobal;
+    bool m_dragged = false;
+};
+
+// Shows a toast for time milliseconds; a toast still showing is closed first.
+void ShowTips(const QString &text, int time);
+// Closes the toast that is showing, if any.
+void CloseTips();
+
+namespace folioman::kit {
+
+// The window that owns toasts (the program's main window); none during the logon.
+void setMainForm(QWidget *form);
+QWidget *mainForm();
+
+// A test hook that sees every toast as it is shown; an empty function removes it.
+using ToastObserver = std::function<void(const QString &text, int time)>;
+void setToastObserver(ToastObserver observer);
+
+// The toast showing now, if any.
+TfmShowTop *currentToast();
+
+} // namespace folioman::kit

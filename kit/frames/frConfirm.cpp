@@ -1,0 +1,80 @@
+#include "frConfirm.h"
+
+#include "KitFont.h"
+#include "PNGButton.h"
+#include "WindowDrag.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+folioman::kit::ConfirmAnswerer g_answerer;
+} // namespace
+
+TfrConfirm::TfrConfirm(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("frConfirm"));
+    resize(300, 170);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 8, width() - 16, 105);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setFont(folioman::kit::pixelFont(QStringLiteral("Verdana"), 16, true));
+    QPalette pal = Label1->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(pal);
+
+    auto makeButton = [this](const char *name, const QString &caption, int tag, int x) {
+        auto *b = new TPNGButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setCaption(caption);
+        b->Tag = tag;
+        b->setGeometry(x, 125, 76, 32);
+        b->setButtonStyle(pbsFlat);
+        b->setHotFontColor(clRed);
+        connect(b, &TPNGButton::clicked, this, [this, b] { answer(b->Tag); });
+        return b;
+    };
+    PNGButton2 = makeButton("PNGButton2", QStringLiteral("确定"), 1, 107);
+    PNGButton1 = makeButton("PNGButton1", QStringLiteral("取消"), 2, 188);
+
+    // Pressing on the frame or its question moves the overlay panel inside its window.
+    if (parent) {
+        new folioman::kit::WindowDrag(this, parent, true);
+        new folioman::kit::WindowDrag(Label1, parent, true);
+    }
+}
+
+void TfrConfirm::Ask(const QString &question, Callback callback)
+{
+    Label1->setText(question);
+    m_callback = std::move(callback);
+    if (!g_answerer)
+        return;
+    const int tag = g_answerer(question);
+    if (tag != 1 && tag != 2)
+        return;
+    // Answered from the event loop, as a click would be, so the asker is not called back
+    // from inside its own Ask.
+    QPointer<TfrConfirm> self(this);
+    QTimer::singleShot(0, this, [self, tag] {
+        if (self)
+            self->answer(tag);
+    });
+}
+
+void TfrConfirm::answer(int tag)
+{
+    if (!m_callback)
+        return;
+    Callback callback = std::move(m_callback);
+    m_callback = nullptr;
+    callback(tag);
+}
+
+namespace folioman::kit {
+void setConfirmAnswerer(ConfirmAnswerer answerer) { g_answerer = std::move(answerer); }
+} // namespace folioman::kit

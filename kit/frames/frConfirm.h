@@ -1,0 +1,39 @@
+#pragma once
+// The confirmation frame that the main windows show in their overlay layer: a question and
+// the buttons "确定" (Tag 1) and "取消" (Tag 2). The asking frame is called back once.
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class TPNGButton;
+
+class TfrConfirm : public QFrame
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void(int tag)>;
+
+    explicit TfrConfirm(QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    TPNGButton *PNGButton2; // 确定
+    TPNGButton *PNGButton1; // 取消
+
+    // Shows the question and calls back once with the Tag of the pressed button.
+    void Ask(const QString &question, Callback callback);
+    bool waiting() const { return bool(m_callback); }
+
+private:
+    void answer(int tag);
+
+    Callback m_callback;
+};
+
+namespace folioman::kit {
+
+// A test hook that answers confirmations: it gets the question and answers the Tag of the
+// button to press (1 确定, 2 取消), or 0 to leave the frame waiting for the user.
+using ConfirmAnswerer = std::function<int(const QString &question)>;
+void setConfirmAnswerer(ConfirmAnswerer answerer);
+
+} // namespace folioman::kit

@@ -1,0 +1,162 @@
+#include "Dispatch.h"
+
+#include "CborVariant.h"
+#include "Error.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+
+#include <vector>
+
+namespace folioman::com {
+
+namespace {
+
+bool isOutParameter(const QMetaMethod &m, int i)
+{
+    const QByteArray name = m.parameterTypeName(i);
+    return name.endsWith('&') && !name.startsWith("const ");
+}
+
+QMetaType parameterType(const QMetaMethod &m, int i)
+{
+    QByteArray name = m.parameterTypeName(i);
+    if (name.endsWith('&'))
+        name.chop(1);
+    return QMetaType::fromName(name);
+}
+
+bool isCborType(QMetaType t)
+{
+    return t == QMetaType::fromType<QCborValue>() || t == QMetaType::fromType<QCborMap>() ||
+           t == QMetaType::fromType<QCborArray>();
+}
+
+// The argument as a value of type `type` (Null: the type's default).
+QVariant convertArgument(const QVariant &arg, QMetaType type, int position, const QMetaMethod &m)
+{
+    if (!arg.isValid())
+        return QVariant(type);
+    if (arg.metaType() == type)
+        return arg;
+    if (arg.metaType() == QMetaType::fromType<QCborValue>()) {
+        const QCborValue cbor = arg.value<QCborValue>();
+        if (type == QMetaType::fromType<QCborMap>())
+            return QVariant::fromValue(cbor.toMap());
+        if (type == QMetaType::fromType<QCborArray>())
+            return QVariant::fromValue(cbor.toArray());
+        return convertArgument(fromCbor(cbor), type, position, m);
+    }
+    if (isCborType(type))
+        return convertArgument(QVariant::fromValue(toCbor(arg)), type, position, m);
+    QVariant v = arg;
+    if (!v.convert(type))
+        throw Error(QStringLiteral("Argument %1 of %2 cannot be converted from %3 to %4")
+                        .arg(position + 1)
+                        .arg(QString::fromLatin1(m.name()), QString::fromLatin1(arg.typeName()),
+                             QString::fromLatin1(type.name())));
+    return v;
+}
+
+} // namespace
+
+ResolvedMethod resolveMethod(const QMetaObject *meta, const QString &name, int argCount)
+{
+    bool nameFound = false;
+    QList<int> counts;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() != QMetaMethod::Method || m.access() == QMetaMethod::Private)
+            continue;
+        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        nameFound = true;
+        ResolvedMethod r;
+        r.method = m;
+        for (int p = 0; p < m.parameterCount(); ++p) {
+            if (isOutParameter(m, p))
+                r.outIndexes.append(p);
+            else
+                r.requiredCount = p + 1;
+        }
+        if (argCount >= r.requiredCount && argCount <= m.parameterCount())
+            return r;
+        counts.append(m.parameterCount());
+    }
+    if (!nameFound)
+        throw Error(QStringLiteral("Unknown method %1 of %2")
+                        .arg(name, QString::fromLatin1(meta->className())));
+    QStringList expected;
+    for (int c : counts)
+        expected.append(QString::number(c));
+    throw Error(QStringLiteral("Wrong number of arguments for %1: %2 given, %3 expected")
+                    .arg(name)
+                    .arg(argCount)
+                    .arg(expected.join(QStringLiteral(" or "))));
+}
+
+QVariant invokeMethod(QObject *object, const QString &name, const QVariantList &args,
+                      QVariantList *out)
+{
+    const ResolvedMethod r = resolveMethod(object->metaObject(), name, int(args.size()));
+    const QMetaMethod &m = r.method;
+    const int count = m.parameterCount();
+
+    // One QVariant per parameter holds the value; a QVariant parameter gets the QVariant
+    // itself, any other type the QVariant's data, as the meta-call expects.
+    std::vector<QVariant> storage(static_cast<size_t>(count));
+    std::vector<void *> argv(static_cast<size_t>(count) + 1, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const QMetaType type = parameterType(m, i);
+        if (!type.isValid())
+            throw Error(QStringLiteral("Parameter %1 of %2 has a type that cannot be called")
+                            .arg(i + 1)
+                            .arg(name));
+        const QVariant arg = i < args.size() ? args.at(i) : QVariant();
+        if (type == QMetaType::fromType<QVariant>()) {
+            storage[size_t(i)] = arg.metaType() == QMetaType::fromType<QCborValue>()
+                                     ? fromCbor(arg.value<QCborValue>())
+                                     : arg;
+            argv[size_t(i) + 1] = &storage[size_t(i)];
+        } else {
+            storage[size_t(i)] = convertArgument(arg, type, i, m);
+            argv[size_t(i) + 1] = storage[size_t(i)].data();
+        }
+    }
+
+    QVariant result;
+    const QMetaType returnType = m.returnMetaType();
+    const bool returnsVariant = returnType == QMetaType::fromType<QVariant>();
+    if (returnsVariant)
+        argv[0] = &result;
+    else if (returnType.isValid() && returnType.id() != QMetaType::Void) {
+        result = QVariant(returnType);
+        argv[0] = result.data();
+    }
+
+    QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, m.methodIndex(), argv.data());
+
+    if (out) {
+        out->clear();
+        for (int i : r.outIndexes)
+            out->append(storage[size_t(i)]);
+    }
+    return result;
+}
+
+QStringList invokableMethodNames(const QMetaObject *meta)
+{
+    QStringList names;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Method && m.access() != QMetaMethod::Private) {
+            const QString n = QString::fromLatin1(m.name());
+            if (!names.contains(n))
+                names.append(n);
+        }
+    }
+    return names;
+}
+
+} // namespace folioman::com

@@ -1,0 +1,148 @@
+#include "RpcConnection.h"
+
+#include "Activation.h"
+#include "CborVariant.h"
+#include "Error.h"
+#include "Frame.h"
+
+#include <QCborMap>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <climits>
+#include <optional>
+
+namespace folioman::com {
+
+RpcConnection::RpcConnection(QString progId) : m_progId(std::move(progId)) {}
+
+RpcConnection::~RpcConnection() = default;
+
+bool RpcConnection::isOpen() const
+{
+    return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+}
+
+bool RpcConnection::tryConnect(const QString &path, int timeoutMs)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(path);
+    if (!socket->waitForConnected(timeoutMs))
+        return false;
+    m_socket = std::move(socket);
+    m_reader = std::make_unique<FrameReader>();
+    return true;
+}
+
+void RpcConnection::connectTo(const QString &socketPath, int timeoutMs)
+{
+    close();
+    if (!tryConnect(socketPath, timeoutMs))
+        throw Error(QStringLiteral("No server answers at %1").arg(socketPath));
+}
+
+void RpcConnection::open()
+{
+    if (isOpen())
+        return;
+    close();
+    const QString path = serverSocketPath(m_progId);
+    if (tryConnect(path, 2000))
+        return;
+    startLocalServer(m_progId);
+    QDeadlineTimer deadline(m_activationTimeout);
+    while (!deadline.hasExpired()) {
+        if (tryConnect(path, 500))
+            return;
+        QThread::msleep(20);
+    }
+    throw Error(QStringLiteral("The server %1 was started but does not answer").arg(m_progId));
+}
+
+void RpcConnection::close()
+{
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_reader.reset();
+}
+
+void RpcConnection::fail(const QString &text)
+{
+    close();
+    throw Error(text);
+}
+
+QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QCborArray *out)
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Not connected to %1").arg(m_progId.isEmpty() ? QStringLiteral("the server") : m_progId));
+    const qint64 id = m_nextId++;
+    QCborMap request;
+    request.insert(QLatin1String("id"), id);
+    request.insert(QLatin1String("call"), method);
+    request.insert(QLatin1String("args"), args);
+    const QByteArray frame = encodeFrame(request);
+
+    QDeadlineTimer deadline = m_callTimeout > 0 ? QDeadlineTimer(m_callTimeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (m_socket->write(frame) != frame.size())
+        fail(QStringLiteral("The connection to the server was lost"));
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))) &&
+            m_socket->bytesToWrite() > 0) {
+            if (m_socket->state() != QLocalSocket::ConnectedState)
+                fail(QStringLiteral("The connection to the server was lost"));
+            if (deadline.hasExpired())
+                fail(QStringLiteral("The server did not take the call %1 in time").arg(method));
+        }
+    }
+
+    for (;;) {
+        std::optional<QCborMap> reply;
+        try {
+            m_reader->readFrom(m_socket.get());
+            QByteArrayView body;
+            while (!reply && m_reader->next(body)) {
+                QCborMap map = decodeFrameBody(body);
+                if (map.value(QLatin1String("id")).toInteger(-1) == id)
+                    reply = std::move(map);
+                // any other id is the late answer of a call that timed out: dropped
+            }
+        } catch (const Error &e) {
+            fail(QStringLiteral("Unreadable answer from the server: %1").arg(e.text()));
+        }
+        if (reply) {
+            const QCborValue error = reply->value(QLatin1String("error"));
+            if (!error.isUndefined())
+                throw Error(error.toString());
+            if (out)
+                *out = reply->value(QLatin1String("out")).toArray();
+            return reply->value(QLatin1String("result"));
+        }
+        if (m_socket->state() != QLocalSocket::ConnectedState)
+            fail(QStringLiteral("The connection to the server was lost during %1").arg(method));
+        if (deadline.hasExpired())
+            fail(QStringLiteral("No answer to %1 within %2 ms").arg(method).arg(m_callTimeout));
+        const qint64 wait = deadline.isForever() ? -1 : qMax<qint64>(deadline.remainingTime(), 1);
+        m_socket->waitForReadyRead(int(qMin<qint64>(wait, INT_MAX)));
+    }
+}
+
+QVariant RpcConnection::invoke(const QString &method, const QVariantList &args, QVariantList *out)
+{
+    QCborArray cborArgs;
+    for (const QVariant &a : args)
+        cborArgs.append(toCbor(a));
+    QCborArray cborOut;
+    const QVariant result = fromCbor(call(method, cborArgs, out ? &cborOut : nullptr));
+    if (out) {
+        out->clear();
+        for (const QCborValue &v : cborOut)
+            out->append(fromCbor(v));
+    }
+    return result;
+}
+
+} // namespace folioman::com

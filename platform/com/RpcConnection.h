@@ -1,0 +1,61 @@
+#pragma once
+// The client side of the local RPC: synchronous calls by method name on the server object of
+// one connection. A connection belongs to the thread that uses it; a call blocks that thread
+// until the answer comes, the timeout passes or the connection breaks.
+#include <QCborArray>
+#include <QCborValue>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QLocalSocket;
+
+namespace folioman::com {
+
+class FrameReader;
+
+class RpcConnection
+{
+public:
+    explicit RpcConnection(QString progId = {});
+    ~RpcConnection();
+    RpcConnection(const RpcConnection &) = delete;
+    RpcConnection &operator=(const RpcConnection &) = delete;
+
+    QString progId() const { return m_progId; }
+    void setProgId(const QString &progId) { m_progId = progId; }
+
+    // Per call; 0 waits without limit. Default 60 s.
+    void setCallTimeout(int ms) { m_callTimeout = ms; }
+    // How long open() keeps retrying after it has started the server. Default 15 s.
+    void setActivationTimeout(int ms) { m_activationTimeout = ms; }
+
+    // Connects to the ProgID's server; when nobody answers, starts the registered server
+    // with -Embedding and retries until the activation timeout. Throws folioman::Error.
+    void open();
+    // Connects to a socket path without activation.
+    void connectTo(const QString &socketPath, int timeoutMs = 5000);
+    bool isOpen() const;
+    void close(); // releases the server object
+
+    // Calls a method; answers its result and, in `out`, its var/out parameters in order. A
+    // failure of the call arrives as folioman::Error with the server's text; a timeout or a
+    // lost connection also throws (and closes the connection).
+    QCborValue call(const QString &method, const QCborArray &args = {}, QCborArray *out = nullptr);
+    // The same with QVariant values (see CborVariant.h for the mapping).
+    QVariant invoke(const QString &method, const QVariantList &args = {}, QVariantList *out = nullptr);
+
+private:
+    bool tryConnect(const QString &path, int timeoutMs);
+    [[noreturn]] void fail(const QString &text);
+
+    QString m_progId;
+    int m_callTimeout = 60000;
+    int m_activationTimeout = 15000;
+    qint64 m_nextId = 1;
+    std::unique_ptr<QLocalSocket> m_socket;
+    std::unique_ptr<FrameReader> m_reader;
+};
+
+} // namespace folioman::com

@@ -1,0 +1,281 @@
+#pragma once
+// The client dataset: an in-memory table loaded from a data packet, with field objects, a
+// current record, bookmarks, Locate, an index by field list, a filter and a change log that
+// goes back to the server as a delta.
+//
+// Events (BeforePost, AfterScroll, a field's OnChange ...) are std::function members, one
+// handler each; a handler that throws folioman::Error aborts the operation it precedes (a
+// BeforePost that throws leaves the record in edit). Views attach through the Qt signals
+// (the data link): DisableControls holds them back and EnableControls sends one reset.
+//
+// Filter expressions: conditions joined by AND / OR, NOT and parentheses. A condition is
+//   field op literal   with op one of = <> < > <= >= LIKE   (LIKE: % any text, _ one character)
+//   field IS NULL | field IS NOT NULL
+// Literals are 'text' (a quote doubled inside) or numbers; field names may be written [name].
+// Texts compare case-sensitively unless filterCaseInsensitive is set.
+#include "DataPacket.h"
+#include "Delta.h"
+
+#include <QBitArray>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace folioman::data {
+class FilterExpr;
+}
+
+class TClientDataSet;
+
+class TField
+{
+public:
+    const QString &fieldName() const { return m_def.name; }
+    folioman::data::FieldType dataType() const { return m_def.type; }
+    const folioman::data::FieldDef &def() const { return m_def; }
+    int index() const { return m_index; }
+    TClientDataSet *dataSet() const { return m_dataSet; }
+
+    QVariant value() const;            // invalid QVariant = Null
+    void setValue(const QVariant &v);  // converted to the field's type; throws when it cannot be
+    bool isNull() const;
+    void clear();
+
+    QString asString() const;
+    void setAsString(const QString &s);
+    int asInteger() const;
+    void setAsInteger(int v) { setValue(v); }
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    void setAsFloat(double v) { setValue(v); }
+    QDateTime asDateTime() const;
+    void setAsDateTime(const QDateTime &v) { setValue(v); }
+    bool asBoolean() const;
+    void setAsBoolean(bool v) { setValue(v); }
+    QVariant asVariant() const { return value(); }
+    void setAsVariant(const QVariant &v) { setValue(v); }
+    QString displayText() const;
+
+    QString displayLabel() const { return m_label.isEmpty() ? m_def.name : m_label; }
+    void setDisplayLabel(const QString &label) { m_label = label; }
+    bool visible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool v) { m_readOnly = v; }
+    bool required() const { return m_def.required; }
+
+    std::function<void(TField &)> onChange; // after the value of the current record changed
+
+    // The value converted to this field's type (throws folioman::Error when it cannot be).
+    static QVariant convert(const folioman::data::FieldDef &def, const QVariant &v);
+    static QString displayTextOf(folioman::data::FieldType type, const QVariant &v);
+
+private:
+    friend class TClientDataSet;
+    TField(TClientDataSet *ds, const folioman::data::FieldDef &def, int index)
+        : m_dataSet(ds), m_def(def), m_index(index), m_readOnly(def.readOnly) {}
+
+    TClientDataSet *m_dataSet;
+    folioman::data::FieldDef m_def;
+    int m_index;
+    QString m_label;
+    bool m_visible = true;
+    bool m_readOnly;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = int;
+
+class TClientDataSet : public QObject
+{
+    Q_OBJECT
+public:
+    using Bookmark = int; // a record's slot; -1 = none. Stays valid until the data is replaced.
+
+    explicit TClientDataSet(QObject *parent = nullptr);
+    ~TClientDataSet() override;
+
+    // Data in and out. setData replaces everything and empties the change log.
+    void setData(folioman::data::DataPacket packet);
+    void createDataSet(const QList<folioman::data::FieldDef> &fields); // empty, open
+    void appendData(const folioman::data::DataPacket &packet);         // more rows of the same fields
+    folioman::data::DataPacket data() const; // current values of all records, in index order
+    void close();
+    void emptyDataSet(); // removes every record; the change log is emptied too
+    bool active() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+
+    // Packets fetched on demand from a provider: fetch(count) answers the next packet (no rows
+    // when there are no more). Used by the grid model's fetchMore and by Last.
+    int packetRecords = -1;
+    std::function<folioman::data::DataPacket(int count)> fetchPacket;
+    bool hasMoreRecords() const { return m_moreRecords && fetchPacket; }
+    bool getNextPacket();
+    void fetchAll();
+
+    // Fields
+    const QList<folioman::data::FieldDef> &fieldDefs() const { return m_defs; }
+    int fieldCount() const { return int(m_fields.size()); }
+    TField *field(int index) const { return m_fields.at(index).get(); }
+    TField *findField(const QString &name) const;
+    TField *fieldByName(const QString &name) const; // throws when absent
+
+    // Navigation over the visible records (filter and index applied). RecNo counts from 1.
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    int recNo() const { return m_cur + 1; }
+    void setRecNo(int recNo);
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b); // throws when the record is gone or filtered out
+
+    bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = 0);
+    bool locate(const QString &fieldName, const QVariant &value, LocateOptions options = 0)
+    {
+        return locate(fieldName, QVariantList{value}, options);
+    }
+
+    // Editing. Moving off a record in edit or insert posts it first.
+    void append();
+    void insert();
+    void edit(); // on an empty set it appends
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode(); // posts a pending edit
+
+    // Change log
+    int changeCount() const { return int(m_log.size()); }
+    bool undoLastChange(bool followChange = true);
+    void cancelUpdates();
+    void mergeChangeLog();
+    folioman::data::Delta delta() const;
+
+    // Index: "a;b" sorts ascending by a then b; a name followed by " DESC" sorts descending.
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const { return m_indexFields; }
+    void addIndex(const QString &name, const QString &fields, const QString &descFields = {});
+    void deleteIndex(const QString &name);
+    void setIndexName(const QString &name);
+    QString indexName() const { return m_indexName; }
+
+    // Filter
+    void setFilter(const QString &expression); // throws on a malformed expression
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    bool filterCaseInsensitive = false;
+    std::function<bool(TClientDataSet &)> onFilterRecord; // sees each record as current
+    void refilter();
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    std::function<void(TClientDataSet &)> beforePost;
+    std::function<void(TClientDataSet &)> afterPost;
+    std::function<void(TClientDataSet &)> beforeDelete;
+    std::function<void(TClientDataSet &)> afterDelete;
+    std::function<void(TClientDataSet &)> afterScroll;
+    std::function<void(TClientDataSet &)> onNewRecord;
+
+    // Read access for views: the values of the visible record at `row` (0-based), the edit
+    // buffer when that row is being edited. Does not move the current record.
+    QVariant valueAt(int row, int field) const;
+    QString displayTextAt(int row, int field) const;
+    int currentRow() const { return m_cur; }
+
+signals:
+    void dataSetReset();              // open, close, sort, filter, records added or removed
+    void rowChanged(int row);         // values of a visible row changed
+    void currentRowChanged(int row);  // the current record moved
+    void stateChanged();
+
+private:
+    friend class TField;
+    enum RecStatus : quint8 { Unchanged, Inserted, Modified };
+    struct Rec
+    {
+        folioman::data::Row values;
+        folioman::data::Row original; // loaded values, kept once the record was modified
+        QBitArray assigned;           // inserted records: fields that were set
+        RecStatus status = Unchanged;
+        bool deleted = false;
+        bool dead = false;            // inserted and then removed, or cancelled
+    };
+    struct LogEntry
+    {
+        int rec;
+        folioman::data::ChangeKind kind;
+        folioman::data::Row valuesBefore;
+        QBitArray assignedBefore;
+        RecStatus statusBefore;
+    };
+    struct IndexDef
+    {
+        QString name;
+        QList<int> fields;
+        QList<bool> descending;
+    };
+
+    void open(QList<folioman::data::FieldDef> fields);
+    void requireActive() const;
+    void requireBrowse(const char *what) const;
+    const folioman::data::Row &currentValues() const;
+    void setFieldValue(int field, const QVariant &v);
+    void startInsert(int at);
+    void rebuildView();
+    bool passesFilter(int rec);
+    bool lessByIndex(int a, int b) const;
+    int sortedPosition(int rec) const;
+    void applyIndex(const IndexDef &index);
+    IndexDef parseIndex(const QString &name, const QString &fields, const QString &descFields) const;
+    void moveTo(int row, bool notify = true);
+    void scrolled();
+    void setState(DataSetState s);
+    void notifyReset();
+    void notifyRow(int row);
+    void addLog(int rec, folioman::data::ChangeKind kind, const folioman::data::Row &before,
+                const QBitArray &assignedBefore, RecStatus statusBefore);
+
+    QList<folioman::data::FieldDef> m_defs;
+    std::vector<std::unique_ptr<TField>> m_fields;
+    std::vector<Rec> m_records;
+    QList<int> m_view;          // visible record slots in index order
+    std::vector<LogEntry> m_log;
+    int m_cur = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    folioman::data::Row m_editBuf;
+    QBitArray m_editAssigned;
+    int m_editRec = -1;
+    bool m_moreRecords = false;
+
+    QList<IndexDef> m_indexes;
+    IndexDef m_activeIndex;
+    QString m_indexFields;
+    QString m_indexName;
+
+    QString m_filterText;
+    std::shared_ptr<folioman::data::FilterExpr> m_filterExpr;
+    bool m_filtered = false;
+    int m_filterRec = -1; // record shown to onFilterRecord while the filter runs
+
+    int m_disabled = 0;
+    bool m_pendingReset = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The item model over a TClientDataSet for the grid and the data-aware controls. It is a view
+// on the dataset's rows: nothing is created per row, data() reads the row's values when asked.
+// Columns are the dataset's visible fields.
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include "ClientDataSet.h"
+
+class TDataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TDataSetModel(TClientDataSet *dataSet, QObject *parent = nullptr);
+
+    TClientDataSet *dataSet() const { return m_ds; }
+    TField *fieldOfColumn(int column) const;
+    int columnOfField(const QString &name) const; // -1 when not shown
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Moves to the row, puts it in edit and sets the field; the record stays in edit until
+    // it is posted or the dataset moves. A refused value is reported through editFailed.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Call after changing which fields are visible or their labels.
+    void refreshColumns();
+
+signals:
+    void editFailed(const QString &text);
+
+private:
+    void reset();
+
+    QPointer<TClientDataSet> m_ds;
+    QList<int> m_columns; // field index of each column
+};

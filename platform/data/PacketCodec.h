@@ -1,0 +1,31 @@
+#pragma once
+// The wire form of data packets and deltas: CBOR maps as the remote calls carry them, and the
+// plain CBOR bytes of a packet as a stream holds it. Every decoder checks its input and throws
+// folioman::Error with a text that says what was wrong and where.
+#include "DataPacket.h"
+#include "Delta.h"
+
+#include <QByteArray>
+#include <QCborValue>
+
+namespace folioman::data {
+
+QString fieldTypeName(FieldType type);
+FieldType fieldTypeFromName(const QString &name); // throws on an unknown name
+
+QCborValue encodeValue(FieldType type, const QVariant &value);
+QVariant decodeValue(FieldType type, const QCborValue &value); // throws on a wrong value type
+
+QCborValue encodePacket(const DataPacket &packet);
+DataPacket decodePacket(const QCborValue &value);
+
+QCborValue encodeDelta(const Delta &delta);
+Delta decodeDelta(const QCborValue &value);
+
+// A packet as its CBOR encoding; the decoder refuses truncated input and trailing bytes.
+QByteArray packetToBytes(const DataPacket &packet);
+DataPacket packetFromBytes(const QByteArray &bytes);
+QByteArray deltaToBytes(const Delta &delta);
+Delta deltaFromBytes(const QByteArray &bytes);
+
+} // namespace folioman::data

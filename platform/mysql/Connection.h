@@ -1,0 +1,80 @@
+#pragma once
+// One connection to the database, used by one thread only (it registers that thread with the
+// client library). Queries answer data packets; execute runs a batch in one transaction.
+#include "DataPacket.h"
+
+#include <QString>
+
+#include <memory>
+
+struct st_mysql;
+
+namespace folioman::mysql {
+
+// Where connections go: the embedded server (the default) or a MariaDB server named in the
+// settings ([Database] Host, Port, User, Password, Socket). Only openConnection() reads it.
+struct ServerAddress
+{
+    QString host;   // empty: the embedded server of this process
+    int port = 3306;
+    QString user;
+    QString password;
+    QString socket;
+
+    static ServerAddress fromSettings();
+    bool isEmbedded() const { return host.isEmpty() && socket.isEmpty(); }
+};
+
+struct ExecResult
+{
+    qint64 affected = 0;    // rows changed, summed over the statements
+    qint64 matched = 0;     // rows found by the statements' conditions, changed or not
+    quint64 lastInsertId = 0;
+};
+
+class Connection
+{
+public:
+    // database may be empty (no default database). Throws SqlError.
+    explicit Connection(const QString &database, const ServerAddress &address = ServerAddress());
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The result of the one statement sql (the last result set when it yields several).
+    data::DataPacket query(const QString &sql);
+
+    // Runs one or several statements in one transaction, draining every result; answers the
+    // sum of the rows affected. Any failure rolls the whole batch back and throws SqlError.
+    // (Statements that commit implicitly, such as CREATE TABLE, cannot be taken back.)
+    qint64 execute(const QString &sql);
+    ExecResult executeCounted(const QString &sql);
+
+    // One statement outside any transaction of ours (scripts, DDL). Results are drained.
+    ExecResult run(const QString &sql);
+
+    // The auto-increment value of the last row inserted through this connection.
+    quint64 lastInsertId() const;
+
+    // A string literal for sql: single-quoted, escaped by the server for utf8mb4.
+    QString quote(const QString &value) const;
+    // A checked, back-quoted identifier; throws Error for names outside [A-Za-z_][A-Za-z0-9_]*.
+    static QString identifier(const QString &name);
+    static bool isValidIdentifier(const QString &name);
+
+    bool isEmbedded() const { return m_embedded; }
+
+private:
+    [[noreturn]] void fail(const QString &sql = QString()) const;
+    void send(const QByteArray &sql);
+    ExecResult drain(bool keepLast, data::DataPacket *packet);
+
+    st_mysql *m_db = nullptr;
+    bool m_embedded = true;
+    quint64 m_lastInsertId = 0; // kept past the COMMIT of execute, which clears the server's
+};
+
+// The connection factory: the one place that knows which server the suite talks to.
+std::unique_ptr<Connection> openConnection(const QString &database = QStringLiteral("folioman"));
+
+} // namespace folioman::mysql

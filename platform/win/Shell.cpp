@@ -1,0 +1,113 @@
+#include "Shell.h"
+
+#include "Registry.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace folioman::win {
+
+namespace {
+
+DetachedShellRunner g_detached;
+ShellRunner *g_runner = &g_detached;
+
+bool looksLikeUrl(const QString &file)
+{
+    const qsizetype colon = file.indexOf(QLatin1String("://"));
+    return colon > 1; // "c://x" is not expected; a scheme has at least two letters
+}
+
+// A local document as an absolute path, so that a name starting with "-" is never read as
+// an option by the program that opens it.
+QString documentArgument(const QString &file)
+{
+    if (looksLikeUrl(file))
+        return file;
+    return QFileInfo(file).absoluteFilePath();
+}
+
+} // namespace
+
+bool DetachedShellRunner::run(const ShellCommand &command)
+{
+    return QProcess::startDetached(command.program, command.arguments, command.directory);
+}
+
+void setShellRunner(ShellRunner *runner)
+{
+    g_runner = runner ? runner : &g_detached;
+}
+
+QString associatedOpenCommand(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix.isEmpty() || looksLikeUrl(file))
+        return {};
+    TRegistry reg;
+    reg.setRootKey(RootKey::ClassesRoot);
+    if (!reg.OpenKeyReadOnly(QStringLiteral("\\.") + suffix))
+        return {};
+    const QString progId = reg.ReadString({}).trimmed();
+    if (progId.isEmpty() || progId.contains(u'\\') ||
+        !reg.OpenKeyReadOnly(u'\\' + progId + QStringLiteral("\\shell\\open\\command")))
+        return {};
+    return reg.ReadString({}).trimmed();
+}
+
+bool resolveShellCommand(const QString &verb, const QString &file, const QString &parameters,
+                         const QString &directory, ShellCommand &out)
+{
+    if (file.isEmpty())
+        return false;
+    out = ShellCommand{verb, file, parameters, directory, {}, {}};
+    const QStringList params = QProcess::splitCommand(parameters);
+
+    if (verb.compare(QLatin1String("runas"), Qt::CaseInsensitive) == 0) {
+        out.program = QStringLiteral("pkexec");
+        out.arguments << QFileInfo(file).absoluteFilePath() << params;
+        return true;
+    }
+    if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+        return false;
+
+    const QString document = documentArgument(file);
+    const QString command = associatedOpenCommand(file);
+    if (!command.isEmpty()) {
+        QStringList args = QProcess::splitCommand(command);
+        if (!args.isEmpty()) {
+            out.program = args.takeFirst();
+            bool placed = false;
+            for (QString &arg : args) {
+                if (arg.contains(QLatin1String("%1"))) {
+                    arg.replace(QLatin1String("%1"), document);
+                    placed = true;
+                }
+            }
+            if (!placed)
+                args << document;
+            out.arguments = args + params;
+            return true;
+        }
+    }
+    const QFileInfo info(file);
+    if (!looksLikeUrl(file) && info.isFile() && info.isExecutable()) {
+        out.program = info.absoluteFilePath();
+        out.arguments = params;
+        return true;
+    }
+    out.program = QStringLiteral("xdg-open");
+    out.arguments = {document};
+    return true;
+}
+
+bool ShellExecute(const QString &verb, const QString &file, const QString &parameters,
+                  const QString &directory)
+{
+    ShellCommand command;
+    if (!resolveShellCommand(verb, file, parameters, directory, command))
+        return false;
+    return g_runner->run(command);
+}
+
+} // namespace folioman::win

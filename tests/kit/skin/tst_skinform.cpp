@@ -1,0 +1,249 @@
+#include "KitMessage.h"
+#include "SkinForm.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+namespace {
+
+void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void press(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
+void release(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+void moveHeld(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
+void hover(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
+
+QPoint centre(const TSkinForm &form, int index) { return form.GetControlRect(index).center(); }
+
+bool near(QColor a, QColor b, int tolerance = 2)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestSkinForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void systemButtonsSitAtTheRight_data()
+    {
+        QTest::addColumn<int>("icons");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("rightOffsets");
+        QTest::newRow("system menu only") << int(TSkinForm::biSystemMenu) << QList<int>{-4}
+                                          << QList<int>{41};
+        QTest::newRow("all four") << int(TSkinForm::biSystemMenu | TSkinForm::biMinimize |
+                                         TSkinForm::biMaximize | TSkinForm::biHelp)
+                                  << QList<int>{-5, -1, -2, -4} << QList<int>{131, 101, 71, 41};
+    }
+    void systemButtonsSitAtTheRight()
+    {
+        QFETCH(int, icons);
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, rightOffsets);
+        TSkinForm form{TSkinForm::BorderIcons(icons)};
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        QCOMPARE(form.systemButtonCount(), ids.size());
+        for (int k = 0; k < ids.size(); ++k) {
+            const int i = form.indexOfSystemButton(ids[k]);
+            QVERIFY(i >= 0);
+            const QRect r = form.GetControlRect(i);
+            QCOMPARE(r.topLeft(), QPoint(600 - rightOffsets[k], 2));
+            QCOMPARE(r.size(), ids[k] == -4 ? QSize(39, 19) : QSize(30, 19));
+        }
+    }
+
+    void toolbarButtonsAndChildArea()
+    {
+        TSkinForm form;
+        form.SetTitleHeight(8);
+        form.SetToolbarHeight(80);
+        QCOMPARE(form.contentsRect().top(), 8 + 2);
+        QCOMPARE(form.contentsMargins().left(), 2);
+        const int home = form.AddToolButton(1, QStringLiteral("首页"), QStringLiteral("HOME"),
+                                            QStringLiteral("Skin"));
+        const int missing = form.AddToolButton(2, QStringLiteral("档案"), QStringLiteral("NONE"),
+                                               QStringLiteral("Skin"));
+        QCOMPARE(form.contentsRect().top(), 8 + 80 + 2);
+        QCOMPARE(form.GetControlRect(home), QRect(42, 8, 72, 76));
+        QCOMPARE(form.GetControlRect(missing), QRect(120, 8, 72, 76));
+        QVERIFY(form.control(home).HasImage);
+        QVERIFY(!form.control(missing).HasImage);
+        QCOMPARE(form.control(home).CaptionLength, 4); // two Chinese characters in GBK
+    }
+
+    void checkToolButton()
+    {
+        TSkinForm form;
+        const int a = form.AddToolButton(1, QStringLiteral("A"), QString(), QStringLiteral("Skin"));
+        const int b = form.AddToolButton(2, QStringLiteral("B"), QString(), QStringLiteral("Skin"));
+        form.CheckToolButton(2);
+        QVERIFY(!form.control(a).Checked);
+        QVERIFY(form.control(b).Checked);
+        form.CheckToolButton(99);
+        QVERIFY(!form.control(a).Checked);
+        QVERIFY(!form.control(b).Checked);
+    }
+
+    void releaseDecidesWhichButtonFires()
+    {
+        TSkinForm form;
+        form.resize(700, 400);
+        const int a = form.AddToolButton(11, QStringLiteral("A"), QString(), QStringLiteral("Skin"));
+        const int b = form.AddToolButton(12, QStringLiteral("B"), QString(), QStringLiteral("Skin"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QSignalSpy commands(&form, &TSkinForm::skinCommand);
+
+        press(&form, centre(form, a));
+        QCOMPARE(form.pressedIndex(), a);
+        QVERIFY(form.control(a).Pressed);
+        release(&form, centre(form, b));
+        QTRY_COMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0), QVariantList({12, b}));
+        QCOMPARE(form.pressedIndex(), -1);
+
+        press(&form, centre(form, a));
+        release(&form, QPoint(400, 300)); // bare surface
+        QTest::qWait(50);
+        QCOMPARE(commands.size(), 1);
+
+        const int help = form.indexOfSystemButton(TSkinForm::IdHelp);
+        QCOMPARE(help, -1); // the default icons have no help button
+    }
+
+    void helpButtonPostsCommandAndCloseCloses()
+    {
+        TSkinForm form{TSkinForm::BorderIcons(TSkinForm::biSystemMenu | TSkinForm::biHelp)};
+        form.resize(500, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        QSignalSpy commands(&form, &TSkinForm::skinCommand);
+        const int help = form.indexOfSystemButton(TSkinForm::IdHelp);
+        press(&form, centre(form, help));
+        release(&form, centre(form, help));
+        QTRY_COMPARE(commands.size(), 1);
+        QCOMPARE(commands.at(0), QVariantList({-5, help}));
+
+        const int close = form.indexOfSystemButton(TSkinForm::IdClose);
+        press(&form, centre(form, close));
+        release(&form, centre(form, close));
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    void maximiseAndRestore()
+    {
+        TSkinForm form;
+        form.resize(500, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        QVERIFY(form.mask() != QRegion(form.rect())); // rounded corners cut off
+        QVERIFY(!form.mask().contains(QPoint(0, 0)));
+
+        const int max = form.indexOfSystemButton(TSkinForm::IdMaximize);
+        press(&form, centre(form, max));
+        release(&form, centre(form, max));
+        QTRY_VERIFY(form.isMaximized());
+        form.grab();
+        QCOMPARE(form.mask(), QRegion(form.rect()));
+        // Square frame: the corner pixel now carries the outer outline.
+        const QImage shot = form.grab().toImage();
+        QVERIFY(near(shot.pixelColor(0, 0), QColor(21, 62, 78), 3));
+
+        const int again = form.indexOfSystemButton(TSkinForm::IdMaximize);
+        press(&form, centre(form, again));
+        release(&form, centre(form, again));
+        QTRY_VERIFY(!form.isMaximized());
+    }
+
+    void coloursOfTheSurface()
+    {
+        TSkinForm form;
+        form.resize(400, 300);
+        form.setWindowTitle(QStringLiteral("档案管理"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QImage shot = form.grab().toImage();
+        QCOMPARE(form.baseColor(), QColor(50, 150, 190));
+        QVERIFY(near(shot.pixelColor(200, 200), QColor(50, 150, 190), 0));
+        // Outer outline: black at alpha 150 over the base; inner: white at alpha 150.
+        QVERIFY2(near(shot.pixelColor(200, 0), QColor(21, 62, 78)),
+                 qPrintable(shot.pixelColor(200, 0).name()));
+        QVERIFY2(near(shot.pixelColor(200, 1), QColor(171, 212, 228)),
+                 qPrintable(shot.pixelColor(200, 1).name()));
+        // The caption is written in white somewhere in its band.
+        bool white = false;
+        for (int x = 24; x < 120 && !white; ++x)
+            for (int y = 4; y < 21 && !white; ++y)
+                white = shot.pixelColor(x, y) == QColor(Qt::white);
+        QVERIFY(white);
+
+        form.SetBaseColor(0x004BDAA7, true);
+        shot = form.grab().toImage();
+        QCOMPARE(shot.pixelColor(200, 200), QColor(0xA7, 0xDA, 0x4B));
+    }
+
+    void hotAndPressedLooks()
+    {
+        TSkinForm form;
+        form.resize(400, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        const int close = form.indexOfSystemButton(TSkinForm::IdClose);
+        const QRect r = form.GetControlRect(close);
+        const QPoint probe(r.left() + 3, r.top() + 1);
+        const QColor before = form.grab().toImage().pixelColor(probe);
+        hover(&form, r.center());
+        QCOMPARE(form.hotIndex(), close);
+        const QColor hot = form.grab().toImage().pixelColor(probe);
+        QVERIFY2(hot.red() > before.red() + 60 && hot.blue() < before.blue(),
+                 qPrintable(hot.name() + " " + before.name()));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&form, &leave);
+        QCOMPARE(form.hotIndex(), -1);
+        QCOMPARE(form.grab().toImage().pixelColor(probe), before);
+    }
+
+    void pressOnBareSurfaceDragsTheWindow()
+    {
+        TSkinForm form;
+        form.resize(400, 300);
+        form.move(100, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint start = form.pos();
+        press(&form, QPoint(200, 150));
+        QCOMPARE(form.pressedIndex(), -1);
+        moveHeld(&form, QPoint(230, 170));
+        release(&form, QPoint(230, 170));
+        QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
+    }
+
+    void hiddenWindowKeepsItsSurfacesAbsent()
+    {
+        TSkinForm form;
+        form.resize(300, 200);
+        form.SetBaseColor(clRed, true);
+        QVERIFY(!form.surfacesBuilt());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.grab().toImage().pixelColor(150, 150), QColor(Qt::red));
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestSkinForm)
+#include "tst_skinform.moc"

@@ -1,0 +1,7 @@
+// A library without DllGetClassObject.
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT int NoExportLibVersion()
+{
+    return 1;
+}

@@ -1,0 +1,509 @@
+#include "Activation.h"
+#include "Error.h"
+#include "Frame.h"
+#include "Paths.h"
+#include "RpcConnection.h"
+#include "RpcServer.h"
+#include "TestObject.h"
+#include "TestSupport.h"
+
+#include <QCborArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace folioman::com;
+
+namespace {
+
+// The server runs on a thread of its own, as in the server program (where it runs on the
+// main thread): the test's own thread blocks in synchronous calls.
+class ServerThread
+{
+public:
+    explicit ServerThread(const QString &progId = QStringLiteral("folioman.RpcTest"))
+    {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+        run([&] {
+            m_server = new RpcServer(progId, [] { return std::make_unique<TestObject>(); });
+            QObject::connect(m_server, &RpcServer::lastObjectReleased, m_server, [this] { ++lastReleased; });
+            m_server->listen();
+        });
+    }
+    ~ServerThread()
+    {
+        run([&] {
+            delete m_server;
+            delete m_context;
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString path() const { return m_server->socketPath(); }
+    int objectCount()
+    {
+        int n = 0;
+        run([&] { n = m_server->objectCount(); });
+        return n;
+    }
+    template <class F>
+    void run(F f)
+    {
+        QMetaObject::invokeMethod(m_context, f, Qt::BlockingQueuedConnection);
+    }
+
+    std::atomic<int> lastReleased{0};
+
+private:
+    QThread m_thread;
+    QObject *m_context = nullptr;
+    RpcServer *m_server = nullptr;
+};
+
+QByteArray frameOf(const QByteArray &body)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(body.size()), frame.data());
+    return frame + body;
+}
+
+QByteArray requestBody(const QCborMap &map)
+{
+    return map.toCborValue().toCbor();
+}
+
+bool processAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+QString peerPath()
+{
+    return folioman::win::programPath("rpc_peer");
+}
+
+} // namespace
+
+class TestRpc : public QObject
+{
+    Q_OBJECT
+private slots:
+    void manyClientsSideBySide()
+    {
+        ServerThread server;
+        constexpr int clients = 20;
+        constexpr int calls = 150;
+        std::mutex lock;
+        QStringList failures;
+        std::set<QString> threads;
+        std::latch allConnected(clients);
+        std::vector<std::thread> workers;
+        for (int c = 0; c < clients; ++c) {
+            workers.emplace_back([&, c] {
+                try {
+                    RpcConnection connection;
+                    connection.connectTo(server.path());
+                    const QString thread = connection.invoke("ThreadId").toString();
+                    {
+                        std::lock_guard g(lock);
+                        threads.insert(thread);
+                    }
+                    allConnected.arrive_and_wait(); // all twenty objects alive at once
+                    for (int i = 1; i <= calls; ++i) {
+                        const qint64 next = connection.invoke("next").toLongLong();
+                        const QString tag = QStringLiteral("客户%1-%2").arg(c).arg(i);
+                        const QString echo = connection.invoke("Echo", {tag}).toString();
+                        if (next != i || echo != tag) {
+                            std::lock_guard g(lock);
+                            failures << QStringLiteral("client %1 call %2: %3 %4").arg(c).arg(i).arg(next).arg(echo);
+                            return;
+                        }
+                    }
+                } catch (const folioman::Error &e) {
+                    std::lock_guard g(lock);
+                    failures << e.text();
+                }
+            });
+        }
+        for (auto &w : workers)
+            w.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QCOMPARE(int(threads.size()), clients); // one thread per object
+        QTRY_COMPARE(server.objectCount(), 0);
+        QVERIFY(server.lastReleased >= 1);
+    }
+
+    void oneClientDoesNotHoldUpAnother()
+    {
+        ServerThread server;
+        std::atomic<bool> slowDone{false};
+        std::thread slow([&] {
+            RpcConnection connection;
+            connection.connectTo(server.path());
+            connection.invoke("Sleep", {3000});
+            slowDone = true;
+        });
+        QTRY_COMPARE(server.objectCount(), 1);
+        RpcConnection quick;
+        quick.connectTo(server.path());
+        QCOMPARE(quick.invoke("Add", {1, 2}), QVariant(qint64(3)));
+        QVERIFY(!slowDone); // answered while the other client's call still runs
+        slow.join();
+    }
+
+    void clientKilledMidCall()
+    {
+        ServerThread server;
+        RpcConnection other;
+        other.connectTo(server.path());
+        QCOMPARE(other.invoke("Next"), QVariant(qint64(1)));
+
+        QProcess peer;
+        peer.start(peerPath(), {"--call", server.path(), "Sleep", "2000"});
+        QVERIFY2(peer.waitForStarted(), qPrintable(peer.errorString()));
+        QVERIFY(peer.waitForReadyRead(10000));
+        QVERIFY(peer.readAll().startsWith("calling"));
+        QTRY_COMPARE(server.objectCount(), 2);
+        QTest::qWait(200); // the call has reached the object
+        peer.kill();
+        QVERIFY(peer.waitForFinished());
+        QCOMPARE(peer.exitStatus(), QProcess::CrashExit);
+
+        // The others are served while and after the dead client's call ends.
+        QCOMPARE(other.invoke("Next"), QVariant(qint64(2)));
+        RpcConnection fresh;
+        fresh.connectTo(server.path());
+        QCOMPARE(fresh.invoke("Echo", {"还在"}), QVariant(QString("还在")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.objectCount(), 2, 10000); // the dead one is released
+        QCOMPARE(other.invoke("Next"), QVariant(qint64(3)));
+    }
+
+    void badFramesCloseOnlyThatConnection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QCborMap good;
+        good.insert(QLatin1String("id"), 1);
+        good.insert(QLatin1String("call"), "Add");
+        good.insert(QLatin1String("args"), QCborArray{1, 2});
+        QCborMap noCall;
+        noCall.insert(QLatin1String("id"), 1);
+        QCborMap textId = good;
+        textId.insert(QLatin1String("id"), "1");
+        QCborMap argsNotArray = good;
+        argsNotArray.insert(QLatin1String("args"), 5);
+        QByteArray oversized(4, '\0');
+        qToBigEndian(quint32(kMaxFrameSize + 1), oversized.data());
+
+        QTest::newRow("not cbor") << frameOf("\xff\xfe\xfd");
+        QTest::newRow("array, not map") << frameOf(QCborValue(QCborArray{1}).toCbor());
+        QTest::newRow("bytes after the map") << frameOf(requestBody(good) + "x");
+        QTest::newRow("truncated map") << frameOf(requestBody(good).left(10));
+        QTest::newRow("empty body") << frameOf({});
+        QTest::newRow("no call") << frameOf(requestBody(noCall));
+        QTest::newRow("id not integer") << frameOf(requestBody(textId));
+        QTest::newRow("args not array") << frameOf(requestBody(argsNotArray));
+        QTest::newRow("oversized length") << oversized;
+        QTest::newRow("length 0xffffffff") << QByteArray("\xff\xff\xff\xff", 4);
+    }
+    void badFramesCloseOnlyThatConnection()
+    {
+        QFETCH(QByteArray, bytes);
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+
+        QLocalSocket bad;
+        bad.connectToServer(server.path());
+        QVERIFY(bad.waitForConnected());
+        bad.write(bytes);
+        QVERIFY(bad.waitForBytesWritten());
+        QVERIFY(bad.state() == QLocalSocket::UnconnectedState || bad.waitForDisconnected(5000));
+        QCOMPARE(bad.bytesAvailable(), 0); // no answer was sent
+
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(2)));
+        RpcConnection another;
+        another.connectTo(server.path());
+        QCOMPARE(another.invoke("Add", {2, 2}), QVariant(qint64(4)));
+    }
+
+    void halfAFrameBlocksNobody()
+    {
+        ServerThread server;
+        QLocalSocket slow;
+        slow.connectToServer(server.path());
+        QVERIFY(slow.waitForConnected());
+        const QByteArray frame = encodeFrame(QCborMap{{QLatin1String("id"), 7}, {QLatin1String("call"), "Add"},
+                                                      {QLatin1String("args"), QCborArray{20, 22}}});
+        slow.write(frame.left(6));
+        slow.waitForBytesWritten();
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCOMPARE(client.invoke("Add", {1, 1}), QVariant(qint64(2)));
+        // The rest arrives later and is answered as one call.
+        slow.write(frame.mid(6));
+        FrameReader reader;
+        QByteArrayView body;
+        while (!reader.next(body)) {
+            QVERIFY(slow.waitForReadyRead(5000));
+            reader.readFrom(&slow);
+        }
+        const QCborMap reply = decodeFrameBody(body);
+        QCOMPARE(reply.value(QLatin1String("id")).toInteger(), 7);
+        QCOMPARE(reply.value(QLatin1String("result")).toInteger(), 42);
+    }
+
+    void valuesCrossUnchanged_data()
+    {
+        QTest::addColumn<QCborValue>("value");
+        QByteArray record;
+        for (int i = 0; i < 100; ++i)
+            record.append(char(i * 37 + 200)); // every kind of byte, NUL and invalid UTF-8 too
+        QTest::newRow("100-byte record") << QCborValue(record);
+        QTest::newRow("chinese") << QCborValue(QStringLiteral("典藏档案管理系统"));
+        QTest::newRow("outside GBK") << QCborValue(QStringLiteral("𠀀𪚥 and ㊣"));
+        QTest::newRow("empty text") << QCborValue(QString());
+        QTest::newRow("null") << QCborValue(QCborValue::Null);
+        QTest::newRow("large integer") << QCborValue(qint64(9007199254740993LL));
+        QTest::newRow("negative") << QCborValue(qint64(-2147483649LL));
+        QTest::newRow("float") << QCborValue(0.1);
+        QTest::newRow("boolean") << QCborValue(true);
+        QTest::newRow("nested") << QCborValue(QCborArray{1, "二", QByteArray("\x00\x01", 2), QCborValue(QCborValue::Null)});
+    }
+    void valuesCrossUnchanged()
+    {
+        QFETCH(QCborValue, value);
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        const QCborValue back = client.call("Same", {value});
+        QCOMPARE(back.type(), value.type());
+        QCOMPARE(back, value);
+        if (value.isByteArray()) {
+            QCOMPARE(client.call("EchoBytes", {value}).toByteArray(), value.toByteArray());
+            QCOMPARE(value.toByteArray().size(), 100);
+        }
+        if (value.isString())
+            QCOMPARE(client.invoke("echo", {value.toString()}).toString(), value.toString());
+    }
+
+    void outParametersAndErrorsOverTheWire()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCborArray out;
+        QCOMPARE(client.call("LOGIN", {"admin", "secret"}, &out).toInteger(), 1);
+        QCOMPARE(out.size(), 2);
+        QVERIFY(out.at(0).isString());
+        QCOMPARE(out.at(0).toString(), QString("folioman"));
+        QVERIFY(out.at(1).isByteArray());
+        QCOMPARE(out.at(1).toByteArray().size(), 100);
+
+        QVariantList vout;
+        QCOMPARE(client.invoke("Bump", {9, 3}, &vout), QVariant(qint64(9)));
+        QCOMPARE(vout, QVariantList{qint64(12)});
+
+        const struct { const char *call; QCborArray args; QString text; } failures[] = {
+            {"Login", {"admin", "wrong"}, "帐号或密码无效!"},
+            {"Fail", {"1062,\"Duplicate entry\""}, "1062,\"Duplicate entry\""},
+            {"MessageDlg", {}, "Unknown method MessageDlg of TestObject"},
+            {"Add", {1}, "Wrong number of arguments for Add: 1 given, 2 expected"},
+        };
+        for (const auto &f : failures) {
+            try {
+                client.call(f.call, f.args);
+                QFAIL(f.call);
+            } catch (const folioman::Error &e) {
+                QCOMPARE(e.text(), f.text);
+            }
+            QVERIFY(client.isOpen()); // an error of a call leaves the connection as it was
+        }
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
+    void callTimeoutClosesTheConnection()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        client.setCallTimeout(200);
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, client.invoke("Sleep", {1500}));
+        QVERIFY(!client.isOpen());
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, client.invoke("Next"));
+    }
+
+    void listenReplacesOnlyAStaleSocket()
+    {
+        const QString progId = QStringLiteral("folioman.StaleTest");
+        const QString path = serverSocketPath(progId);
+        QVERIFY(path.startsWith(folioman::win::runDir() + '/'));
+        QCOMPARE(QFile::permissions(folioman::win::runDir()) & 0x0077, QFile::Permissions());
+        {
+            QFile stale(path); // left by a server that died
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
+        ServerThread server(progId);
+        RpcConnection client;
+        client.connectTo(path);
+        QCOMPARE(client.invoke("Add", {1, 2}), QVariant(qint64(3)));
+
+        RpcServer second(progId, [] { return std::make_unique<TestObject>(); });
+        try {
+            second.listen();
+            QFAIL("a second server took over");
+        } catch (const folioman::Error &e) {
+            QVERIFY(e.text().contains("already answers"));
+        }
+        QCOMPARE(client.invoke("Add", {2, 2}), QVariant(qint64(4)));
+    }
+
+    void activationThroughTheRegistry()
+    {
+        const QString progId = TestObject::progId;
+        QCOMPARE(QProcess::execute(peerPath(), {"/regserver"}), 0);
+        QCOMPARE(classIdOfProgId(progId), QString(TestObject::classId));
+        QCOMPARE(localServerOfClassId(TestObject::classId), peerPath());
+
+        RpcConnection client(progId);
+        client.setActivationTimeout(10000);
+        client.open(); // nobody answers: the registered program is started with -Embedding
+        const qint64 pid = client.invoke("ProcessId").toLongLong();
+        QVERIFY(pid != QCoreApplication::applicationPid());
+        QVERIFY(processAlive(pid));
+        QCborArray out;
+        QCOMPARE(client.call("Login", {"admin", "secret"}, &out).toInteger(), 1);
+        QCOMPARE(out.at(0).toString(), QString("folioman"));
+
+        // A second client reaches the same server process.
+        RpcConnection second(progId);
+        second.open();
+        QCOMPARE(second.invoke("ProcessId").toLongLong(), pid);
+        second.close();
+        QVERIFY(processAlive(pid));
+        client.close(); // the last object: the server ends
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+
+        QCOMPARE(QProcess::execute(peerPath(), {"/unregserver"}), 0);
+        QVERIFY(classIdOfProgId(progId).isEmpty());
+        QVERIFY(localServerOfClassId(TestObject::classId).isEmpty());
+        try {
+            client.open();
+            QFAIL("opened an unregistered class");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().contains("not registered"), qPrintable(e.text()));
+        }
+    }
+
+    void serverCommandsSplit_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("plain") << "/opt/folioman/vaultkeeper" << QStringList{"/opt/folioman/vaultkeeper"};
+        QTest::newRow("quoted with argument") << "\"/opt/my apps/vaultkeeper\" /auto"
+                                              << QStringList{"/opt/my apps/vaultkeeper", "/auto"};
+        QTest::newRow("unquoted with argument") << "/opt/vk -x" << QStringList{"/opt/vk", "-x"};
+    }
+    void serverCommandsSplit()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, parts);
+        QCOMPARE(splitServerCommand(command), parts);
+    }
+
+    // Random and mutated frames: the decoder answers a map or refuses with an error, never
+    // more; the server refuses them and goes on serving.
+    void fuzzFrameDecoder()
+    {
+        QRandomGenerator random(20261227);
+        QCborMap sample;
+        sample.insert(QLatin1String("id"), 3);
+        sample.insert(QLatin1String("call"), "UpdateDelta");
+        sample.insert(QLatin1String("args"),
+                      QCborArray{"folioman", "dbugridinterface", TestObject::buildTable(4, 5), "row_id"});
+        const QByteArray valid = encodeFrame(sample);
+        int decoded = 0, refused = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes = valid;
+            const int kind = round % 4;
+            if (kind == 0) { // flip bytes
+                for (int n = 1 + int(random.bounded(4)); n > 0; --n)
+                    bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+            } else if (kind == 1) { // cut short, length kept
+                bytes.truncate(4 + int(random.bounded(int(bytes.size()) - 4)));
+            } else if (kind == 2) { // random body with a matching length
+                QByteArray body(int(random.bounded(64)), '\0');
+                for (auto &b : body)
+                    b = char(random.bounded(256));
+                bytes = frameOf(body);
+            } else { // a random length prefix
+                qToBigEndian(random.generate(), bytes.data());
+            }
+            FrameReader reader;
+            try {
+                for (qsizetype at = 0; at < bytes.size();) { // in random pieces
+                    const qsizetype piece = qMin<qsizetype>(1 + random.bounded(200), bytes.size() - at);
+                    reader.append(QByteArrayView(bytes).sliced(at, piece));
+                    at += piece;
+                }
+                QByteArrayView body;
+                while (reader.next(body)) {
+                    decodeFrameBody(body);
+                    ++decoded;
+                }
+            } catch (const folioman::Error &) {
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 500);
+        QVERIFY(decoded > 0);
+        { // the unmutated frame still comes back whole
+            FrameReader reader;
+            reader.append(valid + valid);
+            QByteArrayView body;
+            QVERIFY(reader.next(body));
+            QCOMPARE(decodeFrameBody(body), sample);
+            QVERIFY(reader.next(body));
+            QVERIFY(!reader.next(body));
+        }
+
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        for (int round = 0; round < 50; ++round) {
+            QByteArray bytes = valid;
+            for (int n = 0; n < 3; ++n)
+                bytes[4 + int(random.bounded(int(bytes.size()) - 4))] = char(random.bounded(256));
+            QLocalSocket raw;
+            raw.connectToServer(server.path());
+            QVERIFY(raw.waitForConnected());
+            raw.write(bytes);
+            raw.waitForBytesWritten();
+            raw.waitForReadyRead(100);
+            raw.abort();
+        }
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+        QTRY_COMPARE(server.objectCount(), 1);
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestRpc)
+#include "tst_rpc.moc"

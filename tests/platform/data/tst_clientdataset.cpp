@@ -1,0 +1,437 @@
+#include "ClientDataSet.h"
+#include "Error.h"
+#include "PacketCodec.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace folioman::data;
+
+namespace {
+
+FieldDef fd(const char *name, FieldType type, bool required = false)
+{
+    FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = type;
+    f.required = required;
+    return f;
+}
+
+// row_id, gfield, gorder, regdate, flag
+DataPacket layoutRows()
+{
+    DataPacket p;
+    p.fields = {fd("row_id", FieldType::Integer), fd("gfield", FieldType::String), fd("gorder", FieldType::Integer),
+                fd("regdate", FieldType::Date), fd("flag", FieldType::Boolean)};
+    p.fields[0].key = true;
+    p.rows = {
+        Row{1, QStringLiteral("ArchiveNo"), 3, QDate(2024, 1, 5), true},
+        Row{2, QString::fromUtf8("题名"), 1, QDate(2023, 6, 1), false},
+        Row{3, QStringLiteral("archive_year"), 2, QVariant(), true},
+        Row{4, QStringLiteral("Oper"), 2, QDate(2024, 1, 5), QVariant()},
+    };
+    return p;
+}
+
+QList<int> rowIds(TClientDataSet &ds)
+{
+    QList<int> ids;
+    ds.first();
+    while (!ds.eof()) {
+        ids.append(ds.fieldByName(QStringLiteral("row_id"))->asInteger());
+        ds.next();
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestClientDataSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void navigationAndFields()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        QCOMPARE(ds.recordCount(), 4);
+        QVERIFY(ds.bof());
+        QCOMPARE(ds.recNo(), 1);
+        ds.prior();
+        QVERIFY(ds.bof());
+        QCOMPARE(ds.recNo(), 1);
+        ds.last();
+        QVERIFY(ds.eof());
+        ds.next();
+        QCOMPARE(ds.recNo(), 4);
+        ds.setRecNo(3);
+        TField *date = ds.fieldByName(QStringLiteral("REGDATE"));
+        QVERIFY(date->isNull());
+        QCOMPARE(date->displayText(), QString());
+        QCOMPARE(ds.fieldByName(QStringLiteral("gorder"))->asString(), QStringLiteral("2"));
+        QCOMPARE(ds.fieldByName(QStringLiteral("flag"))->asBoolean(), true);
+        ds.first();
+        QCOMPARE(date->asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+        QCOMPARE(date->displayText(), QStringLiteral("2024-01-05"));
+        QCOMPARE(date->displayLabel(), QStringLiteral("regdate"));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.fieldByName(QStringLiteral("nosuch")));
+        // Writing outside edit is refused; conversion errors are refused with the field named.
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, date->setAsString(QStringLiteral("2024-01-01")));
+        ds.edit();
+        try {
+            ds.fieldByName(QStringLiteral("gorder"))->setAsString(QStringLiteral("abc"));
+            QFAIL("accepted");
+        } catch (const folioman::Error &e) {
+            QVERIFY(e.text().contains(QStringLiteral("gorder")));
+        }
+        date->setAsString(QStringLiteral("2025-03-04"));
+        ds.fieldByName(QStringLiteral("gorder"))->setAsString(QStringLiteral(" 7 "));
+        ds.fieldByName(QStringLiteral("flag"))->clear();
+        ds.post();
+        QCOMPARE(date->asVariant(), QVariant(QDate(2025, 3, 4)));
+        QCOMPARE(ds.fieldByName(QStringLiteral("gorder"))->asInteger(), 7);
+        QVERIFY(ds.fieldByName(QStringLiteral("flag"))->isNull());
+    }
+
+    void deltaFromEditsDecodesToTheSameChanges()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.locate(QStringLiteral("row_id"), 2);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QString::fromUtf8("题名𠀀"));
+        ds.fieldByName(QStringLiteral("regdate"))->clear();
+        ds.post();
+        ds.locate(QStringLiteral("row_id"), 3);
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("new"));
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(9);
+        ds.post();
+        // an edit that ends where it began sends nothing
+        ds.locate(QStringLiteral("row_id"), 4);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(5);
+        ds.post();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(2);
+        ds.post();
+        QCOMPARE(ds.changeCount(), 5);
+
+        const Delta d = deltaFromBytes(deltaToBytes(ds.delta()));
+        QCOMPARE(d.fields.size(), 5);
+        QCOMPARE(d.changes.size(), 3);
+        const DeltaChange &mod = d.changes[0];
+        QCOMPARE(mod.kind, ChangeKind::Modify);
+        QCOMPARE(mod.oldValues, layoutRows().rows[1]);
+        QCOMPARE(mod.assigned, (QList<bool>{false, true, false, true, false}));
+        QCOMPARE(mod.newValues[1].toString(), QString::fromUtf8("题名𠀀"));
+        QVERIFY(!mod.newValues[3].isValid());
+        const DeltaChange &del = d.changes[1];
+        QCOMPARE(del.kind, ChangeKind::Delete);
+        QCOMPARE(del.oldValues, layoutRows().rows[2]);
+        const DeltaChange &ins = d.changes[2];
+        QCOMPARE(ins.kind, ChangeKind::Insert);
+        QCOMPARE(ins.assigned, (QList<bool>{false, true, true, false, false}));
+        QCOMPARE(ins.newValues[2].toInt(), 9);
+    }
+
+    void undoCancelMerge()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(10);
+        ds.post();
+        ds.setRecNo(2);
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName(QStringLiteral("row_id"))->setAsInteger(5);
+        ds.post();
+        QCOMPARE(ds.changeCount(), 3);
+        QCOMPARE(ds.recordCount(), 4);
+
+        QVERIFY(ds.undoLastChange(true)); // the insert
+        QCOMPARE(ds.recordCount(), 3);
+        QVERIFY(ds.undoLastChange(true)); // the delete: row 2 is back and current
+        QCOMPARE(ds.recordCount(), 4);
+        QCOMPARE(ds.fieldByName(QStringLiteral("row_id"))->asInteger(), 2);
+        QCOMPARE(ds.changeCount(), 1);
+        QCOMPARE(ds.delta().changes.size(), 1);
+
+        ds.cancelUpdates();
+        QCOMPARE(ds.changeCount(), 0);
+        QVERIFY(ds.delta().changes.isEmpty());
+        QCOMPARE(ds.data().rows, layoutRows().rows);
+        QVERIFY(!ds.undoLastChange());
+
+        // merge: the changes become the loaded state and later edits compare with it
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(10);
+        ds.post();
+        ds.last();
+        ds.deleteRecord();
+        ds.mergeChangeLog();
+        QCOMPARE(ds.changeCount(), 0);
+        QVERIFY(ds.delta().changes.isEmpty());
+        QCOMPARE(ds.recordCount(), 3);
+        ds.cancelUpdates();
+        QCOMPARE(ds.recordCount(), 3);
+        ds.first();
+        QCOMPARE(ds.fieldByName(QStringLiteral("gorder"))->asInteger(), 10);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(11);
+        ds.post();
+        const Delta d = ds.delta();
+        QCOMPARE(d.changes.size(), 1);
+        QCOMPARE(d.changes[0].oldValues[2].toInt(), 10);
+    }
+
+    void editingStates()
+    {
+        TClientDataSet ds;
+        DataPacket empty = layoutRows();
+        empty.rows.clear();
+        empty.fields[1].required = true;
+        ds.setData(empty);
+        QSignalSpy states(&ds, &TClientDataSet::stateChanged);
+        ds.edit(); // on an empty set: a new record
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        QCOMPARE(ds.recordCount(), 1);
+        try {
+            ds.post();
+            QFAIL("posted without the required field");
+        } catch (const folioman::Error &e) {
+            QVERIFY(e.text().contains(QStringLiteral("gfield")));
+        }
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        int before = 0, after = 0;
+        ds.beforePost = [&](TClientDataSet &d) {
+            ++before;
+            if (d.fieldByName(QStringLiteral("gfield"))->asString() == QLatin1String("bad"))
+                throw folioman::Error(QStringLiteral("refused"));
+        };
+        ds.afterPost = [&](TClientDataSet &) { ++after; };
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("bad"));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.post());
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("good"));
+        ds.post();
+        QCOMPARE(before, 2);
+        QCOMPARE(after, 1);
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QVERIFY(states.count() >= 2);
+
+        ds.append();
+        ds.cancel();
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.changeCount(), 1);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(4);
+        ds.next(); // moving posts the pending edit
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(ds.fieldByName(QStringLiteral("gorder"))->asInteger(), 4);
+        ds.deleteRecord();
+        QVERIFY(ds.isEmpty());
+        QVERIFY(ds.delta().changes.isEmpty()); // inserted and deleted again: nothing to send
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.deleteRecord());
+    }
+
+    void locate_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("found"); // row_id, 0 = not found
+        QTest::newRow("exact") << "gfield" << QVariantList{QStringLiteral("Oper")} << 0 << 4;
+        QTest::newRow("case differs") << "gfield" << QVariantList{QStringLiteral("oper")} << 0 << 0;
+        QTest::newRow("case-insensitive") << "GFIELD" << QVariantList{QStringLiteral("oper")} << int(loCaseInsensitive) << 4;
+        QTest::newRow("partial") << "gfield" << QVariantList{QStringLiteral("arch")} << int(loPartialKey | loCaseInsensitive) << 1;
+        QTest::newRow("partial is a prefix") << "gfield" << QVariantList{QStringLiteral("year")} << int(loPartialKey) << 0;
+        QTest::newRow("chinese") << "gfield" << QVariantList{QString::fromUtf8("题名")} << 0 << 2;
+        QTest::newRow("two fields") << "gorder;regdate" << QVariantList{2, QDate(2024, 1, 5)} << 0 << 4;
+        QTest::newRow("null value") << "regdate" << QVariantList{QVariant()} << 0 << 3;
+        QTest::newRow("number as text") << "row_id" << QVariantList{QStringLiteral("3")} << 0 << 3;
+    }
+    void locate()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(int, options);
+        QFETCH(int, found);
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.setRecNo(2);
+        QCOMPARE(ds.locate(fields, values, options), found != 0);
+        QCOMPARE(ds.fieldByName(QStringLiteral("row_id"))->asInteger(), found ? found : 2);
+    }
+
+    void indexSort()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.setIndexFieldNames(QStringLiteral("gorder;row_id"));
+        QCOMPARE(rowIds(ds), (QList<int>{2, 3, 4, 1}));
+        ds.setIndexFieldNames(QStringLiteral("gorder DESC;row_id"));
+        QCOMPARE(rowIds(ds), (QList<int>{1, 3, 4, 2}));
+        ds.setIndexFieldNames(QStringLiteral("regdate")); // Null first, ties keep their order
+        QCOMPARE(rowIds(ds), (QList<int>{3, 2, 1, 4}));
+        ds.addIndex(QStringLiteral("px"), QStringLiteral("gfield"), QStringLiteral("gfield"));
+        ds.setIndexName(QStringLiteral("px"));
+        QCOMPARE(ds.indexFieldNames(), QString());
+        QCOMPARE(rowIds(ds), (QList<int>{2, 3, 4, 1})); // by code point, descending
+        // a posted record moves to its place in the index and stays current
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("AAA"));
+        ds.post();
+        QCOMPARE(ds.recNo(), 4);
+        QCOMPARE(ds.fieldByName(QStringLiteral("row_id"))->asInteger(), 2);
+        ds.append();
+        ds.fieldByName(QStringLiteral("row_id"))->setAsInteger(9);
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("zzz"));
+        ds.post();
+        QCOMPARE(ds.recNo(), 1);
+        ds.deleteIndex(QStringLiteral("px"));
+        QCOMPARE(rowIds(ds), (QList<int>{1, 2, 3, 4, 9}));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.setIndexName(QStringLiteral("px")));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.setIndexFieldNames(QStringLiteral("nosuch")));
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("equal number") << "gorder = 2" << false << QList<int>{3, 4};
+        QTest::newRow("text") << "gfield = 'Oper'" << false << QList<int>{4};
+        QTest::newRow("text case") << "gfield = 'oper'" << true << QList<int>{4};
+        QTest::newRow("like") << "gfield LIKE 'arch%'" << true << QList<int>{1, 3};
+        QTest::newRow("like one char") << "gfield like '_per'" << false << QList<int>{4};
+        QTest::newRow("chinese like") << "[gfield] LIKE '%名'" << false << QList<int>{2};
+        QTest::newRow("and or") << "gorder >= 2 and (flag = 1 or row_id = 4)" << false << QList<int>{1, 3, 4};
+        QTest::newRow("not") << "not gorder = 2" << false << QList<int>{1, 2};
+        QTest::newRow("null") << "regdate IS NULL" << false << QList<int>{3};
+        QTest::newRow("not null") << "flag is not null AND row_id <> 1" << false << QList<int>{2, 3};
+        QTest::newRow("date as text") << "regdate > '2023-12-31'" << false << QList<int>{1, 4};
+        QTest::newRow("quote inside") << "gfield = 'it''s'" << false << QList<int>{};
+    }
+    void filter()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QList<int>, ids);
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.filterCaseInsensitive = caseInsensitive;
+        ds.setFilter(expression);
+        ds.setFiltered(true);
+        QCOMPARE(rowIds(ds), ids);
+        ds.setFiltered(false);
+        QCOMPARE(ds.recordCount(), 4);
+    }
+
+    void filterCallbackAndErrors()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.onFilterRecord = [](TClientDataSet &d) { return d.fieldByName(QStringLiteral("row_id"))->asInteger() % 2 == 0; };
+        ds.setFiltered(true);
+        QCOMPARE(rowIds(ds), (QList<int>{2, 4}));
+        ds.setFilter(QStringLiteral("gorder = 2"));
+        QCOMPARE(rowIds(ds), (QList<int>{4}));
+        // a posted record that leaves the filter leaves the view
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(3);
+        ds.post();
+        QVERIFY(ds.isEmpty());
+        for (const char *bad : {"gorder =", "nosuch = 1", "gorder = 'x", "(gorder = 1", "gorder ~ 1", "gorder = 1 garbage"})
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.setFilter(QString::fromUtf8(bad)));
+    }
+
+    void bookmarks()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.setRecNo(3);
+        const TClientDataSet::Bookmark b = ds.bookmark();
+        ds.setIndexFieldNames(QStringLiteral("gfield"));
+        ds.first();
+        ds.gotoBookmark(b);
+        QCOMPARE(ds.fieldByName(QStringLiteral("row_id"))->asInteger(), 3);
+        QVERIFY(ds.bookmarkValid(b));
+        ds.deleteRecord();
+        QVERIFY(!ds.bookmarkValid(b));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.gotoBookmark(b));
+        ds.undoLastChange();
+        ds.first();
+        ds.gotoBookmark(b);
+        QCOMPARE(ds.fieldByName(QStringLiteral("row_id"))->asInteger(), 3);
+    }
+
+    void eventsAndDisabledControls()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        int scrolls = 0;
+        ds.afterScroll = [&](TClientDataSet &) { ++scrolls; };
+        QStringList changes;
+        ds.fieldByName(QStringLiteral("gorder"))->onChange = [&](TField &f) { changes.append(f.asString()); };
+        QSignalSpy resets(&ds, &TClientDataSet::dataSetReset);
+        QSignalSpy rows(&ds, &TClientDataSet::rowChanged);
+        QSignalSpy moves(&ds, &TClientDataSet::currentRowChanged);
+
+        ds.disableControls();
+        ds.disableControls();
+        ds.first();
+        while (!ds.eof()) {
+            ds.edit();
+            ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(ds.recNo() * 10);
+            ds.post();
+            ds.next();
+        }
+        ds.setIndexFieldNames(QStringLiteral("gorder DESC"));
+        ds.enableControls();
+        QCOMPARE(resets.count() + rows.count() + moves.count(), 0);
+        ds.enableControls();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(rows.count(), 0);
+        QCOMPARE(scrolls, 3); // events still run while the controls are disabled
+        QCOMPARE(changes, (QStringList{"10", "20", "30", "40"}));
+
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("flag"))->setAsBoolean(false);
+        QCOMPARE(rows.count(), 1);
+        ds.cancel();
+        QCOMPARE(ds.changeCount(), 4);
+    }
+
+    void fetchesPacketsOnDemand()
+    {
+        DataPacket all = layoutRows();
+        int served = 0;
+        TClientDataSet ds;
+        ds.packetRecords = 2;
+        ds.fetchPacket = [&](int count) {
+            DataPacket p{all.fields, all.rows.mid(served, count)};
+            served += int(p.rows.size());
+            return p;
+        };
+        ds.setData(DataPacket{all.fields, all.rows.mid(0, 2)});
+        served = 2;
+        QVERIFY(ds.hasMoreRecords());
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(rowIds(ds), (QList<int>{1, 2, 3, 4})); // Next past the end fetched the rest
+        QVERIFY(!ds.hasMoreRecords());
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestClientDataSet)
+#include "tst_clientdataset.moc"

@@ -1,0 +1,264 @@
+#include "Error.h"
+#include "PacketCodec.h"
+#include "TestSupport.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace folioman::data;
+
+namespace {
+
+FieldDef fd(const char *name, FieldType type, int size = 0)
+{
+    FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+QByteArray sampleBlob()
+{
+    QByteArray b;
+    for (int i = 0; i < 100; ++i)
+        b.append(char(i * 7));
+    b[0] = '\x00';
+    b[1] = '\x27';
+    b[2] = '\x5C';
+    return b;
+}
+
+DataPacket allTypes()
+{
+    DataPacket p;
+    p.fields = {fd("row_id", FieldType::Integer), fd("big", FieldType::LargeInt), fd("f", FieldType::Float),
+                fd("money", FieldType::Bcd),      fd("题名", FieldType::String, 40), fd("note", FieldType::Memo),
+                fd("pic", FieldType::Blob),       fd("d", FieldType::Date),        fd("t", FieldType::Time),
+                fd("dt", FieldType::DateTime),    fd("ok", FieldType::Boolean)};
+    p.fields[0].key = true;
+    p.fields[0].autoInc = true;
+    p.fields[0].readOnly = true;
+    p.fields[4].required = true;
+    p.fields[4].table = QStringLiteral("dboper");
+    p.rows.append(Row{-2147483647 - 1, qint64(9007199254740993LL), 3.25, 1234.5,
+                      QString::fromUtf8("档案𠀀'\\\"名"), QString::fromUtf8("第一行\n第二行"), sampleBlob(),
+                      QDate(2024, 2, 29), QTime(23, 59, 58), QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1)), true});
+    p.rows.append(Row(11)); // every value Null
+    p.rows.append(Row{0, qint64(-1), -0.5, 0.0, QString(""), QString(""), QByteArray(""), QDate(1, 1, 1),
+                      QTime(0, 0, 0), QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), false});
+    return p;
+}
+
+QCborValue withRowValue(FieldType type, const QCborValue &v)
+{
+    QCborMap field;
+    field.insert(QStringLiteral("name"), QStringLiteral("x"));
+    field.insert(QStringLiteral("type"), fieldTypeName(type));
+    QCborMap m;
+    m.insert(QStringLiteral("fields"), QCborArray{field});
+    m.insert(QStringLiteral("rows"), QCborArray{QCborArray{v}});
+    return m;
+}
+
+} // namespace
+
+class TestPacketCodec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyTypeRoundTrips()
+    {
+        const DataPacket p = allTypes();
+        const DataPacket back = packetFromBytes(packetToBytes(p));
+        QCOMPARE(back.fields.size(), p.fields.size());
+        for (int i = 0; i < p.fields.size(); ++i) {
+            QCOMPARE(back.fields[i].name, p.fields[i].name);
+            QCOMPARE(back.fields[i].type, p.fields[i].type);
+            QCOMPARE(back.fields[i].size, p.fields[i].size);
+            QCOMPARE(back.fields[i].required, p.fields[i].required);
+            QCOMPARE(back.fields[i].readOnly, p.fields[i].readOnly);
+            QCOMPARE(back.fields[i].autoInc, p.fields[i].autoInc);
+            QCOMPARE(back.fields[i].key, p.fields[i].key);
+            QCOMPARE(back.fields[i].table, p.fields[i].table);
+        }
+        QCOMPARE(back.rows.size(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 11; ++c) {
+                const QVariant &a = p.rows[r][c], &b = back.rows[r][c];
+                QVERIFY2(a.isValid() == b.isValid(), qPrintable(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+                if (a.isValid()) {
+                    QCOMPARE(b.typeId(), a.typeId());
+                    QCOMPARE(b, a);
+                }
+            }
+        QCOMPARE(back.rows[0][6].toByteArray().size(), 100);
+        QCOMPARE(back.rows[0][4].toString(), QString::fromUtf8("档案𠀀'\\\"名"));
+    }
+
+    void wireForm()
+    {
+        // The documented form: dates, times and date-times as text, blobs as byte strings.
+        const QCborMap m = encodePacket(allTypes()).toMap();
+        const QCborArray row = m.value(QStringLiteral("rows")).toArray().at(0).toArray();
+        QCOMPARE(row.at(7).toString(), QStringLiteral("2024-02-29"));
+        QCOMPARE(row.at(8).toString(), QStringLiteral("23:59:58"));
+        QCOMPARE(row.at(9).toString(), QStringLiteral("1999-12-31T00:00:01"));
+        QVERIFY(row.at(6).isByteArray());
+        QCOMPARE(m.value(QStringLiteral("fields")).toArray().at(3).toMap().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("bcd"));
+        QVERIFY(m.value(QStringLiteral("rows")).toArray().at(1).toArray().at(0).isNull());
+    }
+
+    void refusesMalformed_data()
+    {
+        QTest::addColumn<QCborValue>("value");
+        QTest::addColumn<QString>("needle");
+        QCborMap wrongCount = encodePacket(allTypes()).toMap();
+        QCborArray rows = wrongCount.value(QStringLiteral("rows")).toArray();
+        QCborArray short1 = rows.at(1).toArray();
+        short1.removeLast();
+        rows[1] = short1;
+        wrongCount.insert(QStringLiteral("rows"), rows);
+        QTest::newRow("short row") << QCborValue(wrongCount) << "row 2 holds 10 values for 11 fields";
+        QCborMap unknown;
+        unknown.insert(QStringLiteral("name"), QStringLiteral("x"));
+        unknown.insert(QStringLiteral("type"), QStringLiteral("money"));
+        QCborMap um;
+        um.insert(QStringLiteral("fields"), QCborArray{unknown});
+        um.insert(QStringLiteral("rows"), QCborArray{});
+        QTest::newRow("unknown type") << QCborValue(um) << "unknown field type \"money\"";
+        QTest::newRow("text in integer") << withRowValue(FieldType::Integer, QCborValue(QStringLiteral("1"))) << "integer value expected";
+        QTest::newRow("integer overflow") << withRowValue(FieldType::Integer, QCborValue(qint64(1) << 40)) << "out of range";
+        QTest::newRow("bytes in string") << withRowValue(FieldType::String, QCborValue(QByteArray("a"))) << "string value expected";
+        QTest::newRow("bad date") << withRowValue(FieldType::Date, QCborValue(QStringLiteral("2024-02-30"))) << "date";
+        QTest::newRow("short date") << withRowValue(FieldType::Date, QCborValue(QStringLiteral("2024-2-3"))) << "date";
+        QTest::newRow("bad time") << withRowValue(FieldType::Time, QCborValue(QStringLiteral("24:00:00"))) << "time";
+        QTest::newRow("datetime blank") << withRowValue(FieldType::DateTime, QCborValue(QStringLiteral("2024-01-01 10:00:00"))) << "date-time";
+        QTest::newRow("number bool") << withRowValue(FieldType::Boolean, QCborValue(1)) << "boolean value expected";
+        QTest::newRow("undefined in packet") << withRowValue(FieldType::String, QCborValue(QCborSimpleType::Undefined)) << "undefined";
+        QTest::newRow("no rows") << QCborValue(QCborMap{{QStringLiteral("fields"), QCborArray{}}}) << "\"rows\"";
+        QTest::newRow("not a map") << QCborValue(QCborArray{}) << "not a map";
+    }
+    void refusesMalformed()
+    {
+        QFETCH(QCborValue, value);
+        QFETCH(QString, needle);
+        try {
+            decodePacket(value);
+            QFAIL("decoded");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().contains(needle), qPrintable(e.text()));
+        }
+    }
+
+    void refusesTruncatedAndTrailingBytes()
+    {
+        const QByteArray bytes = packetToBytes(allTypes());
+        for (qsizetype n = 0; n < bytes.size(); ++n)
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes.left(n)));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes + char(0)));
+    }
+
+    void deltaRoundTripKeepsAssignedAndNull()
+    {
+        Delta d;
+        d.fields = allTypes().fields;
+        const Row full = allTypes().rows[0];
+        DeltaChange ins{ChangeKind::Insert, {}, full, QList<bool>(11, true)};
+        ins.assigned[0] = false;
+        ins.newValues[0] = QVariant();
+        DeltaChange mod{ChangeKind::Modify, full, Row(11), QList<bool>(11, false)};
+        mod.assigned[4] = true;
+        mod.newValues[4] = QString::fromUtf8("新题名");
+        mod.assigned[5] = true; // assigned Null
+        DeltaChange del{ChangeKind::Delete, full, {}, {}};
+        d.changes = {ins, mod, del};
+
+        const Delta back = deltaFromBytes(deltaToBytes(d));
+        QCOMPARE(back.changes.size(), 3);
+        QCOMPARE(back.changes[0].kind, ChangeKind::Insert);
+        QVERIFY(!back.changes[0].isAssigned(0));
+        QVERIFY(back.changes[0].isAssigned(6));
+        QCOMPARE(back.changes[0].newValues[6].toByteArray(), sampleBlob());
+        QCOMPARE(back.changes[1].kind, ChangeKind::Modify);
+        QCOMPARE(back.changes[1].oldValues, full);
+        QCOMPARE(back.changes[1].assigned, mod.assigned);
+        QCOMPARE(back.changes[1].newValues[4].toString(), QString::fromUtf8("新题名"));
+        QVERIFY(!back.changes[1].newValues[5].isValid());
+        QCOMPARE(back.changes[2].kind, ChangeKind::Delete);
+        QCOMPARE(back.changes[2].oldValues, full);
+
+        // undefined travels as undefined, an assigned Null as null
+        const QCborArray wireNew = encodeDelta(d).toMap().value(QStringLiteral("changes")).toArray().at(1).toMap()
+                                       .value(QStringLiteral("new")).toArray();
+        QVERIFY(wireNew.at(0).isUndefined());
+        QVERIFY(wireNew.at(5).isNull());
+    }
+
+    void deltaRefusesMalformed()
+    {
+        Delta d;
+        d.fields = allTypes().fields;
+        d.changes = {DeltaChange{ChangeKind::Delete, allTypes().rows[0], {}, {}}};
+        QCborMap m = encodeDelta(d).toMap();
+        QCborArray changes = m.value(QStringLiteral("changes")).toArray();
+        QCborMap c = changes.at(0).toMap();
+        QCborArray old = c.value(QStringLiteral("old")).toArray();
+        old.append(1);
+        c.insert(QStringLiteral("old"), old);
+        changes[0] = c;
+        m.insert(QStringLiteral("changes"), changes);
+        try {
+            decodeDelta(m);
+            QFAIL("decoded");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("change 1 old holds 12 values for 11 fields")), qPrintable(e.text()));
+        }
+        c.insert(QStringLiteral("kind"), QStringLiteral("upsert"));
+        changes[0] = c;
+        m.insert(QStringLiteral("changes"), changes);
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, decodeDelta(m));
+        const QByteArray bytes = deltaToBytes(d);
+        for (qsizetype n = 0; n < bytes.size(); n += 7)
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, deltaFromBytes(bytes.left(n)));
+    }
+
+    // Random damage to valid bytes: the decoders either answer or throw folioman::Error.
+    void fuzz()
+    {
+        QRandomGenerator rng(20261227);
+        Delta d;
+        d.fields = allTypes().fields;
+        d.changes = {DeltaChange{ChangeKind::Modify, allTypes().rows[0], allTypes().rows[2], QList<bool>(11, true)}};
+        const QByteArray seeds[2] = {packetToBytes(allTypes()), deltaToBytes(d)};
+        int refused = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray b = seeds[round % 2];
+            const int edits = 1 + int(rng.bounded(4));
+            for (int e = 0; e < edits; ++e) {
+                const int pos = int(rng.bounded(int(b.size())));
+                switch (rng.bounded(3)) {
+                case 0: b[pos] = char(rng.bounded(256)); break;
+                case 1: b.remove(pos, 1 + int(rng.bounded(8))); break;
+                default: b.insert(pos, char(rng.bounded(256))); break;
+                }
+            }
+            try {
+                if (round % 2 == 0)
+                    packetFromBytes(b);
+                else
+                    deltaFromBytes(b);
+            } catch (const folioman::Error &) {
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 1000); // most damage is seen; none of it crashes
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestPacketCodec)
+#include "tst_packetcodec.moc"

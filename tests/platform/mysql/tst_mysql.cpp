@@ -1,0 +1,287 @@
+#include "Connection.h"
+#include "EmbeddedServer.h"
+#include "Paths.h"
+#include "SqlError.h"
+#include "SqlScript.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using namespace folioman;
+using namespace folioman::mysql;
+using data::FieldType;
+
+class TestMysql : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<Connection> c;
+
+    qint64 count(const QString &sql) { return c->query(sql).rows.value(0).value(0).toLongLong(); }
+
+private slots:
+    void initTestCase()
+    {
+        const QString data = test::stateDir() + "/data";
+        int installs = 0;
+        QVERIFY(EmbeddedServer::start(win::programDir(), data, [&](Connection &) { ++installs; }));
+        QCOMPARE(installs, 1);
+        // Same folder again in this process: nothing to do; another folder: refused.
+        QVERIFY(!EmbeddedServer::start(win::programDir(), data));
+        QVERIFY_THROWS_EXCEPTION(Error, EmbeddedServer::start(win::programDir(), test::stateDir() + "/other"));
+        c = openConnection(QString());
+        c->run("CREATE DATABASE t");
+        c->run("USE t");
+    }
+
+    void cleanupTestCase()
+    {
+        c.reset();
+        EmbeddedServer::stop();
+        QVERIFY(!EmbeddedServer::isRunning());
+    }
+
+    void serverSettings()
+    {
+        const auto p = c->query("select @@character_set_server, @@character_set_connection, @@lower_case_table_names,"
+                                " @@autocommit, @@plugin_dir, @@default_storage_engine, @@innodb_file_per_table");
+        QCOMPARE(p.rows.size(), 1);
+        const auto r = p.rows.at(0);
+        QCOMPARE(r.at(0).toString(), QString("utf8mb4"));
+        QCOMPARE(r.at(1).toString(), QString("utf8mb4"));
+        QCOMPARE(r.at(2).toInt(), 1);
+        QCOMPARE(r.at(3).toInt(), 1);
+        QCOMPARE(QDir(r.at(4).toString()).absolutePath(), QDir(win::programDir() + "/plugin").absolutePath());
+        QCOMPARE(r.at(5).toString(), QString("InnoDB"));
+        QCOMPARE(r.at(6).toInt(), 1);
+    }
+
+    // Procedures and functions need the system tables of the bootstrap.
+    void storedProcedures()
+    {
+        c->run("CREATE PROCEDURE addTwo(IN a INT, OUT b INT) BEGIN SET b = a + 2; END");
+        c->run("CALL addTwo(40, @r)");
+        QCOMPARE(count("select @r"), 42);
+        QCOMPARE(count("select count(*) from mysql.func"), 0);
+        QVERIFY(count("select count(*) from mysql.proc where name = 'addTwo'") == 1);
+    }
+
+    void packetFields()
+    {
+        c->run("CREATE TABLE Types (row_id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, big BIGINT, "
+               "name VARCHAR(20) NOT NULL DEFAULT '', memo TEXT, pic BLOB, d DATE, dt DATETIME, tm TIME, "
+               "money DECIMAL(10,2), f DOUBLE, flag BIT(1), ts TIMESTAMP NULL, bin VARBINARY(8))");
+        c->execute("INSERT INTO Types VALUES (NULL, -7, 9000000000, '档案', 'long text', X'00FF10', "
+                   "'2024-02-29', '2024-03-01 08:09:10', '23:59:58', 12.5, 0.25, b'1', NULL, X'0102'), "
+                   "(NULL, 0, NULL, '', NULL, NULL, '0000-00-00', NULL, NULL, NULL, NULL, b'0', NULL, NULL)");
+        const auto p = c->query("select t.*, n + 1 as calc from types t order by row_id");
+        const QStringList names{"row_id", "n", "big", "name", "memo", "pic", "d", "dt", "tm", "money", "f", "flag", "ts", "bin", "calc"};
+        const QList<FieldType> types{FieldType::Integer, FieldType::Integer, FieldType::LargeInt, FieldType::String,
+                                     FieldType::Memo, FieldType::Blob, FieldType::Date, FieldType::DateTime,
+                                     FieldType::Time, FieldType::Bcd, FieldType::Float, FieldType::Boolean,
+                                     FieldType::DateTime, FieldType::Blob, FieldType::LargeInt};
+        QCOMPARE(p.fields.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(p.fields.at(i).name, names.at(i));
+            QCOMPARE(int(p.fields.at(i).type), int(types.at(i)));
+        }
+        const auto &id = p.fields.at(0);
+        QVERIFY(id.key && id.autoInc && !id.required);
+        QCOMPARE(id.table, QString("types"));
+        QVERIFY(p.fields.at(1).required);  // NOT NULL without a default
+        QVERIFY(!p.fields.at(3).required); // NOT NULL with a default
+        QCOMPARE(p.fields.at(3).size, 20);
+        QVERIFY(!p.fields.at(3).key && !p.fields.at(3).readOnly);
+        QVERIFY(p.fields.at(14).readOnly);
+
+        QCOMPARE(p.rows.size(), 2);
+        const auto r = p.rows.at(0);
+        QCOMPARE(r.at(1), QVariant(-7));
+        QCOMPARE(r.at(2), QVariant(qint64(9000000000)));
+        QCOMPARE(r.at(3), QVariant(QString("档案")));
+        QCOMPARE(r.at(4), QVariant(QString("long text")));
+        QCOMPARE(r.at(5), QVariant(QByteArray("\x00\xff\x10", 3)));
+        QCOMPARE(r.at(6), QVariant(QDate(2024, 2, 29)));
+        QCOMPARE(r.at(7), QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 9, 10))));
+        QCOMPARE(r.at(8), QVariant(QTime(23, 59, 58)));
+        QCOMPARE(r.at(9), QVariant(12.5));
+        QCOMPARE(r.at(10), QVariant(0.25));
+        QCOMPARE(r.at(11), QVariant(true));
+        QVERIFY(!r.at(12).isValid());
+        QCOMPARE(r.at(13), QVariant(QByteArray("\x01\x02", 2)));
+        QCOMPARE(r.at(14), QVariant(qint64(-6)));
+        const auto z = p.rows.at(1);
+        QCOMPARE(z.at(3), QVariant(QString("")));
+        QVERIFY(!z.at(2).isValid() && !z.at(4).isValid() && !z.at(5).isValid());
+        QVERIFY(!z.at(6).isValid()); // the zero date reads as Null
+        QCOMPARE(z.at(11), QVariant(false));
+    }
+
+    void executeSumsAndCounts()
+    {
+        c->run("CREATE TABLE Cnt (row_id INT AUTO_INCREMENT PRIMARY KEY, v INT)");
+        QCOMPARE(c->execute("INSERT INTO Cnt (v) VALUES (1),(2),(3); INSERT INTO Cnt (v) VALUES (4); "
+                            "select * from cnt; UPDATE Cnt SET v = 10 WHERE v > 2"),
+                 qint64(6));
+        // Matched, not only changed rows: an update that changes nothing still finds its row.
+        const ExecResult same = c->executeCounted("UPDATE Cnt SET v = 10 WHERE v >= 2");
+        QCOMPARE(same.affected, qint64(1));
+        QCOMPARE(same.matched, qint64(3));
+        const ExecResult ins = c->executeCounted("INSERT INTO Cnt (v) VALUES (5)");
+        QCOMPARE(ins.lastInsertId, quint64(5));
+        QCOMPARE(c->lastInsertId(), quint64(5));
+    }
+
+    void failingBatchLeavesNothing()
+    {
+        c->run("CREATE TABLE Acct (row_id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20) UNIQUE, n INT)");
+        c->execute("INSERT INTO Acct (name, n) VALUES ('a', 1)");
+        try {
+            c->execute("UPDATE Acct SET n = 2; INSERT INTO Acct (name) VALUES ('b'); "
+                       "INSERT INTO Acct (name) VALUES ('a'); INSERT INTO Acct (name) VALUES ('c')");
+            QFAIL("the duplicate went through");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.number(), 1062u);
+            QVERIFY2(e.text().startsWith("1062,\"Duplicate entry 'a' for key"), qPrintable(e.text()));
+            QCOMPARE(errorNumber(e.text()), 1062u);
+        }
+        QCOMPARE(count("select count(*) from acct"), 1);
+        QCOMPARE(count("select n from acct"), 1);
+        // The connection stays usable and in autocommit afterwards.
+        QCOMPARE(c->execute("INSERT INTO Acct (name) VALUES ('d')"), qint64(1));
+        QCOMPARE(count("select count(*) from acct"), 2);
+        QVERIFY_THROWS_EXCEPTION(SqlError, c->query("select nothing from nowhere"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, c->execute("this is not sql"));
+        QCOMPARE(count("select @@autocommit"), 1);
+    }
+
+    void quoting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quotes") << "it's \"so\"";
+        QTest::newRow("backslash") << "d:\\attachment\\";
+        QTest::newRow("injection") << "x'); DROP TABLE Q; --";
+        QTest::newRow("control") << QString::fromUtf8("a\0b\r\n\x1a", 7);
+        QTest::newRow("chinese") << "档案管理";
+        QTest::newRow("outside GBK") << QString::fromUtf8("\xf0\xa0\x80\x80 and 😀");
+        QTest::newRow("empty") << "";
+    }
+    void quoting()
+    {
+        QFETCH(QString, value);
+        c->run("CREATE TABLE IF NOT EXISTS Q (row_id INT AUTO_INCREMENT PRIMARY KEY, s TEXT)");
+        c->run("DELETE FROM Q");
+        c->execute("INSERT INTO Q (s) VALUES (" + c->quote(value) + ")");
+        const auto p = c->query("select s, s = " + c->quote(value) + " from q");
+        QCOMPARE(p.rows.size(), 1);
+        QCOMPARE(p.rows.at(0).at(0).toString(), value);
+        QCOMPARE(p.rows.at(0).at(1).toInt(), 1);
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "utwsjh" << true;
+        QTest::newRow("underscore first") << "_a1" << true;
+        QTest::newRow("digit first") << "1abc" << false;
+        QTest::newRow("back quote") << "a`b" << false;
+        QTest::newRow("space") << "a b" << false;
+        QTest::newRow("dot") << "mysql.user" << false;
+        QTest::newRow("chinese") << "档案" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("too long") << QString(65, 'a') << false;
+    }
+    void identifiers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(Connection::isValidIdentifier(name), valid);
+        if (valid)
+            QCOMPARE(Connection::identifier(name), "`" + name + "`");
+        else
+            QVERIFY_THROWS_EXCEPTION(Error, Connection::identifier(name));
+    }
+
+    void scriptErrorNamesStatement()
+    {
+        try {
+            runScript(*c, "CREATE TABLE S1 (a INT);\n\nINSERT INTO S1 VALUES (1);\nINSERT INTO nosuch VALUES (1);\n", "x.sql");
+            QFAIL("no error");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.number(), 1146u);
+            QVERIFY2(e.text().contains("x.sql line 4: INSERT INTO nosuch VALUES (1)"), qPrintable(e.text()));
+        }
+        QCOMPARE(count("select count(*) from s1"), 1);
+    }
+
+    // A generated script of about 1 MB: procedures between DELIMITER lines and texts full of
+    // semicolons, quotes and comment markers.
+    void largeScript()
+    {
+        QString script = "CREATE TABLE Big (row_id INT AUTO_INCREMENT PRIMARY KEY, s TEXT, t TEXT);\n";
+        int inserts = 0;
+        for (int i = 0; script.size() < 1000000; ++i) {
+            script += QString("INSERT INTO Big (s, t) VALUES ('v%1; -- not a comment; # nor this /* */', "
+                              "'it''s; \\'ok\\'\\\\'); -- trailing; comment\n")
+                          .arg(i);
+            ++inserts;
+            if (i % 500 == 0) {
+                script += QString("DELIMITER //\nCREATE PROCEDURE bp%1() BEGIN\n  DECLARE x INT DEFAULT 0;\n"
+                                  "  SET x = x + 1; SELECT ';' INTO @semi; /* ; */\nEND //\nDELIMITER ;\n")
+                              .arg(i);
+            }
+        }
+        QVERIFY(script.toUtf8().size() > 1000000);
+        const auto statements = splitScript(script);
+        const int procedures = (inserts + 499) / 500;
+        QCOMPARE(statements.size(), 1 + inserts + procedures);
+        runScript(*c, script);
+        QCOMPARE(count("select count(*) from big"), inserts);
+        QCOMPARE(count("select count(*) from big where s like 'v%; -- not a comment; # nor this /* */'"), inserts);
+        QCOMPARE(c->query("select s from big limit 1").rows.at(0).at(0).toString(), QString("v0; -- not a comment; # nor this /* */"));
+        QCOMPARE(c->query("select t from big limit 1").rows.at(0).at(0).toString(), QString("it's; 'ok'\\"));
+        QCOMPARE(count("select count(*) from mysql.proc where name like 'bp%'"), procedures);
+        c->run("CALL bp0()");
+        QCOMPARE(c->query("select @semi").rows.at(0).at(0).toString(), QString(";"));
+    }
+
+    void manyThreads()
+    {
+        c->run("CREATE TABLE Par (row_id INT AUTO_INCREMENT PRIMARY KEY, th INT, s VARCHAR(40))");
+        constexpr int Threads = 16, Rounds = 40;
+        std::atomic<int> failures{0};
+        QList<QThread *> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads << QThread::create([t, &failures] {
+                try {
+                    auto own = openConnection("t");
+                    for (int i = 0; i < Rounds; ++i) {
+                        own->execute(QString("INSERT INTO Par (th, s) VALUES (%1, '线程')").arg(t));
+                        const auto p = own->query(QString("select count(*), min(s) from par where th = %1").arg(t));
+                        if (p.rows.at(0).at(0).toInt() != i + 1 || p.rows.at(0).at(1).toString() != QString("线程"))
+                            ++failures;
+                    }
+                } catch (const Error &e) {
+                    qWarning() << e.text();
+                    ++failures;
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *th : threads) {
+            QVERIFY(th->wait(120000));
+            delete th;
+        }
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(count("select count(*) from par"), Threads * Rounds);
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestMysql)
+#include "tst_mysql.moc"

@@ -1,0 +1,72 @@
+#include "Dialogs.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+using namespace folioman::win;
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { dialogs::clear(); }
+
+    void queuedAnswersAreUsedInOrderAndRecorded()
+    {
+        QWidget owner;
+        dialogs::setNextAnswer(QMessageBox::Yes);
+        dialogs::setNextAnswer(QMessageBox::No);
+        QCOMPARE(ShowMessageBox(&owner, QMessageBox::Question, "确认", "删除吗?",
+                                QMessageBox::Yes | QMessageBox::No),
+                 QMessageBox::Yes);
+        QCOMPARE(ShowMessageBox(nullptr, QMessageBox::Warning, "警告", "b"), QMessageBox::No);
+        const auto shown = dialogs::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, dialogs::Shown::MessageBox);
+        QCOMPARE(shown[0].owner, &owner);
+        QCOMPARE(shown[0].icon, QMessageBox::Question);
+        QCOMPARE(shown[0].caption, QStringLiteral("确认"));
+        QCOMPARE(shown[0].text, QStringLiteral("删除吗?"));
+        QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(shown[1].icon, QMessageBox::Warning);
+    }
+
+    void queuedFileNamesAnswerFileDialogs()
+    {
+        dialogs::setNextFileName("/tmp/in.xls");
+        dialogs::setNextFileName(QString()); // cancelled
+        dialogs::setNextFileName("/tmp/dir");
+        QCOMPARE(GetOpenFileName(nullptr, "导入", "/tmp", "Excel (*.xls)"), QStringLiteral("/tmp/in.xls"));
+        QCOMPARE(GetSaveFileName(nullptr, "导出"), QString());
+        QCOMPARE(GetExistingDirectory(nullptr, "目录"), QStringLiteral("/tmp/dir"));
+        const auto shown = dialogs::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, dialogs::Shown::OpenFile);
+        QCOMPARE(shown[0].filter, QStringLiteral("Excel (*.xls)"));
+        QCOMPARE(shown[0].text, QStringLiteral("/tmp"));
+        QCOMPARE(shown[1].kind, dialogs::Shown::SaveFile);
+        QCOMPARE(shown[2].kind, dialogs::Shown::Directory);
+    }
+
+    // With nothing queued the real box appears; pressing its button answers it.
+    void withoutAnAnswerTheRealBoxRuns()
+    {
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("真的"));
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        });
+        QCOMPARE(ShowMessageBox(nullptr, QMessageBox::Question, "确认", "真的",
+                                QMessageBox::Yes | QMessageBox::No),
+                 QMessageBox::No);
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

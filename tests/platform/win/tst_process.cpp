@@ -1,0 +1,69 @@
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace folioman::win;
+
+class TestProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void normalizedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper exe") << "PULSEWATCH.EXE" << "pulsewatch";
+        QTest::newRow("windows path") << "C:\\Program Files\\x\\PulseWatch.exe" << "pulsewatch";
+        QTest::newRow("unix path") << "/opt/folioman/vaultkeeper" << "vaultkeeper";
+        QTest::newRow("exe inside name") << "a.exe.bak" << "a.exe.bak";
+    }
+    void normalizedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(normalizedProcessName(name), expected);
+    }
+
+    // A helper started under the given file name (a link to sleep) is found by the name in any
+    // case and with or without ".exe", and is not found once it has ended.
+    void findsRunningProcess_data()
+    {
+        QTest::addColumn<QString>("startedAs");
+        QTest::addColumn<QString>("askedFor");
+        QTest::newRow("plain name") << "pulsewatch" << "PULSEWATCH.EXE";
+        QTest::newRow("exe name") << "pulsewatch.exe" << "PulseWatch";
+        // Longer than the 15 characters the kernel keeps in comm.
+        QTest::newRow("long name") << "folioman-shutdown-watcher" << "Folioman-Shutdown-Watcher.exe";
+    }
+    void findsRunningProcess()
+    {
+        QFETCH(QString, startedAs);
+        QFETCH(QString, askedFor);
+        QTemporaryDir dir;
+        const QString link = dir.filePath(startedAs);
+        QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
+        QVERIFY(!ProcessRunning(askedFor));
+        QProcess p;
+        p.start(link, {QStringLiteral("30")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY(ProcessRunning(askedFor));
+        QVERIFY(!ProcessRunning(askedFor + QStringLiteral("x")));
+        p.kill();
+        p.waitForFinished();
+        QVERIFY(!ProcessRunning(askedFor));
+    }
+
+    void emptyNameFindsNothing()
+    {
+        QVERIFY(!ProcessRunning(QString()));
+        QVERIFY(!ProcessRunning(QStringLiteral(".exe")));
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestProcess)
+#include "tst_process.moc"
