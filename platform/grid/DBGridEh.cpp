@@ -1,5 +1,8 @@
 #include "DBGridEh.h"
 
+#include "ClientDataSet.h"
+#include "DataSetModel.h"
+#include "Error.h"
 #include "GridDataSource.h"
 #include "GridDialogs.h"
 #include "GridExport.h"
@@ -139,6 +142,33 @@ TDBGridEh::~TDBGridEh()
 {
     if (m_findDialog)
         delete m_findDialog.data();
+}
+
+void TDBGridEh::setDataSet(TClientDataSet *dataSet)
+{
+    TDataSetModel *old = m_ownModel;
+    if (m_clientDataSet)
+        disconnect(m_clientDataSet, nullptr, this, nullptr);
+    m_clientDataSet = dataSet;
+    m_ownModel = dataSet ? new TDataSetModel(dataSet, this) : nullptr;
+    if (!dataSet) {
+        setDataModel(nullptr);
+    } else {
+        setDataModel(m_ownModel, nullptr);
+        m_ownDataSet = std::make_unique<folioman::grid::ClientDataSetSource>(dataSet, m_ownModel);
+        m_dataSet = m_ownDataSet.get();
+        m_columns->remapColumns();
+        applyColumns();
+        connect(m_ownModel, &TDataSetModel::editFailed, this,
+                [this](const QString &text) { folioman::grid::showError(this, text); });
+        connect(dataSet, &TClientDataSet::currentRowChanged, this, [this](int row) {
+            if (row >= 0 && row != currentRow())
+                selectionModel()->setCurrentIndex(m_columns->index(row, qMax(0, currentColumn())),
+                                                  QItemSelectionModel::NoUpdate);
+        });
+        connect(dataSet, &TClientDataSet::stateChanged, this, &TDBGridEh::stateChanged);
+    }
+    delete old;
 }
 
 void TDBGridEh::setDataModel(QAbstractItemModel *model, GridDataSource *dataSet)
@@ -470,8 +500,14 @@ void TDBGridEh::scrollContentsBy(int dx, int dy)
 void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_dataSet && current.isValid() && current.row() != previous.row())
-        m_dataSet->setCurrentRow(current.row());
+    if (m_dataSet && current.isValid() && current.row() != previous.row()) {
+        // Leaving a record posts it; a refused post is shown and the grid stays usable.
+        try {
+            m_dataSet->setCurrentRow(current.row());
+        } catch (const folioman::Error &e) {
+            folioman::grid::showError(this, e.text());
+        }
+    }
     if (current.row() != previous.row())
         viewport()->update();
     updateFloatingButton();

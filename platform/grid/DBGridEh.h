@@ -4,6 +4,7 @@
 // rectangles, everything), lookup and pick-list cells, a floating button over one column of the
 // current row, cell colours from a handler, and the cut, copy, paste, delete, find, export and
 // print operations that the grid actions call.
+#include "ClientDataSet.h"
 #include "GridColumn.h"
 
 #include <QPointer>
@@ -20,6 +21,8 @@ class ModelDataSource;
 enum class ExportFormat;
 struct GridArea;
 } // namespace folioman::grid
+
+class TDataSetModel;
 
 // What a cell-params handler may change for one cell.
 struct TCellParams
@@ -45,6 +48,9 @@ public:
     // The data: an item model, and the data set behind it when there is one (else the grid
     // treats the bare model as its data set). The grid owns neither.
     void setDataModel(QAbstractItemModel *model, folioman::grid::GridDataSource *dataSet = nullptr);
+    // A client dataset: the grid makes its own model over it and follows its current record.
+    void setDataSet(TClientDataSet *dataSet);
+    TClientDataSet *dataSet() const { return m_clientDataSet; }
     QAbstractItemModel *dataModel() const { return m_source; }
     folioman::grid::GridDataSource *dataSource() const;
     bool isDataSetActive() const;
@@ -154,7 +160,9 @@ private:
 
     QAbstractItemModel *m_source = nullptr;
     folioman::grid::GridDataSource *m_dataSet = nullptr;
-    std::unique_ptr<folioman::grid::ModelDataSource> m_ownDataSet;
+    std::unique_ptr<folioman::grid::GridDataSource> m_ownDataSet;
+    TDataSetModel *m_ownModel = nullptr;
+    QPointer<TClientDataSet> m_clientDataSet;
     folioman::grid::GridColumnModel *m_columns;
     std::vector<std::unique_ptr<TColumnEh>> m_ownedColumns;
     std::vector<TColumnEh *> m_columnList;

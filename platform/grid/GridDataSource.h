@@ -22,6 +22,8 @@ public:
     virtual bool sortBy(int modelColumn, bool descending) = 0;
     // Memo and binary fields: widths are not fitted to their data and they are not sorted.
     virtual bool isLongField(int modelColumn) const = 0;
+    // The model column of a field, or -1 to let the grid look for it in the model's header.
+    virtual int modelColumnOfField(const QString &) const { return -1; }
     virtual int currentRow() const = 0;
     virtual void setCurrentRow(int row) = 0;
 };
@@ -44,6 +46,34 @@ public:
 private:
     QAbstractItemModel *m_model;
     int m_current = -1;
+};
+
+} // namespace folioman::grid
+
+class TClientDataSet;
+class TDataSetModel;
+
+namespace folioman::grid {
+
+// A client dataset as the grid's data set: deletes and sorts through the dataset (sorting by
+// its index "px"), and keeps the dataset's current record and the grid's current row together.
+class ClientDataSetSource : public GridDataSource
+{
+public:
+    ClientDataSetSource(TClientDataSet *dataSet, TDataSetModel *model) : m_ds(dataSet), m_model(model) {}
+    bool isActive() const override;
+    bool canModify() const override;
+    int recordCount() const override;
+    void deleteRecords(const QList<int> &rows) override;
+    bool sortBy(int modelColumn, bool descending) override;
+    bool isLongField(int modelColumn) const override;
+    int modelColumnOfField(const QString &name) const override;
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
+
+private:
+    TClientDataSet *m_ds;
+    TDataSetModel *m_model;
 };
 
 } // namespace folioman::grid

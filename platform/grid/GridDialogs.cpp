@@ -1,9 +1,10 @@
 #include "GridDialogs.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 
 #include <deque>
 #include <optional>
@@ -18,12 +19,6 @@ struct SaveAnswer
     int filter = 0;
 };
 
-std::deque<bool> &confirmQueue()
-{
-    static std::deque<bool> q;
-    return q;
-}
-
 std::deque<SaveAnswer> &saveQueue()
 {
     static std::deque<SaveAnswer> q;
@@ -36,29 +31,19 @@ QStringList &asked()
     return list;
 }
 
-bool quietErrors = false;
-
 } // namespace
 
 void showError(QWidget *parent, const QString &text)
 {
-    asked().append(text);
-    if (quietErrors)
-        return;
-    QMessageBox::warning(parent, QApplication::applicationDisplayName(), text);
+    folioman::win::ShowMessageBox(parent, QMessageBox::Warning, QApplication::applicationDisplayName(), text);
 }
 
 bool confirmOkCancel(QWidget *parent, const QString &text)
 {
-    asked().append(text);
-    if (!confirmQueue().empty()) {
-        const bool ok = confirmQueue().front();
-        confirmQueue().pop_front();
-        return ok;
-    }
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    return box.exec() != QMessageBox::Cancel;
+    return folioman::win::ShowMessageBox(parent, QMessageBox::Question,
+                                         QApplication::applicationDisplayName(), text,
+                                         QMessageBox::Ok | QMessageBox::Cancel)
+           != QMessageBox::Cancel;
 }
 
 QString chooseSaveFile(QWidget *parent, const QString &folder, const QString &proposedName,
@@ -89,12 +74,10 @@ QString chooseSaveFile(QWidget *parent, const QString &folder, const QString &pr
 
 namespace testing {
 
-void setQuietErrors(bool on) { quietErrors = on; }
-void queueConfirm(bool ok) { confirmQueue().push_back(ok); }
 void queueSaveFile(const QString &path, int filterIndex) { saveQueue().push_back({path, filterIndex}); }
 QStringList askedTexts() { return asked(); }
 void clearAsked() { asked().clear(); }
-int pendingAnswers() { return int(confirmQueue().size() + saveQueue().size()); }
+int pendingAnswers() { return int(saveQueue().size()); }
 
 } // namespace testing
 

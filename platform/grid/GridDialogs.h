@@ -1,6 +1,7 @@
 #pragma once
-// The grid's two questions to the user: an OK/Cancel confirmation and a save-file choice.
-// Tests queue the next answers before they click; without a queued answer the real dialog runs.
+// The grid's questions to the user. Message boxes go through the suite's dialog seam
+// (folioman::win::dialogs answers them in tests); the save dialog has its own seam because the
+// export needs to know which of its filters the user chose.
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +21,9 @@ QString chooseSaveFile(QWidget *parent, const QString &folder, const QString &pr
 void showError(QWidget *parent, const QString &text);
 
 namespace testing {
-void queueConfirm(bool ok);
 // An empty path answers as a cancelled dialog.
 void queueSaveFile(const QString &path, int filterIndex);
-// While on, errors are recorded in askedTexts() instead of shown.
-void setQuietErrors(bool on);
-// The texts and proposed names the seams were asked with, newest last.
+// The proposed names the save dialog was opened with, newest last.
 QStringList askedTexts();
 void clearAsked();
 int pendingAnswers();

@@ -141,7 +141,7 @@ QByteArray exportHtml(const QAbstractItemModel &model, const GridArea &area)
             return QStringLiteral(" align=\"center\"");
         return QString();
     };
-    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n"
                                   "</head>\r\n<body>\r\n<table border=\"1\" cellspacing=\"0\">\r\n<tr>");
     for (int c : area.columns)
         html += QStringLiteral("<th>") + headerText(model, c).toHtmlEscaped() + QStringLiteral("</th>");

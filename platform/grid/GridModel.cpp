@@ -2,6 +2,7 @@
 
 #include "DBGridEh.h"
 #include "GridColumn.h"
+#include "GridDataSource.h"
 
 #include <QBrush>
 #include <QStyle>
@@ -81,7 +82,11 @@ void GridColumnModel::rebuildMap()
 {
     m_map.clear();
     for (const TColumnEh *col : m_grid->Columns())
-        m_map.append(findField(sourceModel(), col->FieldName()));
+    {
+        const GridDataSource *ds = m_grid->dataSource();
+        int c = ds ? ds->modelColumnOfField(col->FieldName()) : -1;
+        m_map.append(c >= 0 ? c : findField(sourceModel(), col->FieldName()));
+    }
 }
 
 void GridColumnModel::columnLooksChanged(int column)
