@@ -142,6 +142,12 @@ TDBGridEh::~TDBGridEh()
 {
     if (m_findDialog)
         delete m_findDialog.data();
+    // The column model asks the grid for its columns: the views drop it before the grid's
+    // members go, since the base class destructor still repaints headers on the way out.
+    m_frozen->setModel(nullptr);
+    setModel(nullptr);
+    delete m_columns;
+    m_columns = nullptr;
 }
 
 void TDBGridEh::setDataSet(TClientDataSet *dataSet)
@@ -167,6 +173,16 @@ void TDBGridEh::setDataSet(TClientDataSet *dataSet)
                                                   QItemSelectionModel::NoUpdate);
         });
         connect(dataSet, &TClientDataSet::stateChanged, this, &TDBGridEh::stateChanged);
+        // After a reset (open, sort, filter) the grid shows the dataset's current record.
+        auto follow = [this] {
+            if (m_clientDataSet && m_clientDataSet->active() && m_clientDataSet->currentRow() >= 0)
+                selectionModel()->setCurrentIndex(m_columns->index(m_clientDataSet->currentRow(), qMax(0, currentColumn())),
+                                                  QItemSelectionModel::NoUpdate);
+            updateFloatingButton();
+        };
+        connect(m_columns, &QAbstractItemModel::modelReset, this, follow);
+        connect(m_columns, &QAbstractItemModel::rowsRemoved, this, follow);
+        follow();
     }
     delete old;
 }

@@ -69,7 +69,7 @@ private:
     QString m_title;
     Qt::Alignment m_titleAlignment = Qt::AlignCenter;
     int m_width = 64;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
+    Qt::Alignment m_alignment; // none set: the field's own alignment
     bool m_readOnly = false;
     bool m_visible = true;
     QFont m_font;

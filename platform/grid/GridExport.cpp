@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 namespace folioman::grid {
 
 namespace {
@@ -63,6 +65,56 @@ QByteArray rtfText(const QString &text)
         }
     }
     return out;
+}
+
+// libxlsxwriter zips through the system minizip, whose zipOpen calls zipOpen3 by name; QuaZip
+// (which reads spreadsheets elsewhere in the same programs) exports a zipOpen3 of its own with
+// another calling convention. Linked normally, whichever comes first in the global scope wins
+// and writing a workbook crashes inside QuaZip. Loading the writer with RTLD_DEEPBIND keeps
+// it and its minizip bound to each other.
+struct XlsxWriterApi
+{
+    decltype(&::workbook_new) workbook_new = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    QString error;
+};
+
+const XlsxWriterApi &xlsxWriter()
+{
+    static const XlsxWriterApi api = [] {
+        XlsxWriterApi a;
+        void *lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!lib)
+            lib = dlopen("libxlsxwriter.so", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!lib) {
+            a.error = QString::fromLocal8Bit(dlerror());
+            return a;
+        }
+        auto bind = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        const bool ok = bind(a.workbook_new, "workbook_new")
+                        && bind(a.workbook_add_worksheet, "workbook_add_worksheet")
+                        && bind(a.workbook_add_format, "workbook_add_format")
+                        && bind(a.format_set_bold, "format_set_bold")
+                        && bind(a.worksheet_write_string, "worksheet_write_string")
+                        && bind(a.worksheet_write_number, "worksheet_write_number")
+                        && bind(a.workbook_close, "workbook_close")
+                        && bind(a.lxw_strerror, "lxw_strerror");
+        if (!ok) {
+            a.workbook_new = nullptr;
+            a.error = QStringLiteral("libxlsxwriter is incomplete");
+        }
+        return a;
+    }();
+    return api;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -187,15 +239,18 @@ QByteArray exportRtf(const QAbstractItemModel &model, const GridArea &area)
 
 void exportXlsx(const QAbstractItemModel &model, const GridArea &area, const QString &path)
 {
+    const XlsxWriterApi &x = xlsxWriter();
+    if (!x.workbook_new)
+        throw Error(QStringLiteral("无法写入电子表格: %1").arg(x.error));
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
+    lxw_workbook *book = x.workbook_new(file.constData());
     if (!book)
         throw Error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
+    lxw_worksheet *sheet = x.workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = x.workbook_add_format(book);
+    x.format_set_bold(bold);
     for (int i = 0; i < area.columns.size(); ++i)
-        worksheet_write_string(sheet, 0, lxw_col_t(i), headerText(model, area.columns.at(i)).toUtf8().constData(), bold);
+        x.worksheet_write_string(sheet, 0, lxw_col_t(i), headerText(model, area.columns.at(i)).toUtf8().constData(), bold);
     for (int j = 0; j < area.rows.size(); ++j) {
         for (int i = 0; i < area.columns.size(); ++i) {
             const QModelIndex idx = model.index(area.rows.at(j), area.columns.at(i));
@@ -205,23 +260,24 @@ void exportXlsx(const QAbstractItemModel &model, const GridArea &area, const QSt
             if (!shown.isValid() || shown.toString().isEmpty())
                 continue;
             // Numbers stay numbers so that the sheet can add them up.
-            switch (shown.typeId()) {
+            const QVariant value = idx.data(Qt::EditRole);
+            switch (value.typeId()) {
             case QMetaType::Int:
             case QMetaType::LongLong:
             case QMetaType::UInt:
             case QMetaType::ULongLong:
             case QMetaType::Double:
-                worksheet_write_number(sheet, row, col, shown.toDouble(), nullptr);
+                x.worksheet_write_number(sheet, row, col, value.toDouble(), nullptr);
                 break;
             default:
-                worksheet_write_string(sheet, row, col, shown.toString().toUtf8().constData(), nullptr);
+                x.worksheet_write_string(sheet, row, col, shown.toString().toUtf8().constData(), nullptr);
             }
         }
     }
-    const lxw_error rc = workbook_close(book);
+    const lxw_error rc = x.workbook_close(book);
     if (rc != LXW_NO_ERROR)
         throw Error(QStringLiteral("无法写入文件 %1: %2")
-                        .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc))));
+                        .arg(QDir::toNativeSeparators(path), QString::fromUtf8(x.lxw_strerror(rc))));
 }
 
 void exportArea(const QAbstractItemModel &model, const GridArea &area, ExportFormat format,

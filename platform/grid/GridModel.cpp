@@ -164,6 +164,8 @@ QVariant GridColumnModel::data(const QModelIndex &idx, int role) const
         return v;
     }
     case Qt::TextAlignmentRole:
+        if (!col->Alignment())
+            return mapToSource(idx).data(role);
         return QVariant::fromValue(col->Alignment() | Qt::AlignVCenter);
     case Qt::FontRole:
     case Qt::BackgroundRole:
