@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDate>
 #include <QDomDocument>
@@ -37,6 +38,7 @@ using folioman::data::DataPacket;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;
 namespace dialogs = folioman::win::dialogs;
+Q_DECLARE_METATYPE(TColumnEh *)
 
 namespace {
 
@@ -564,6 +566,30 @@ private Q_SLOTS:
         f.grid.OptimizeColumnWidths();
         for (TColumnEh *c : f.grid.Columns())
             QCOMPARE(c->Width(), 20);
+    }
+
+    void pickListEditorAndCellButton()
+    {
+        Fixture f;
+        TColumnEh *status = f.grid.Columns().at(2);
+        status->setButtonStyle(TColumnButtonStyle::Ellipsis);
+        QSignalSpy clicks(&f.grid, &TDBGridEh::cellButtonClick);
+        f.grid.setCurrentCell(1, 2);
+        const QRect cell = f.grid.visualRect(f.grid.columnModel()->index(1, 2));
+        QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<TColumnEh *>(), status);
+        // The lookup column edits in a fixed list of its texts and stores the key.
+        f.grid.edit(f.grid.columnModel()->index(1, 2));
+        auto *box = f.grid.viewport()->findChild<QComboBox *>();
+        QVERIFY(box);
+        QVERIFY(!box->isEditable());
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentText(), QStringLiteral("隐藏"));
+        box->setCurrentIndex(2);
+        Q_EMIT f.grid.itemDelegate()->commitData(box); // what the delegate sends on Enter
+        f.ds.checkBrowseMode();
+        QCOMPARE(f.ds.valueAt(1, 3).toInt(), -1);
     }
 
     void bareItemModelWorksToo()
