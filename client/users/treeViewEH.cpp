@@ -112,12 +112,20 @@ QList<QTreeWidgetItem *> TTreeViewEH::nodes() const
     return all;
 }
 
+static int bitOf(const QTreeWidgetItem *item, int position)
+{
+    const QVariant bit = item->data(0, TTreeViewEH::BitRole);
+    return bit.isValid() ? bit.toInt() : position;
+}
+
 void TTreeViewEH::setCheckedMask(int mask)
 {
     m_updating = true;
     const auto all = nodes();
-    for (int i = 0; i < all.size(); ++i)
-        setChecked(all.at(i), i < 32 && (quint32(mask) & (quint32(1) << i)) != 0);
+    for (int i = 0; i < all.size(); ++i) {
+        const int bit = bitOf(all.at(i), i);
+        setChecked(all.at(i), bit >= 0 && bit < 32 && (quint32(mask) & (quint32(1) << bit)) != 0);
+    }
     m_updating = false;
     Modified = false;
 }
@@ -126,8 +134,10 @@ int TTreeViewEH::checkedMask() const
 {
     quint32 mask = 0;
     const auto all = nodes();
-    for (int i = 0; i < all.size() && i < 32; ++i)
-        if (isChecked(all.at(i)))
-            mask |= quint32(1) << i;
+    for (int i = 0; i < all.size(); ++i) {
+        const int bit = bitOf(all.at(i), i);
+        if (bit >= 0 && bit < 32 && isChecked(all.at(i)))
+            mask |= quint32(1) << bit;
+    }
     return int(mask);
 }

@@ -26,9 +26,12 @@ public:
 
     // Every node in tree order (node i of the masks).
     QList<QTreeWidgetItem *> nodes() const;
-    // Node i is checked when bit i of mask is set; clears Modified.
+    // The bit a node stands for in the masks: its own (setNodeBit) or else its position.
+    static constexpr int BitRole = Qt::UserRole + 1;
+    static void setNodeBit(QTreeWidgetItem *item, int bit) { item->setData(0, BitRole, bit); }
+    // A node is checked when its bit of mask is set; clears Modified.
     void setCheckedMask(int mask);
-    // The OR of 2 to the power i over the checked nodes i.
+    // The OR of the bits of the checked nodes.
     int checkedMask() const;
     // Adds a top-level node (with a check box) or a child of parent.
     QTreeWidgetItem *addNode(const QString &text, QTreeWidgetItem *parent = nullptr);

@@ -1,0 +1,312 @@
+// The user page, the account editor, the role list, the password change and the login log,
+// driven as a user drives them, against the real vaultkeeper with its embedded database.
+#include "ClientDataSet.h"
+#include "DBGridEh.h"
+#include "PNGButton.h"
+#include "Password.h"
+#include "RpcClientData.h"
+#include "TestSupport.h"
+#include "TransPnl.h"
+#include "fmShowTop.h"
+#include "frConfirm.h"
+#include "treeViewEH.h"
+#include "uChangePw.h"
+#include "uRoleBase.h"
+#include "uSysLog.h"
+#include "uUserAuth.h"
+#include "uUserEdit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTreeWidget>
+#include <QtEndian>
+
+using namespace folioman;
+using folioman::test::RpcClientData;
+
+namespace {
+
+void click(QWidget *w)
+{
+    const QPoint p(5, 5);
+    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+void toggle(QTreeWidgetItem *node)
+{
+    node->setCheckState(0, TTreeViewEH::isChecked(node) ? Qt::Unchecked : Qt::Checked);
+}
+
+// Types text key by key (also characters that have no key of their own).
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+} // namespace
+
+class TestUserScreens : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RpcClientData> db;
+    QStringList toasts;
+    TUserAccount admin;
+
+    QString masks(const QString &name)
+    {
+        return db->value("SELECT CONCAT_WS(',', user_able, user_able2, user_able3) FROM dboper WHERE user_name='" + name + "'").toString();
+    }
+    int idOf(const QString &name) { return db->value("SELECT row_id FROM dboper WHERE user_name='" + name + "'").toInt(); }
+    void exec(const QString &sql)
+    {
+        int code = 0;
+        db->ExecCommand(sql, code);
+        QCOMPARE(code, 0);
+    }
+    bool toasted(const QString &text) { return toasts.contains(text); }
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<RpcClientData>();
+        const QByteArray rec = db->userRecord();
+        QCOMPARE(rec.size(), 100);
+        admin.row_id = qFromLittleEndian<qint32>(rec.constData() + 84);
+        admin.user_name = "admin";
+        admin.user_able = admin.user_able2 = admin.user_able3 = -1;
+        QCOMPARE(admin.row_id, idOf("admin"));
+        kit::setToastObserver([this](const QString &text, int) { toasts << text; });
+    }
+
+    void cleanupTestCase()
+    {
+        kit::setToastObserver({});
+        kit::setConfirmAnswerer({});
+        db.reset();
+    }
+
+    void init()
+    {
+        toasts.clear();
+        db->commands.clear();
+    }
+
+    // The own account keeps 帐户管理 and its password; the page's current user follows.
+    void ownRightsSave()
+    {
+        TUserAccount reported;
+        std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
+        page->CurrentUserChanged = [&](const TUserAccount &a) { reported = a; };
+        page->resize(1140, 560);
+        QTRY_COMPARE(page->Label1->text(), QString("帐号:admin"));
+        QCOMPARE(page->man->currentItem()->text(0), QString("admin [系统管理员]"));
+        QCOMPARE(page->TreeView1->nodes().size(), 20);
+        QCOMPARE(page->TreeView1->checkedMask(), -1 & 0xFFFFF);
+        QCOMPARE(page->TreeView3->nodes().size(), 3);
+        const QString pw = db->value("SELECT user_pw FROM dboper WHERE user_name='admin'").toString();
+
+        toggle(page->TreeView1->nodes().at(0)); // 帐户管理
+        toggle(page->TreeView1->nodes().at(2)); // 数据维护
+        QCOMPARE(page->PNGButton1->caption(), QString("点此保存"));
+        click(page->PNGButton1);
+        QCOMPARE(db->commands, QStringList({QString("  UPDATE dboper set user_able=1048571, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(admin.row_id)}));
+        QCOMPARE(masks("admin"), QString("1048571,-1,-1"));
+        QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE user_name='admin'").toString(), pw);
+        QCOMPARE(reported.user_able, 1048571);
+        QVERIFY(toasted("已保存!"));
+        QCOMPARE(page->PNGButton1->caption(), QString("系统功能许可"));
+        QVERIFY(TTreeViewEH::isChecked(page->TreeView1->nodes().at(0)));
+        exec("UPDATE dboper SET user_able=-1 WHERE user_name='admin'");
+
+        const int sent = int(db->commands.size());
+        click(page->PNGButton4);
+        QVERIFY(toasted("管理员不能删除自己!"));
+        QCOMPARE(int(db->commands.size()), sent);
+    }
+
+    // A new account through the editor, changed and deleted without reloading the list.
+    void accountLifecycle()
+    {
+        std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
+        page->resize(1140, 560);
+        page->show();
+        click(page->PNGButton3);
+        auto *editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
+        QVERIFY(editor);
+        QVERIFY(page->Panel0->isVisible() && page->TransPnl1->isVisible());
+        QCOMPARE(page->Panel0->size(), QSize(400, 350));
+        QCOMPARE(editor->Edit3->text(), QString("908172"));
+        QCOMPARE(editor->Edit4->text(), QString("908172"));
+
+        type(editor->Edit1, "abc");
+        type(editor->Edit2, "王五");
+        click(editor->PNGButton1);
+        QVERIFY(toasted("必须4个字符或数字！"));
+        QVERIFY(db->commands.isEmpty());
+        type(editor->Edit1, "clerk1");
+        click(editor->PNGButton1);
+        QVERIFY(toasted("已保存了!"));
+        QVERIFY(db->commands.first().startsWith("  INSERT INTO  dboper(user_name,user_pw,user_Oper,user_able,user_able2,user_able3)VALUES('clerk1','$y$"));
+        QCOMPARE(masks("clerk1"), QString("-2,0,0"));
+        QCOMPARE(kit::checkPassword("908172", db->value("SELECT user_pw FROM dboper WHERE user_name='clerk1'").toString()),
+                 kit::PasswordCheck::Match);
+        QTRY_VERIFY(!page->Panel0->isVisible());
+        QCOMPARE(page->man->currentItem()->text(0), QString("clerk1 [王五]"));
+        const int id = idOf("clerk1");
+        QCOMPARE(page->selectedAccount()->row_id, id);
+
+        // Another account with 帐户管理: every category and every role.
+        QTRY_COMPARE(page->Label1->text(), QString("帐号:clerk1"));
+        toggle(page->TreeView1->nodes().at(0));
+        click(page->PNGButton1);
+        QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_able=1048575, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(id));
+        QCOMPARE(masks("clerk1"), QString("1048575,-1,-1"));
+
+        // Roles alone: only user_able3 changes.
+        toggle(page->TreeView3->nodes().at(1));
+        QCOMPARE(page->PNGButton8->caption(), QString("点此保存"));
+        click(page->PNGButton8);
+        QCOMPARE(masks("clerk1"), QString("1048575,-1,5")); // the three roles less the second
+
+        // The editor without a key typed writes nothing.
+        const int sent = int(db->commands.size());
+        click(page->PNGButton5);
+        editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
+        QVERIFY(editor);
+        QCOMPARE(editor->Edit3->text(), QString());
+        click(editor->PNGButton1);
+        QCOMPARE(int(db->commands.size()), sent);
+        QTRY_VERIFY(!page->Panel0->isVisible());
+
+        // A new full name, no password typed: the stored password stays.
+        const QString pw = db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString();
+        click(page->PNGButton5);
+        editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
+        type(editor->Edit2, "赵六");
+        click(editor->PNGButton1);
+        QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_name='clerk1', user_oper='赵六' WHERE row_id=%1").arg(id));
+        QVERIFY(toasted("已修改了!"));
+        QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString(), pw);
+        QCOMPARE(page->man->currentItem()->text(0), QString("clerk1 [赵六]"));
+        QCOMPARE(page->Label2->text(), QString("实名:赵六"));
+
+        // A taken name fails at the unique key and leaves the list as it was.
+        const int nodes = page->man->topLevelItemCount();
+        click(page->PNGButton3);
+        editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
+        type(editor->Edit1, "clerk1");
+        type(editor->Edit2, "x");
+        click(editor->PNGButton1);
+        QVERIFY2(toasted("用户名称已存在!"), qPrintable(toasts.join("|")));
+        QCOMPARE(page->man->topLevelItemCount(), nodes);
+        click(editor->btClose);
+        QTRY_VERIFY(!page->Panel0->isVisible());
+
+        QStringList asked;
+        kit::setConfirmAnswerer([&](const QString &q) { asked << q; return 1; });
+        click(page->PNGButton4);
+        QTRY_COMPARE(db->commands.last(), QString("DELETE FROM dboper WHERE(row_id=%1)").arg(id));
+        QCOMPARE(asked, QStringList({"要删除[clerk1]吗"}));
+        QCOMPARE(idOf("clerk1"), 0);
+        QCOMPARE(page->FindUserNode(id), nullptr);
+        kit::setConfirmAnswerer({});
+    }
+
+    // The role list: delete the second of three and add one; the masks keep their roles.
+    void roleList()
+    {
+        exec("INSERT INTO dboper (user_name, user_oper, user_able3) VALUES ('r1', 'a', 6), ('r2', 'b', 1)");
+        std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
+        page->resize(1140, 560);
+        page->show();
+        click(page->PNGButton7);
+        auto *roles = qobject_cast<TfrRoleBase *>(page->overlayFrame());
+        QVERIFY(roles);
+        QCOMPARE(page->Panel0->size(), QSize(300, 400));
+        QCOMPARE(roles->CDS->recordCount(), 3);
+        QVERIFY(!roles->PNGButton3->isEnabled());
+        roles->CDS->setRecNo(2);
+        QCOMPARE(roles->CDS->fieldByName("description")->asString(), QString("业务部门"));
+        click(roles->PNGButton2);
+        QVERIFY(roles->PNGButton3->isEnabled());
+        click(roles->PNGButton1);
+        roles->CDS->fieldByName("description")->setAsString("外协单位");
+        click(roles->PNGButton3);
+        QVERIFY(toasted("已保存！"));
+        QVERIFY(db->commands.last().contains("ROW_NUMBER() OVER"));
+        const auto rows = db->QueryData("SELECT description, seqno, permits FROM dbrole ORDER BY seqno").rows;
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).at(0).toString() + rows.at(1).at(0).toString() + rows.at(2).at(0).toString(),
+                 QString("档案室领导外协单位"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows.at(i).at(1).toInt(), i + 1);
+            QCOMPARE(rows.at(i).at(2).toLongLong(), qint64(2) << i);
+        }
+        QCOMPARE(masks("r1").section(',', 2), QString("2")); // 业务部门 and 领导 -> 领导
+        QCOMPARE(masks("r2").section(',', 2), QString("1")); // 档案室
+        QCOMPARE(masks("admin").section(',', 2), QString("-1"));
+        QTRY_VERIFY(!page->Panel0->isVisible());
+        QCOMPARE(page->TreeView3->nodes().at(2)->text(0), QString("外协单位"));
+    }
+
+    void passwordChange()
+    {
+        exec("INSERT INTO dboper (user_name, user_pw, user_oper) VALUES ('pwuser', '" + kit::hashPassword("old-pw1") + "', 'p')");
+        TfrChangePw page(*db, idOf("pwuser"));
+        page.show();
+        page.Edit1->setText("wrong");
+        page.Edit2->setText("new-pw2 ");
+        page.Edit3->setText("new-pw2 ");
+        click(page.PNGButton3);
+        QCOMPARE(toasts.last(), QString("旧密码不正确!"));
+        page.Edit1->setText("old-pw1");
+        page.Edit3->setText("new-pw2");
+        click(page.PNGButton3);
+        QCOMPARE(toasts.last(), QString("两次新密码不一致!"));
+        page.Edit3->setText("new-pw2 ");
+        click(page.PNGButton3);
+        QCOMPARE(toasts.last(), QString("已修改!"));
+        // The server takes the new password, trimmed.
+        RpcClientData again("pwuser", "new-pw2");
+        QCOMPARE(again.value("SELECT 7").toInt(), 7);
+    }
+
+    // The log of this account set only, newest first, 25 rows a packet as the grid scrolls.
+    void loginLog()
+    {
+        QStringList values;
+        for (int i = 0; i < 60; ++i)
+            values << QString("('log%1', 'admin', 'a', '登录', '%2', '2030-01-01 00:00:00' + INTERVAL %1 MINUTE)").arg(i).arg(db->sob());
+        values << "('otherset', 'x', 'x', 'x', 'other', '2031-01-01 00:00:00')";
+        exec("INSERT INTO dbloginlog (id, user, oper, eventlog, sobook, visittime) VALUES " + values.join(','));
+        TfrSysLog log(*db, db->sob());
+        log.resize(640, 480);
+        log.show();
+        log.ShowLog();
+        QCOMPARE(log.CDS->recordCount(), 25);
+        QCOMPARE(log.CDS->fieldByName("id")->asString(), QString("log59"));
+        QCOMPARE(log.DBGrid1->model()->rowCount(), 25);
+        QVERIFY(log.DBGrid1->model()->canFetchMore({}));
+        log.DBGrid1->model()->fetchMore({});
+        QCOMPARE(log.CDS->recordCount(), 50);
+        log.CDS->fetchAll();
+        QVERIFY(log.CDS->recordCount() >= 60);
+        QCOMPARE(db->packetSizes.mid(0, 2), QList<int>({25, 25}));
+        QVERIFY(!log.CDS->locate("id", "otherset"));
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestUserScreens)
+#include "tst_userscreens.moc"
