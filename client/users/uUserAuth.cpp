@@ -7,6 +7,7 @@
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "TransPnl.h"
+#include "WindowDrag.h"
 #include "fmShowTop.h"
 #include "frConfirm.h"
 #include "treeViewEH.h"
@@ -96,7 +97,14 @@ TfrUserAuth::TfrUserAuth(IClientData &data, const TUserAccount &currentUser, QWi
     connect(PNGButton4, &TPNGButton::clicked, this, &TfrUserAuth::deleteUser);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrUserAuth::ShowRoles);
 
+    // A drag on the title moves the window, one on a box's background moves the box; the
+    // category and role boxes stay put while their trees hold unsaved checks.
+    new folioman::kit::WindowDrag(Label4, this);
+    for (TBox *box : {Box1, Box2, Box3, Box4})
+        new folioman::kit::WindowDrag(box, box, true);
     Box1->installEventFilter(this);
+    Box3->installEventFilter(this);
+    Box4->installEventFilter(this);
     TransPnl1->installEventFilter(this);
     updateCaptions();
 }
@@ -430,5 +438,8 @@ bool TfrUserAuth::eventFilter(QObject *watched, QEvent *event)
         Box0->move(Box1->x(), Box1->geometry().bottom() + 1 + 6);
     else if (watched == TransPnl1 && event->type() == QEvent::MouseButtonPress)
         CloseTips();
+    else if (event->type() == QEvent::MouseButtonPress
+             && ((watched == Box3 && TreeView3->Modified) || (watched == Box4 && TreeView2->Modified)))
+        return true;
     return QFrame::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 // The user page, the account editor, the role list, the password change and the login log,
 // driven as a user drives them, against the real vaultkeeper with its embedded database.
+#include "Box.h"
 #include "ClientDataSet.h"
 #include "DBGridEh.h"
 #include "PNGButton.h"
@@ -35,6 +36,17 @@ void click(QWidget *w)
     QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &down);
     QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+void drag(QWidget *w, QPoint from, QPoint by)
+{
+    QMouseEvent down(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    const QPoint to = from + by;
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(from) + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, to, w->mapToGlobal(from) + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &up);
 }
 
@@ -134,6 +146,26 @@ private slots:
         click(page->PNGButton4);
         QVERIFY(toasted("管理员不能删除自己!"));
         QCOMPARE(int(db->commands.size()), sent);
+    }
+
+    // Boxes move by their background; Box0 keeps 6 pixels below Box1; a box whose tree has
+    // unsaved checks stays.
+    void boxesMove()
+    {
+        std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
+        page->resize(1140, 560);
+        page->show();
+        const QPoint box1 = page->Box1->pos();
+        drag(page->Box1, {1, 1}, {30, 20});
+        QCOMPARE(page->Box1->pos(), box1 + QPoint(30, 20));
+        QCOMPARE(page->Box0->pos(), QPoint(page->Box1->x(), page->Box1->geometry().bottom() + 7));
+        toggle(page->TreeView3->nodes().at(0));
+        const QPoint box3 = page->Box3->pos();
+        drag(page->Box3, {1, 1}, {15, 15});
+        QCOMPARE(page->Box3->pos(), box3);
+        const QPoint box2 = page->Box2->pos();
+        drag(page->Box2, {1, 1}, {-10, 5});
+        QCOMPARE(page->Box2->pos(), box2 + QPoint(-10, 5));
     }
 
     // A new account through the editor, changed and deleted without reloading the list.
