@@ -35,6 +35,11 @@ void raiseMainWindow()
 
 } // namespace
 
+folioman::win::SingleInstance *instanceGuard()
+{
+    return g_instance;
+}
+
 UpdateAnswer RunUpdater(double currentVersion)
 {
     if (g_updater)

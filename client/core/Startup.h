@@ -9,6 +9,8 @@
 
 class QApplication;
 
+namespace folioman::win { class SingleInstance; }
+
 namespace folioman::client {
 
 inline const QString ApplicationTitle = QStringLiteral("档案管理");
@@ -34,6 +36,9 @@ void setUpdaterStep(UpdaterStep step); // empty: back to "no update"
 // Steps 1 to 9 of the start-up, up to the data module. Answers false when the program must end
 // (not registered, another instance runs, an update was started).
 bool PrepareClient();
+
+// The guard that keeps this run the only one (nullptr before PrepareClient took it).
+folioman::win::SingleInstance *instanceGuard();
 
 // The whole start-up and the message loop; answers the exit code.
 int RunClient(QApplication &app);
