@@ -140,6 +140,7 @@ TfmMain::TfmMain(QWidget *parent)
     connect(this, &TSkinForm::skinCommand, this, &TfmMain::SkinCommand);
 
     m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setInterval(400);
     connect(&m_refreshTimer, &QTimer::timeout, this, &TfmMain::refreshUseFrames);
 
