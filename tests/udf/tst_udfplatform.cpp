@@ -35,12 +35,6 @@ private slots:
         } catch (const Error &e) {
             error = e.text();
         }
-        // The only failure accepted here is the known one: the suite's options carry
-        // --skip-grant-tables, and under it the server refuses every CREATE FUNCTION ... SONAME.
-        if (!error.isEmpty())
-            QVERIFY2(error.contains("--skip-grant-tables"), qPrintable(error));
-        QEXPECT_FAIL("", "the server options include --skip-grant-tables, which disables UDFs",
-                     Abort);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const auto p = c->query("SELECT split('甲，乙，丙', 1, '，'), pycode('张三丰', 2)");
