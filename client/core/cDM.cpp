@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QJSEngine>
+#include <QMenu>
 
 TcDM *cDM = nullptr;
 
@@ -84,10 +85,12 @@ TcDM::TcDM(QObject *parent)
         FileIcons.append(QImage(QStringLiteral(":/Skin/%1.png").arg(QLatin1String(name))));
 
     m_script = std::make_unique<QJSEngine>();
+    createGridMenu();
 }
 
 TcDM::~TcDM()
 {
+    delete GridMenu;
     DCOMCon.close();
     if (cDM == this)
         cDM = nullptr;

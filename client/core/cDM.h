@@ -16,8 +16,13 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QJSEngine;
+class QMenu;
 class QWidget;
+class TColumnEh;
+class TDBGridEh;
+class TGridActions;
 
 class TcDM : public QObject
 {
@@ -64,6 +69,20 @@ public:
     // control answers nullptr.
     QWidget *CreateControlByClassName(const QString &ClassName, QWidget *Owner, QWidget *Parent);
 
+    // Grid routines of every list frame. LoadGridLayout rebuilds the grid's columns from the
+    // layout rows of Key in dbugridinterface; SaveGridLayout writes the columns' positions and
+    // widths back; CopyGridRows answers a new dataset (the caller's) with the selected rows, or
+    // all rows when none is selected; SortByColumn sorts the column's dataset by its field.
+    void LoadGridLayout(TDBGridEh *Grid, const QString &Key);
+    void SaveGridLayout(TDBGridEh *Grid, const QString &Key);
+    folioman::data::TClientDataSet *CopyGridRows(TDBGridEh *Grid);
+    bool SortByColumn(TColumnEh *Column);
+
+    // The grid actions and the column menu of every laid-out grid.
+    TGridActions *ActionList1 = nullptr;
+    QAction *atDeleteDB = nullptr;
+    QMenu *GridMenu = nullptr;
+
     // Images of the file kinds: 0 file, 1 folder, 2 photo, 3 video, 4 personal, 5 draft; a
     // missing picture leaves a null image in its slot.
     QList<QImage> FileIcons;
@@ -74,6 +93,7 @@ public:
 
 private:
     void requireSob() const;
+    void createGridMenu();
 
     std::unique_ptr<QJSEngine> m_script;
     QString m_lastError;
