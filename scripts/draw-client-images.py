@@ -54,6 +54,9 @@ HOME = {
                           colour=BROWN, half=2.5),
     "home_archive": shape(segments=rect(10, 22, 70, 64) + [(10, 22, 10, 14), (10, 14, 32, 14), (32, 14, 38, 22)],
                           colour=BROWN, half=2.5),
+    "home_logo": shape(segments=[(10, 40, 40, 12), (40, 12, 70, 40), (18, 36, 18, 70), (62, 36, 62, 70),
+                                 (18, 70, 62, 70), (34, 70, 34, 52), (34, 52, 46, 52), (46, 52, 46, 70)],
+                       colour=(200, 160, 90), half=2.0),
     "home_search": shape(segments=[(46, 46, 66, 66)], rings=[(34, 34, 18)], colour=BROWN, half=2.5),
 }
 

@@ -49,7 +49,7 @@ TfrHome::TfrHome(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::T
         connect(b.button, &TPNGButton::clicked, this, [this, module] { openModule(module); });
     }
     PNGButton4->setButtonStyle(pbsNoFrame);
-    PNGButton4->setImageNormal(QImage(QStringLiteral(":/Skin/Module_logo.png")));
+    PNGButton4->setImageNormal(QImage(QStringLiteral(":/Skin/home_logo.png")));
     PNGButton4->setButtonLayout(pbsImageBg);
     GSeparator1->setColor(SkinColor);
 }
