@@ -25,7 +25,7 @@ folioman::win::SingleInstance *g_instance = nullptr;
 void raiseMainWindow()
 {
     TfmMain *main = fmMain;
-    if (!main || main->isActiveWindow())
+    if (!main || (main->isActiveWindow() && !main->isMinimized()))
         return;
     if (main->isMinimized())
         main->showNormal();

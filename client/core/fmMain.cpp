@@ -451,16 +451,22 @@ void TfmMain::dropEvent(QDropEvent *event)
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
             files.append(url.toLocalFile());
+    if (WMDROPFILES(files))
+        event->acceptProposedAction();
+}
+
+bool TfmMain::WMDROPFILES(const QStringList &files)
+{
     if (files.isEmpty())
-        return;
+        return false;
     const QList<QWidget *> children = findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (inheritsAny(w, DropFrameClasses, 2)) {
             QCoreApplication::postEvent(w, new TDropFilesEvent(files));
-            event->acceptProposedAction();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void TrimWorkingSet()

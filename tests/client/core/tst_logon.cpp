@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -79,6 +80,15 @@ private slots:
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("当前版本"), QString()), QStringLiteral("0"));
         QCOMPARE(form.windowTitle(), QStringLiteral("卷宗通"));
         QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void onlyOneLogonWindowAtATime()
+    {
+        TfmLogon open;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!ExecuteLogon());
+        QVERIFY(t.elapsed() < 1000);
     }
 
     void refusesBeforeContactingTheServer_data()

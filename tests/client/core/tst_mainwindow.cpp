@@ -55,6 +55,35 @@ public:
     qint64 lastAt = -1;
 };
 
+// Stands for the settings module: counts how often it is told that it is shown again.
+class TfrOptionsStub : public TfrBase
+{
+    Q_OBJECT
+public:
+    using TfrBase::TfrBase;
+    int activations = 0;
+    Q_INVOKABLE void Activate() { ++activations; }
+};
+
+// Stands for an attachment page: keeps the files dropped on the main window.
+class TfrAttachment : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QStringList dropped;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) == TDropFilesEvent::Type) {
+            dropped += static_cast<TDropFilesEvent *>(e)->files();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -171,6 +200,37 @@ private slots:
         QCOMPARE(created, 1);
         QCOMPARE(m_main->moduleFrame(2)->objectName(), QStringLiteral("frPrepare"));
         QCOMPARE(m_main->moduleFrame(8)->objectName(), QStringLiteral("frOptions"));
+    }
+
+    void settingsModuleIsToldItIsShownAgain()
+    {
+        TfrOptionsStub *options = nullptr;
+        TfmMain::RegisterModule(8, [&options](TfmMain *, QWidget *host) {
+            options = new TfrOptionsStub(host);
+            return options;
+        });
+        press(8);
+        QVERIFY(options);
+        QCOMPARE(m_main->moduleFrame(8), options);
+        press(1);
+        press(8);
+        QCOMPARE(options->activations, 2);
+    }
+
+    void droppedFilesGoToTheAttachmentPage()
+    {
+        // Without an attachment page the drop is ignored.
+        QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf")}));
+        auto *page = new TfrAttachment(m_main->Panel1);
+        QVERIFY(!m_main->WMDROPFILES({}));
+        QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
+        QTRY_COMPARE(page->dropped, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
+    }
+
+    void memoryFigures()
+    {
+        QVERIFY(GetOwnMemory() > 1024 * 1024);
+        QCOMPARE(GetProcessMemory(-1), 0);
     }
 
     void aFailingModuleReleasesTheSwitch()

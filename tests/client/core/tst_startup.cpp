@@ -12,6 +12,7 @@
 #include "Scramble.h"
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "fmMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -201,6 +202,13 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(raised.count(), 1);
+
+        // The first instance brings its main window back.
+        TfmMain main;
+        main.showMinimized();
+        QVERIFY(QTest::qWaitForWindowExposed(&main) || main.isMinimized());
+        emit instanceGuard()->raiseRequested();
+        QVERIFY(!main.isMinimized());
         // It ended before writing any settings.
         QVERIFY(!QFile::exists(iniPath()));
     }
