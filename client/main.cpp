@@ -1,10 +1,9 @@
 // The archive client folioman.
+#include "ClientApplication.h"
 #include "Startup.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TClientApplication app(argc, argv);
     return folioman::client::RunClient(app);
 }

@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include "Activation.h"
+#include "ClientApplication.h"
 #include "ClientGlobals.h"
+#include "Error.h"
 #include "ClientSettings.h"
 #include "Dialogs.h"
 #include "IniFile.h"
@@ -21,6 +23,18 @@
 
 using folioman::win::TIniFile;
 using namespace folioman::client;
+
+// An object whose handler fails, as a screen's handler may.
+class Failing : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw folioman::Error(QStringLiteral("处理失败"));
+        return QObject::event(e);
+    }
+};
 
 class TestStartup : public QObject
 {
@@ -186,6 +200,18 @@ private slots:
         QCOMPARE(unscramblePassword(BytesToHex(s)), QStringLiteral("ab"));
     }
 
+    void errorsOfHandlersAreShownNotFatal()
+    {
+        Failing failing;
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        const auto shown = folioman::win::dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).text, QStringLiteral("处理失败"));
+        QCOMPARE(shown.at(0).caption, QStringLiteral("档案管理"));
+    }
+
     void secondStartRaisesTheFirstAndEnds()
     {
         registerServer();
@@ -214,5 +240,6 @@ private slots:
     }
 };
 
-FOLIOMAN_TEST_GUI_MAIN(TestStartup)
+// The client's own application object, which shows what handlers let through.
+FOLIOMAN_TEST_MAIN_IMPL(TestStartup, TClientApplication)
 #include "tst_startup.moc"
