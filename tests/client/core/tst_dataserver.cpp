@@ -339,6 +339,16 @@ private slots:
         QCOMPARE(chosen.at(0).first, QStringLiteral("模板%1").arg(count - 1));
         QCOMPARE(chosen.at(0).second, chooser->templateRowId(0));
         QVERIFY(!main.overlayShown());
+
+        // The chooser's close button asks the main window to free it.
+        main.SelectPrintTemplate(key, [&](const QString &name, int rowId) { chosen.append({name, rowId}); });
+        chooser = qobject_cast<TfrSelPrint *>(main.overlayFrame());
+        QVERIFY(main.overlayShown());
+        QCOMPARE(chooser->btClose->geometry().topRight(), QPoint(chooser->width() - 1, -3));
+        QTest::mouseClick(chooser->btClose, Qt::LeftButton, {}, chooser->btClose->rect().center());
+        QTRY_VERIFY(!main.overlayShown());
+        QVERIFY(!main.overlayFrame());
+        QCOMPARE(chosen.size(), 1);
     }
 
     void gridLayoutRoundTrip()

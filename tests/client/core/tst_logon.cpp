@@ -144,6 +144,25 @@ private slots:
         QVERIFY(form.Label0->isHidden());
     }
 
+    void serverThatCannotBeReachedIsShownAndTheWindowStays()
+    {
+        // Nothing is registered in this state folder: opening the connection fails.
+        TfmLogon form;
+        form.show();
+        form.edtUser->setText(QStringLiteral("admin"));
+        form.editPW->setText(QStringLiteral("908172"));
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        click(form.btLogin);
+        const auto shown = folioman::win::dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("档案管理"));
+        QVERIFY(!shown.at(0).text.isEmpty());
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.accepted());
+        QCOMPARE(form.Label0->text(), QStringLiteral("正在启动数据库..."));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void remembersPasswordsOfLongAccountsOnly()
     {
         TIniFile ini(iniPath());
