@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+using namespace folioman::data;
+
 using folioman::data::DataPacket;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;

@@ -9,6 +9,11 @@
 #include <QObject>
 #include <QPointer>
 
+// The kit's data-aware controls speak of the dataset stand-ins by their framework names.
+using folioman::data::DataSetState;
+using folioman::data::TClientDataSet;
+using folioman::data::TField;
+
 class TFieldDataLink;
 
 class TDataSource : public QObject

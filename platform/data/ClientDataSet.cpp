@@ -4,9 +4,11 @@
 #include "FilterExpr.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace folioman::data {
 
 using folioman::Error;
-using namespace folioman::data;
 
 namespace {
 
@@ -14,9 +16,17 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("HH:mm:ss");
 const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// An invalid date or time (a cleared date editor, a zero date) counts as Null.
 bool isNullValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
 }
 
 [[noreturn]] void badValue(const FieldDef &def, const QVariant &v)
@@ -1163,3 +1173,5 @@ QString TClientDataSet::displayTextAt(int row, int field) const
         return QString();
     return TField::displayTextOf(m_defs.at(field).type, valueAt(row, field));
 }
+
+} // namespace folioman::data

@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <set>
 
+using folioman::data::TClientDataSet;
+using folioman::data::TField;
+using folioman::data::TDataSetModel;
+
 using folioman::grid::GridArea;
 using folioman::grid::GridColumnModel;
 using folioman::grid::GridDataSource;

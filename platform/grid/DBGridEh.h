@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace folioman::grid {
+
 class GridColumnModel;
 class GridDataSource;
 class ModelDataSource;
@@ -22,7 +23,9 @@ enum class ExportFormat;
 struct GridArea;
 } // namespace folioman::grid
 
+namespace folioman::data {
 class TDataSetModel;
+}
 
 // What a cell-params handler may change for one cell.
 struct TCellParams
@@ -49,8 +52,8 @@ public:
     // treats the bare model as its data set). The grid owns neither.
     void setDataModel(QAbstractItemModel *model, folioman::grid::GridDataSource *dataSet = nullptr);
     // A client dataset: the grid makes its own model over it and follows its current record.
-    void setDataSet(TClientDataSet *dataSet);
-    TClientDataSet *dataSet() const { return m_clientDataSet; }
+    void setDataSet(folioman::data::TClientDataSet *dataSet);
+    folioman::data::TClientDataSet *dataSet() const { return m_clientDataSet; }
     QAbstractItemModel *dataModel() const { return m_source; }
     folioman::grid::GridDataSource *dataSource() const;
     bool isDataSetActive() const;
@@ -161,8 +164,8 @@ private:
     QAbstractItemModel *m_source = nullptr;
     folioman::grid::GridDataSource *m_dataSet = nullptr;
     std::unique_ptr<folioman::grid::GridDataSource> m_ownDataSet;
-    TDataSetModel *m_ownModel = nullptr;
-    QPointer<TClientDataSet> m_clientDataSet;
+    folioman::data::TDataSetModel *m_ownModel = nullptr;
+    QPointer<folioman::data::TClientDataSet> m_clientDataSet;
     folioman::grid::GridColumnModel *m_columns;
     std::vector<std::unique_ptr<TColumnEh>> m_ownedColumns;
     std::vector<TColumnEh *> m_columnList;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+using folioman::data::TClientDataSet;
+using folioman::data::TField;
+
 namespace folioman::grid {
 
 bool ModelDataSource::isActive() const { return m_model != nullptr; }

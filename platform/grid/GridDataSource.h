@@ -50,10 +50,15 @@ private:
 
 } // namespace folioman::grid
 
+namespace folioman::data {
 class TClientDataSet;
 class TDataSetModel;
+} // namespace folioman::data
 
 namespace folioman::grid {
+
+using data::TClientDataSet;
+using data::TDataSetModel;
 
 // A client dataset as the grid's data set: deletes and sorts through the dataset (sorting by
 // its index "px"), and keeps the dataset's current record and the grid's current row together.

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+using namespace folioman::data;
+
 using folioman::data::DataPacket;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;

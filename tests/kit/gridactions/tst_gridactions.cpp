@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace folioman::data;
+
 using folioman::data::DataPacket;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;

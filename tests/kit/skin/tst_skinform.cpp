@@ -19,6 +19,17 @@ void release(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonRelease, pos, 
 void moveHeld(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
 void hover(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
 
+// Shows the window at the given size and paints it once, which lays out the system buttons.
+bool showPainted(TSkinForm &form, int width, int height)
+{
+    form.resize(width, height);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.grab();
+    return true;
+}
+
 QPoint centre(const TSkinForm &form, int index) { return form.GetControlRect(index).center(); }
 
 bool near(QColor a, QColor b, int tolerance = 2)
@@ -50,10 +61,7 @@ private slots:
         QFETCH(QList<int>, ids);
         QFETCH(QList<int>, rightOffsets);
         TSkinForm form{TSkinForm::BorderIcons(icons)};
-        form.resize(600, 400);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 600, 400));
         QCOMPARE(form.systemButtonCount(), ids.size());
         for (int k = 0; k < ids.size(); ++k) {
             const int i = form.indexOfSystemButton(ids[k]);
@@ -86,11 +94,20 @@ private slots:
     void checkToolButton()
     {
         TSkinForm form;
+        form.resize(500, 300);
         const int a = form.AddToolButton(1, QStringLiteral("A"), QString(), QStringLiteral("Skin"));
         const int b = form.AddToolButton(2, QStringLiteral("B"), QString(), QStringLiteral("Skin"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint inside = form.GetControlRect(b).topLeft() + QPoint(20, 20);
+        const QColor plain = form.grab().toImage().pixelColor(inside);
         form.CheckToolButton(2);
         QVERIFY(!form.control(a).Checked);
         QVERIFY(form.control(b).Checked);
+        // White at alpha 70 over the base colour.
+        const QColor checked = form.grab().toImage().pixelColor(inside);
+        QVERIFY2(near(checked, QColor(50 + 205 * 70 / 255, 150 + 105 * 70 / 255, 190 + 65 * 70 / 255)),
+                 qPrintable(checked.name() + " " + plain.name()));
         form.CheckToolButton(99);
         QVERIFY(!form.control(a).Checked);
         QVERIFY(!form.control(b).Checked);
@@ -126,10 +143,7 @@ private slots:
     void helpButtonPostsCommandAndCloseCloses()
     {
         TSkinForm form{TSkinForm::BorderIcons(TSkinForm::biSystemMenu | TSkinForm::biHelp)};
-        form.resize(500, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 500, 300));
         QSignalSpy commands(&form, &TSkinForm::skinCommand);
         const int help = form.indexOfSystemButton(TSkinForm::IdHelp);
         press(&form, centre(form, help));
@@ -146,10 +160,7 @@ private slots:
     void maximiseAndRestore()
     {
         TSkinForm form;
-        form.resize(500, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 500, 300));
         QVERIFY(form.mask() != QRegion(form.rect())); // rounded corners cut off
         QVERIFY(!form.mask().contains(QPoint(0, 0)));
 
@@ -199,10 +210,7 @@ private slots:
     void hotAndPressedLooks()
     {
         TSkinForm form;
-        form.resize(400, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 400, 300));
         const int close = form.indexOfSystemButton(TSkinForm::IdClose);
         const QRect r = form.GetControlRect(close);
         const QPoint probe(r.left() + 3, r.top() + 1);
@@ -231,6 +239,21 @@ private slots:
         moveHeld(&form, QPoint(230, 170));
         release(&form, QPoint(230, 170));
         QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
+    }
+
+    void resizingLaysTheButtonsOutAgain()
+    {
+        TSkinForm form;
+        QVERIFY(showPainted(form, 600, 300));
+        const int close = form.indexOfSystemButton(TSkinForm::IdClose);
+        QCOMPARE(form.GetControlRect(close).left(), 600 - 41);
+        form.resize(450, 300);
+        QTRY_COMPARE(form.width(), 450);
+        QVERIFY(!form.surfacesBuilt()); // dropped until the next paint
+        form.grab();
+        QCOMPARE(form.GetControlRect(close).left(), 450 - 41);
+        QCOMPARE(form.GetControlRect(form.indexOfSystemButton(TSkinForm::IdMinimize)).left(),
+                 450 - 101);
     }
 
     void hiddenWindowKeepsItsSurfacesAbsent()

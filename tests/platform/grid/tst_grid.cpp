@@ -33,6 +33,8 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+using namespace folioman::data;
+
 using namespace folioman::grid;
 using folioman::data::DataPacket;
 using folioman::data::FieldDef;
