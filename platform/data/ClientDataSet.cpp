@@ -721,6 +721,7 @@ void TClientDataSet::post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    Q_EMIT updateRecord();
     for (int i = 0; i < m_defs.size(); ++i) {
         const FieldDef &d = m_defs.at(i);
         if (d.required && !d.autoInc && isNullValue(m_editBuf.at(i)))

@@ -294,6 +294,22 @@ private Q_SLOTS:
         QCOMPARE(f.picker->date(), QDate(2025, 3, 9)); // cancel shows the stored value again
     }
 
+    void editsReachTheRecordEvenWithTheFramesOwnBeforePost()
+    {
+        Form f(1, QVariant());
+        bool sawValue = false;
+        // A frame's own handler, set after the controls were bound, sees the control's edit.
+        f.ds.beforePost = [&](TClientDataSet &ds) {
+            sawValue = ds.fieldByName(QStringLiteral("lenddate"))->asDateTime().date() == QDate(2025, 3, 9);
+        };
+        f.picker->setFocus();
+        QTRY_VERIFY(f.picker->hasFocus());
+        f.picker->setDate(QDate(2025, 3, 9));
+        f.ds.post();
+        QVERIFY(sawValue);
+        QCOMPARE(f.ds.valueAt(0, 2).toDate(), QDate(2025, 3, 9));
+    }
+
     void pickerWithoutFieldOnlyFormats()
     {
         TDBDateTimePicker picker;
