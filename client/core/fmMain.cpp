@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -81,6 +82,10 @@ bool inheritsAny(const QObject *o, const char *const *names, int count)
 }
 
 } // namespace
+
+void TOverlayPanel::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void TOverlayPanel::mouseMoveEvent(QMouseEvent *event) { event->accept(); }
+void TOverlayPanel::mouseReleaseEvent(QMouseEvent *event) { event->accept(); }
 
 void TfmMain::RegisterModule(int id, ModuleFactory factory)
 {
@@ -312,7 +317,7 @@ void TfmMain::proceClick(int tag)
 
 void TfmMain::SelectPrintTemplate(const QString &key, TemplateCallback callback, const QVariant &)
 {
-    TfrSelPrint *chooser = TfrSelPrint::CreateIn(this, key);
+    TfrSelPrint *chooser = TfrSelPrint::CreateIn(this, key, Panel0);
     prepareOverlay(chooser);
     m_templateCallback = std::move(callback);
     connect(chooser, &TfrSelPrint::templateChosen, this, &TfmMain::proceChgeEvnt);

@@ -8,6 +8,7 @@
 #include "SkinForm.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -19,7 +20,6 @@
 
 namespace Ui { class TfmMain; }
 
-class QFrame;
 class QProgressBar;
 class TPNGButton;
 class TTransPnl;
@@ -38,6 +38,20 @@ private:
     QStringList m_files;
 };
 
+// The overlay panel. Presses on it or on the frame it shows stop here: they move the panel
+// (its drag), never the window underneath.
+class TOverlayPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
 class TfmMain : public TSkinForm
 {
     Q_OBJECT
@@ -52,7 +66,7 @@ public:
     ~TfmMain() override;
 
     QWidget *Panel1;        // host of the module frames
-    QFrame *Panel0;         // the overlay panel
+    TOverlayPanel *Panel0;  // the overlay panel
     TTransPnl *TransPnl1;   // the dimming layer
     TTrPanel *Panel3;       // the progress panel
     QProgressBar *ProgressBar1;

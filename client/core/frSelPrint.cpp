@@ -37,9 +37,15 @@ TfrSelPrint::TfrSelPrint(QWidget *parent) : TfrBase(parent), m_ui(std::make_uniq
     btClose->setButtonStyle(pbsNoFrame);
     btClose->setButtonLayout(pbsImageBg);
     connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
-    // A drag on the chooser moves the overlay panel.
-    if (parent)
+    // A drag on the chooser moves the overlay panel, not the main window as a base frame's
+    // drag would.
+    if (parent) {
+        const QObjectList own = children();
+        for (QObject *child : own)
+            if (dynamic_cast<folioman::kit::WindowDrag *>(child))
+                delete child;
         new folioman::kit::WindowDrag(this, parent, true);
+    }
 }
 
 TfrSelPrint::~TfrSelPrint() = default;

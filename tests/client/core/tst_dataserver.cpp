@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
 
@@ -326,6 +327,7 @@ private slots:
         QCOMPARE(main.Panel0->size(), size);
         QCOMPARE(main.Panel0->pos(),
                  QPoint((main.width() - size.width()) / 2, (main.height() - size.height()) / 2 + 30));
+        QCOMPARE(main.overlayFrame()->parentWidget(), main.Panel0);
         auto *chooser = qobject_cast<TfrSelPrint *>(main.overlayFrame());
         QVERIFY(chooser);
         QCOMPARE(chooser->TemplateCount, count);
@@ -333,6 +335,21 @@ private slots:
         // Listed by forder: the last inserted comes first.
         QCOMPARE(chooser->templateName(0), QStringLiteral("模板%1").arg(count - 1));
         QVERIFY(chosen.isEmpty());
+
+        // A drag on the chooser moves the overlay panel inside the window, not the window.
+        const QPoint panelAt = main.Panel0->pos();
+        const QPoint windowAt = main.pos();
+        const QPoint press(chooser->width() / 2, 4);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, chooser->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(chooser, &e);
+        };
+        send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+        send(QEvent::MouseMove, press + QPoint(15, 10), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, press + QPoint(15, 10), Qt::NoButton);
+        QCOMPARE(main.Panel0->pos(), panelAt + QPoint(15, 10));
+        QCOMPARE(main.pos(), windowAt);
+
         const QRect first = chooser->ListBox1->ItemRect(0, chooser->ListBox1->wholeItem());
         QTest::mouseClick(chooser->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
         QCOMPARE(chosen.size(), 1);
