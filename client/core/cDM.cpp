@@ -65,6 +65,8 @@ void registerBuiltInClasses()
 TcDM::TcDM(QObject *parent)
     : QObject(parent), DCOMCon(QStringLiteral("vaultkeeper.DM"))
 {
+    // The server's first start creates the database before it answers.
+    DCOMCon.setActivationTimeout(60000);
     InitClientResources();
     registerBuiltInClasses();
 

@@ -234,7 +234,9 @@ void TfmLogon::btLoginClick()
             cDM->OpenConnection();
         }
         const QString caller = QSysInfo::machineHostName() + QStringLiteral("/folioman");
-        cDM->Login(caller, account, password);
+        // Only the server's plain yes, with an account set, lets the client in.
+        if (cDM->Login(caller, account, password) != 1 || CurrentSob.isEmpty())
+            throw folioman::Error(QStringLiteral("帐号或密码无效!"));
     } catch (const folioman::Error &e) {
         if (self)
             folioman::win::ShowMessageBox(this, QMessageBox::Critical, QStringLiteral("档案管理"),
