@@ -404,17 +404,25 @@ private slots:
         // The user drags the third column to the front and widens the last.
         grid.MoveColumn(2, 0);
         grid.Columns().at(3)->setWidth(120);
+        const auto saved = [] {
+            TClientDataSet rows;
+            cDM->QueryData(QStringLiteral("SELECT gfield, gorder, gwidth FROM dbugridinterface WHERE"
+                                          " tablename='tst_layout' AND gfield IN ('a','b','c','d') ORDER BY gorder"),
+                           rows);
+            QStringList out;
+            for (rows.first(); !rows.eof(); rows.next())
+                out << QStringLiteral("%1:%2:%3").arg(rows.fieldByName("gfield")->asString())
+                           .arg(rows.fieldByName("gorder")->asInteger())
+                           .arg(rows.fieldByName("gwidth")->asInteger());
+            return out;
+        };
+        // Nothing is written while the columns are being changed.
+        grid.BeginUpdate();
         cDM->SaveGridLayout(&grid, QStringLiteral("tst_layout"));
-        TClientDataSet rows;
-        cDM->QueryData(QStringLiteral("SELECT gfield, gorder, gwidth FROM dbugridinterface"
-                                      " WHERE tablename='tst_layout' AND gfield IN ('a','b','c','d') ORDER BY gorder"),
-                       rows);
-        QStringList saved;
-        for (rows.first(); !rows.eof(); rows.next())
-            saved << QStringLiteral("%1:%2:%3").arg(rows.fieldByName("gfield")->asString())
-                         .arg(rows.fieldByName("gorder")->asInteger())
-                         .arg(rows.fieldByName("gwidth")->asInteger());
-        QCOMPARE(saved, (QStringList{"c:0:63", "a:1:28", "b:2:65", "d:3:120"}));
+        grid.EndUpdate();
+        QCOMPARE(saved(), (QStringList{"a:0:10", "b:1:64", "c:2:63", "d:3:65"}));
+        cDM->SaveGridLayout(&grid, QStringLiteral("tst_layout"));
+        QCOMPARE(saved(), (QStringList{"c:0:63", "a:1:28", "b:2:65", "d:3:120"}));
 
         TDBGridEh again;
         cDM->LoadGridLayout(&again, QStringLiteral("tst_layout"));
