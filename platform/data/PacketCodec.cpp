@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -120,17 +121,72 @@ QString formatTime(const QTime &t)
     return QString(reinterpret_cast<const QChar *>(buf), 8);
 }
 
+// A value in its wire form, handed to `sink` as null, qint64, double, QString, QByteArray or
+// bool: the tree encoder makes a QCborValue of it, the stream encoder writes it.
+template <typename Sink>
+auto emitValue(FieldType type, const QVariant &value, Sink &&sink)
+{
+    if (!value.isValid() || value.isNull())
+        return sink(nullptr);
+    bool ok = true;
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
+            break;
+        return sink(n);
+    }
+    case FieldType::Float:
+    case FieldType::Bcd: {
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            break;
+        return sink(d);
+    }
+    case FieldType::String:
+    case FieldType::Memo: return sink(value.toString());
+    case FieldType::Blob: return sink(value.toByteArray());
+    // An invalid date or time (a zero date from the database) travels as Null.
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? sink(formatDate(d)) : sink(nullptr);
+    }
+    case FieldType::Time: {
+        const QTime t = value.toTime();
+        return t.isValid() ? sink(formatTime(t)) : sink(nullptr);
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return sink(nullptr);
+        return sink(formatDate(dt.date()) + QLatin1Char('T') + formatTime(dt.time()));
+    }
+    case FieldType::Boolean: return sink(value.toBool());
+    }
+    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
+}
+
+// The attributes of a field in the order they travel; the tree and the stream encoder share it.
+constexpr int kFieldAttributeCount = 8;
+
+template <typename Put>
+void putFieldAttributes(const FieldDef &f, Put &&put)
+{
+    put("name", f.name);
+    put("type", fieldTypeName(f.type));
+    put("size", qint64(f.size));
+    put("required", f.required);
+    put("readonly", f.readOnly);
+    put("autoinc", f.autoInc);
+    put("key", f.key);
+    put("table", f.table);
+}
+
 QCborMap encodeField(const FieldDef &f)
 {
     QCborMap m;
-    m.insert(QStringLiteral("name"), f.name);
-    m.insert(QStringLiteral("type"), fieldTypeName(f.type));
-    m.insert(QStringLiteral("size"), f.size);
-    m.insert(QStringLiteral("required"), f.required);
-    m.insert(QStringLiteral("readonly"), f.readOnly);
-    m.insert(QStringLiteral("autoinc"), f.autoInc);
-    m.insert(QStringLiteral("key"), f.key);
-    m.insert(QStringLiteral("table"), f.table);
+    putFieldAttributes(f, [&m](const char *key, const auto &value) { m.insert(QLatin1String(key), value); });
     return m;
 }
 
@@ -198,11 +254,16 @@ QList<FieldDef> decodeFields(const QCborMap &m)
     return fields;
 }
 
-QCborArray encodeRow(const QList<FieldDef> &fields, const Row &row, const QList<bool> *assigned)
+void checkRowWidth(const QList<FieldDef> &fields, const Row &row)
 {
     if (row.size() != fields.size())
         throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields")
                         .arg(row.size()).arg(fields.size()));
+}
+
+QCborArray encodeRow(const QList<FieldDef> &fields, const Row &row, const QList<bool> *assigned)
+{
+    checkRowWidth(fields, row);
     QCborArray a;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (assigned && !(i < assigned->size() && assigned->at(i)))
@@ -290,45 +351,7 @@ FieldType fieldTypeFromName(const QString &name)
 
 QCborValue encodeValue(FieldType type, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QCborValue(nullptr);
-    bool ok = true;
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::LargeInt: {
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
-            break;
-        return QCborValue(n);
-    }
-    case FieldType::Float:
-    case FieldType::Bcd: {
-        const double d = value.toDouble(&ok);
-        if (!ok)
-            break;
-        return QCborValue(d);
-    }
-    case FieldType::String:
-    case FieldType::Memo: return QCborValue(value.toString());
-    case FieldType::Blob: return QCborValue(value.toByteArray());
-    // An invalid date or time (a zero date from the database) travels as Null.
-    case FieldType::Date: {
-        const QDate d = value.toDate();
-        return d.isValid() ? QCborValue(formatDate(d)) : QCborValue(nullptr);
-    }
-    case FieldType::Time: {
-        const QTime t = value.toTime();
-        return t.isValid() ? QCborValue(formatTime(t)) : QCborValue(nullptr);
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (!dt.isValid())
-            return QCborValue(nullptr);
-        return QCborValue(formatDate(dt.date()) + QLatin1Char('T') + formatTime(dt.time()));
-    }
-    case FieldType::Boolean: return QCborValue(value.toBool());
-    }
-    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
+    return emitValue(type, value, [](const auto &v) { return QCborValue(v); });
 }
 
 QVariant decodeValue(FieldType type, const QCborValue &v)
@@ -401,6 +424,34 @@ QCborValue encodePacket(const DataPacket &packet)
     m.insert(QStringLiteral("fields"), encodeFields(packet.fields));
     m.insert(QStringLiteral("rows"), rows);
     return m;
+}
+
+void writePacket(QCborStreamWriter &writer, const DataPacket &packet)
+{
+    writer.startMap(2);
+    writer.append(QLatin1String("fields"));
+    writer.startArray(quint64(packet.fields.size()));
+    for (const FieldDef &f : packet.fields) {
+        writer.startMap(kFieldAttributeCount);
+        putFieldAttributes(f, [&writer](const char *key, const auto &value) {
+            writer.append(QLatin1String(key));
+            writer.append(value);
+        });
+        writer.endMap();
+    }
+    writer.endArray();
+    writer.append(QLatin1String("rows"));
+    writer.startArray(quint64(packet.rows.size()));
+    const auto write = [&writer](const auto &v) { writer.append(v); };
+    for (const Row &row : packet.rows) {
+        checkRowWidth(packet.fields, row);
+        writer.startArray(quint64(row.size()));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            emitValue(packet.fields.at(i).type, row.at(i), write);
+        writer.endArray();
+    }
+    writer.endArray();
+    writer.endMap();
 }
 
 DataPacket decodePacket(const QCborValue &value)
@@ -476,7 +527,10 @@ Delta decodeDelta(const QCborValue &value)
 
 QByteArray packetToBytes(const DataPacket &packet)
 {
-    return encodePacket(packet).toCbor();
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writePacket(writer, packet);
+    return bytes;
 }
 
 DataPacket packetFromBytes(const QByteArray &bytes)

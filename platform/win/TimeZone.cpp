@@ -1,6 +1,6 @@
 #include "TimeZone.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <ctime>
 
@@ -12,7 +12,7 @@ void pinLocalTimeZone()
     if (qEnvironmentVariableIsSet("TZ"))
         return;
     // The leading colon names a zone file; Qt takes this value as the system zone.
-    qputenv("TZ", ":/etc/localtime");
+    qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
     tzset();
 #endif
 }

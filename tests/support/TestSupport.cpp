@@ -11,7 +11,7 @@ namespace folioman::test {
 
 void prepareEnvironment()
 {
-    folioman::win::pinLocalTimeZone(); // programs call it first thing in main as well
+    folioman::win::pinLocalTimeZone(); // what each program is to do first thing in main
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QString home = qEnvironmentVariable("FOLIOMAN_HOME");
