@@ -116,14 +116,15 @@ private slots:
     void streamedBytesMatchTheTree_data()
     {
         QTest::addColumn<DataPacket>("packet");
+        QTest::addColumn<bool>("readable");
         const DataPacket all = allTypes();
-        QTest::newRow("every type") << all;
+        QTest::newRow("every type") << all << true;
         for (int c = 0; c < all.fields.size(); ++c) {
             DataPacket one;
             one.fields = {all.fields[c]};
             for (const Row &row : all.rows)
                 one.rows.append(Row{row[c]});
-            QTest::newRow(qPrintable(fieldTypeName(all.fields[c].type) + QStringLiteral(" column"))) << one;
+            QTest::newRow(qPrintable(fieldTypeName(all.fields[c].type) + QStringLiteral(" column"))) << one << true;
         }
         DataPacket widths; // the length and integer encodings of every size
         widths.fields = {fd("n", FieldType::LargeInt), fd("s", FieldType::Memo), fd("b", FieldType::Blob),
@@ -136,18 +137,25 @@ private slots:
             widths.rows.append(Row{numbers[i % 15], QString(n, QChar(i % 2 ? u'名' : u'a')), QByteArray(n, char(i)),
                                    i % 3 ? QVariant(1.0 / (i + 1)) : QVariant(std::numeric_limits<double>::infinity())});
         }
-        QTest::newRow("widths") << widths;
+        QTest::newRow("widths") << widths << true;
         DataPacket noRows;
         noRows.fields = all.fields;
-        QTest::newRow("no rows") << noRows;
-        QTest::newRow("nothing") << DataPacket();
+        QTest::newRow("no rows") << noRows << true;
+        QTest::newRow("nothing") << DataPacket() << true;
+        // years the fixed-width text cannot hold are written all the same (and not read back)
+        DataPacket farYears;
+        farYears.fields = {fd("d", FieldType::Date), fd("dt", FieldType::DateTime)};
+        farYears.rows = {Row{QDate(10000, 1, 1), QDateTime(QDate(-1, 12, 31), QTime(23, 0, 5))}};
+        QTest::newRow("far years") << farYears << false;
     }
     void streamedBytesMatchTheTree()
     {
         QFETCH(DataPacket, packet);
+        QFETCH(bool, readable);
         const QByteArray streamed = packetToBytes(packet);
         QCOMPARE(streamed, encodePacket(packet).toCbor());
-        verifySamePacket(packetFromBytes(streamed), packet);
+        if (readable)
+            verifySamePacket(packetFromBytes(streamed), packet);
     }
 
     void streamRefusesWhatTheTreeRefuses_data()
@@ -231,11 +239,20 @@ private slots:
     {
         QFETCH(QCborValue, value);
         QFETCH(QString, needle);
+        QString treeText;
         try {
             decodePacket(value);
             QFAIL("decoded");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().contains(needle), qPrintable(e.text()));
+            treeText = e.text();
+            QVERIFY2(treeText.contains(needle), qPrintable(treeText));
+        }
+        // the same bytes, read straight from the stream: the same text
+        try {
+            packetFromBytes(value.toCbor());
+            QFAIL("decoded from bytes");
+        } catch (const folioman::Error &e) {
+            QCOMPARE(e.text(), treeText);
         }
     }
 
@@ -319,7 +336,7 @@ private slots:
         d.fields = allTypes().fields;
         d.changes = {DeltaChange{ChangeKind::Modify, allTypes().rows[0], allTypes().rows[2], QList<bool>(11, true)}};
         const QByteArray seeds[2] = {packetToBytes(allTypes()), deltaToBytes(d)};
-        int refused = 0;
+        int refused = 0, accepted = 0;
         for (int round = 0; round < 3000; ++round) {
             QByteArray b = seeds[round % 2];
             const int edits = 1 + int(rng.bounded(4));
@@ -332,15 +349,22 @@ private slots:
                 }
             }
             try {
-                if (round % 2 == 0)
-                    packetFromBytes(b);
-                else
+                if (round % 2 == 0) {
+                    // what the stream decoder takes, the tree decoder reads the same way
+                    const DataPacket p = packetFromBytes(b);
+                    verifySamePacket(p, decodePacket(QCborValue::fromCbor(b)));
+                    if (QTest::currentTestFailed())
+                        return;
+                    ++accepted;
+                } else {
                     deltaFromBytes(b);
+                }
             } catch (const folioman::Error &) {
                 ++refused;
             }
         }
         QVERIFY(refused > 1000); // most damage is seen; none of it crashes
+        QVERIFY(accepted > 20);  // and the equality above was put to the test
     }
 };
 
