@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
     RpcConnection packetClient;
     packetClient.connectTo(packetServer->socketPath());
     const QByteArray expected = folioman::data::packetToBytes(result);
-    std::vector<double> written, called, decoded, treeCalled, treeDecoded;
+    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded;
     for (int round = 0; round < kRounds; ++round) {
         t0 = Clock::now();
         const folioman::data::DataPacket local = sampleResult(rows);
@@ -209,6 +209,9 @@ int main(int argc, char *argv[])
         t0 = Clock::now();
         const QByteArray bytes = folioman::data::packetToBytes(result);
         written.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket fromBytes = folioman::data::packetFromBytes(bytes);
+        read.push_back(microseconds(Clock::now() - t0) / 1000.0);
 
         t0 = Clock::now();
         const QCborValue answer = packetClient.call("QuerySQL");
@@ -225,7 +228,8 @@ int main(int argc, char *argv[])
         treeDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
         if (round == 0 && (bytes != expected || folioman::data::packetToBytes(back) != expected ||
                            folioman::data::packetToBytes(treeBack) != expected ||
-                           folioman::data::packetToBytes(local) != expected)) {
+                           folioman::data::packetToBytes(local) != expected ||
+                           folioman::data::packetToBytes(fromBytes) != expected)) {
             std::fprintf(stderr, "the data packet did not arrive whole\n");
             return 1;
         }
@@ -233,8 +237,8 @@ int main(int argc, char *argv[])
     const double b = median(built), c = median(called), d = median(decoded);
     const double tc = median(treeCalled), td = median(treeDecoded);
     std::printf("data packet, %d rows x 10 columns (%.1f MB), median of %d: built in process %.1f ms; "
-                "packetToBytes on the server %.1f ms\n",
-                rows, double(expected.size()) / 1e6, kRounds, b, median(written));
+                "packetToBytes %.1f ms, packetFromBytes %.1f ms (no wire, no frame)\n",
+                rows, double(expected.size()) / 1e6, kRounds, b, median(written), median(read));
     std::printf("  server streams EncodedCbor, client decodePacket: call %.1f ms + decode %.1f ms = %.1f ms "
                 "(ratio to the build %.2f)\n", c, d, c + d, (c + d) / b);
     std::printf("  server answers the encodePacket tree, client decodePacket: call %.1f ms + decode %.1f ms = "
