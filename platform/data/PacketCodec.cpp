@@ -433,8 +433,9 @@ private:
     bool integer(qint64 &out)
     {
         // Beyond qint64 the tree holds a double, which integer fields refuse.
-        if (m_reader.isUnsignedInteger() ? m_reader.toUnsignedInteger() > quint64(std::numeric_limits<qint64>::max())
-                                         : quint64(m_reader.toNegativeInteger()) > quint64(std::numeric_limits<qint64>::max()))
+        constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+        if (m_reader.isUnsignedInteger() ? m_reader.toUnsignedInteger() > kMax
+                                         : quint64(m_reader.toNegativeInteger()) > kMax + 1)
             return false;
         out = m_reader.toInteger();
         return m_reader.next();
