@@ -125,8 +125,13 @@ int TVaultServer::start(const QStringList &arguments)
     connect(m_window.get(), &TfmVaultShare::exitRequested, this, &TVaultServer::shutdown, Qt::QueuedConnection);
 
     // Clients are taken once the database runs: each gets its own object on its own thread.
-    m_rpc = std::make_unique<com::RpcServer>(QString::fromLatin1(DmProgId),
-                                             [] { return std::unique_ptr<QObject>(new TDM); });
+    // Without a database every call of every client answers why.
+    const QString databaseError = m_window->databaseError();
+    m_rpc = std::make_unique<com::RpcServer>(QString::fromLatin1(DmProgId), [databaseError] {
+        if (!databaseError.isEmpty())
+            throw Error(databaseError);
+        return std::unique_ptr<QObject>(new TDM);
+    });
     try {
         m_rpc->listen();
     } catch (const Error &e) {

@@ -218,10 +218,15 @@ void TfmVaultShare::FormCreate()
         folioman::db::startDatabase();
         m_connection = folioman::mysql::openConnection();
     } catch (const folioman::Error &e) {
-        // No database: the window stays without its login frame, the program keeps running
-        // so that the message can be read and the program ended from the tray.
+        // No database: the window stays without its login frame and the program keeps
+        // running, so that the message can be read and the program ended from the tray.
+        // Shown from the event loop, so that the start goes on and clients learn the same text
+        // from their calls instead of waiting for a server that never listens.
         m_databaseError = e.text();
-        folioman::win::ShowMessageBox(this, QMessageBox::Critical, QApplication::applicationName(), e.text());
+        QTimer::singleShot(0, this, [this] {
+            folioman::win::ShowMessageBox(this, QMessageBox::Critical, QApplication::applicationName(),
+                                          m_databaseError);
+        });
         return;
     }
     m_frLogin = g_loginFactory ? g_loginFactory(this, this) : placeholderFrame("frLogin", this);

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -276,6 +277,38 @@ private slots:
         QCOMPARE(serverPid(), pid);
         QVERIFY(processAlive(pid));
         QFile::remove(test::stateDir() + "/settings.ini");
+    }
+
+    void damagedDatabaseIsReported()
+    {
+        // Another installation whose data folder holds debris of an unfinished first start.
+        const QString other = test::stateDir() + "/other-home";
+        test::writeStateFile("other-home/data/debris", "x");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FOLIOMAN_HOME", other);
+        p.setProcessEnvironment(env);
+        p.start(serverPath(), {"-Embedding"});
+        QVERIFY(p.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            p.kill();
+            p.waitForFinished(10000);
+        });
+        // The program keeps running and every client call answers with the database's error.
+        RpcConnection c;
+        QString text;
+        for (int i = 0; i < 100 && text.isEmpty(); ++i) {
+            try {
+                c.connectTo(other + "/run/vaultkeeper.DM", 200);
+                text = failureOf(c, "getsysDate", {});
+            } catch (const Error &) {
+                QTest::qWait(100);
+            }
+        }
+        QVERIFY2(text.contains("数据目录不完整"), text.toUtf8().constData());
+        QCOMPARE(p.state(), QProcess::Running);
+        c.close();
+        QVERIFY(processAlive(pid)); // the first server was not disturbed
     }
 
     // ---- logon ------------------------------------------------------------------------------
