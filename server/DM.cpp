@@ -22,6 +22,9 @@ using folioman::data::ChangeKind;
 using folioman::data::DataPacket;
 using folioman::data::Delta;
 using folioman::data::FieldType;
+using folioman::data::ResolvedChange;
+using folioman::data::TDataSetProvider;
+using folioman::data::TDeltaResolver;
 using folioman::mysql::Connection;
 using folioman::mysql::SqlError;
 

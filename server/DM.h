@@ -25,6 +25,7 @@ class Connection;
 
 // The identity under which the class is registered and found.
 namespace folioman::server {
+
 inline constexpr const char *DmProgId = "vaultkeeper.DM";
 inline constexpr const char *DmClassId = "{6F3C2A41-8D5E-4B7A-9C21-5E0D7B3A9F12}";
 inline constexpr const char *DmDescription = "DM Object";
@@ -97,7 +98,7 @@ private:
     void requireLogon() const;
     void useDatabase(const QString &sob);
     void noteStatement(const QString &sql);
-    TDataSetProvider &provider(const QString &name);
+    folioman::data::TDataSetProvider &provider(const QString &name);
     void rollbackQuietly();
     [[noreturn]] static void raiseConverted(); // database errors as "<number>,\"<message>\""
     [[noreturn]] static void raisePlain();     // database errors as their message only
@@ -110,9 +111,9 @@ private:
     QString m_callerId;
     QString m_accountSet;
     qint32 m_clientThreadId = 0;
-    TDataSetProvider m_dspQuery;
-    TDataSetProvider m_dsFetchInfo;
-    TDataSetProvider m_dsFetchData;
+    folioman::data::TDataSetProvider m_dspQuery;
+    folioman::data::TDataSetProvider m_dsFetchInfo;
+    folioman::data::TDataSetProvider m_dsFetchData;
 };
 
 namespace folioman::server {

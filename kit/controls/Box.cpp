@@ -13,12 +13,14 @@ void TBox::setBorderColor(TColor value) { m_borderColor = value; repaint(); }
 void TBox::setMargins(int x, int y)
 {
     m_marginX = x, m_marginY = y;
+    updateChildArea();
     repaint();
 }
 
 void TBox::setPaddings(int x, int y)
 {
     m_paddingX = x, m_paddingY = y;
+    updateChildArea();
     repaint();
 }
 

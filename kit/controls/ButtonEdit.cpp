@@ -133,3 +133,11 @@ void TButtonEdit::changeEvent(QEvent *event)
         m_button->setEnabled(isEnabled());
     QLineEdit::changeEvent(event);
 }
+
+void TButtonEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Taking the focus leaves the text unselected with the caret after it.
+    deselect();
+    end(false);
+}

@@ -206,6 +206,10 @@ void TPlayProgress::thumbDrop()
 {
     if (m_scale <= 0)
         return; // no room on the track: the position stays as it is
+    // A thumb dropped where the current position puts it keeps that position; converting the
+    // truncated pixel width back would move it one unit down on every click.
+    if (m_play->width() == scaled(m_posPlay))
+        return;
     SetRange(m_min, m_max, int(std::trunc(m_play->width() / m_scale)), m_posLoad);
 }
 

@@ -1,6 +1,7 @@
 #include "LiBox.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -230,4 +231,15 @@ void TLiBox::leaveEvent(QEvent *event)
     const int old = m_hotItem;
     m_hotItem = -1;
     redrawItem(old);
+}
+
+void TLiBox::focusInEvent(QFocusEvent *event)
+{
+    // Taking the focus chooses nothing; the list starts without a chosen item.
+    const bool none = currentRow() < 0;
+    QListWidget::focusInEvent(event);
+    if (none && currentRow() >= 0) {
+        const QSignalBlocker blocker(this);
+        setCurrentRow(-1);
+    }
 }

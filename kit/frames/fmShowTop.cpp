@@ -5,6 +5,7 @@
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "WindowDrag.h"
+#include "ui_fmShowTop.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,7 +33,6 @@ folioman::kit::ToastObserver g_observer;
 
 constexpr int kWidth = 362;
 constexpr int kHeight = 229;
-constexpr int kPanelBorder = 20;
 constexpr int kDeactivateGraceMs = 800;
 constexpr int kRetryCloseMs = 200;
 
@@ -47,49 +47,37 @@ QList<TfmShowTop *> liveToasts()
 
 } // namespace
 
+TfmShowTop::~TfmShowTop() = default;
+
 TfmShowTop::TfmShowTop(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_ui(std::make_unique<Ui::TfmShowTop>())
 {
     initFrameResources();
     m_created.start();
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("fmShowTop"));
-    resize(kWidth, kHeight);
+
+    m_ui->setupUi(this);
     setWindowOpacity(190 / 255.0);
     setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, kWidth, kHeight);
-    Panel1->setContentsMargins(kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder);
-
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(kPanelBorder, kPanelBorder, kWidth - 2 * kPanelBorder,
-                        kHeight - 2 * kPanelBorder - 40);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Panel1 = m_ui->Panel1;
+    Label1 = m_ui->Label1;
+    PNGButton1 = m_ui->PNGButton1;
+    btClose = m_ui->btClose;
     Label1->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::WindowText, folioman::kit::toQColor(0xFFFFE1));
     Label1->setPalette(labelPalette);
 
-    PNGButton1 = new TPNGButton(Panel1);
-    PNGButton1->setObjectName(QStringLiteral("PNGButton1"));
     PNGButton1->setCaption(QStringLiteral("OK"));
     PNGButton1->Tag = 2;
-    PNGButton1->setGeometry(kWidth - kPanelBorder - 80, kHeight - kPanelBorder - 32, 80, 32);
     PNGButton1->setButtonStyle(pbsFlat);
     PNGButton1->setFontColor(0xFFFFE1);
     PNGButton1->setHotFontColor(clWhite);
     PNGButton1->setBorderColor(0x808080);
 
-    btClose = new TPNGButton(this);
-    btClose->setObjectName(QStringLiteral("btClose"));
     btClose->setButtonStyle(pbsNoFrame);
-    btClose->setToolTip(QStringLiteral("关闭此页"));
     btClose->setImageNormal(QImage(QStringLiteral(":/kit/frames/tips-close.png")));
-    btClose->setGeometry(kWidth - 39 - 2, 2, 39, 21);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace Ui { class TfmShowTop; }
 
 class QLabel;
 namespace folioman::kit { class WindowDrag; }
@@ -15,6 +18,7 @@ class TfmShowTop : public QWidget
     Q_OBJECT
 public:
     explicit TfmShowTop(QWidget *owner = nullptr);
+    ~TfmShowTop() override;
 
     QLabel *Label1;
     QWidget *Panel1;
@@ -34,6 +38,7 @@ protected:
 private:
     void timerFired();
 
+    std::unique_ptr<Ui::TfmShowTop> m_ui;
     QElapsedTimer m_created;
     folioman::kit::WindowDrag *m_drag = nullptr;
     QPoint m_pressGlobal;

@@ -3,6 +3,7 @@
 #include "KitFont.h"
 #include "PNGButton.h"
 #include "WindowDrag.h"
+#include "ui_frConfirm.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -12,34 +13,27 @@ namespace {
 folioman::kit::ConfirmAnswerer g_answerer;
 } // namespace
 
-TfrConfirm::TfrConfirm(QWidget *parent) : QFrame(parent)
+TfrConfirm::TfrConfirm(QWidget *parent)
+    : QFrame(parent), m_ui(std::make_unique<Ui::TfrConfirm>())
 {
-    setObjectName(QStringLiteral("frConfirm"));
-    resize(300, 170);
-
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 8, width() - 16, 105);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_ui->setupUi(this);
+    Label1 = m_ui->Label1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton1 = m_ui->PNGButton1;
     Label1->setFont(folioman::kit::pixelFont(QStringLiteral("Verdana"), 16, true));
     QPalette pal = Label1->palette();
     pal.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(pal);
 
-    auto makeButton = [this](const char *name, const QString &caption, int tag, int x) {
-        auto *b = new TPNGButton(this);
-        b->setObjectName(QLatin1String(name));
+    auto setUpButton = [this](TPNGButton *b, const QString &caption, int tag) {
         b->setCaption(caption);
         b->Tag = tag;
-        b->setGeometry(x, 125, 76, 32);
         b->setButtonStyle(pbsFlat);
         b->setHotFontColor(clRed);
         connect(b, &TPNGButton::clicked, this, [this, b] { answer(b->Tag); });
-        return b;
     };
-    PNGButton2 = makeButton("PNGButton2", QStringLiteral("确定"), 1, 107);
-    PNGButton1 = makeButton("PNGButton1", QStringLiteral("取消"), 2, 188);
+    setUpButton(PNGButton2, QStringLiteral("确定"), 1);
+    setUpButton(PNGButton1, QStringLiteral("取消"), 2);
 
     // Pressing on the frame or its question moves the overlay panel inside its window.
     if (parent) {
@@ -47,6 +41,8 @@ TfrConfirm::TfrConfirm(QWidget *parent) : QFrame(parent)
         new folioman::kit::WindowDrag(Label1, parent, true);
     }
 }
+
+TfrConfirm::~TfrConfirm() = default;
 
 void TfrConfirm::Ask(const QString &question, Callback callback)
 {

@@ -3,6 +3,9 @@
 // the buttons "确定" (Tag 1) and "取消" (Tag 2). The asking frame is called back once.
 #include <QFrame>
 #include <functional>
+#include <memory>
+
+namespace Ui { class TfrConfirm; }
 
 class QLabel;
 class TPNGButton;
@@ -14,6 +17,7 @@ public:
     using Callback = std::function<void(int tag)>;
 
     explicit TfrConfirm(QWidget *parent = nullptr);
+    ~TfrConfirm() override;
 
     QLabel *Label1;
     TPNGButton *PNGButton2; // 确定
@@ -26,6 +30,7 @@ public:
 private:
     void answer(int tag);
 
+    std::unique_ptr<Ui::TfrConfirm> m_ui;
     Callback m_callback;
 };
 

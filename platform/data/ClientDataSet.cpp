@@ -4,9 +4,11 @@
 #include "FilterExpr.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace folioman::data {
 
 using folioman::Error;
-using namespace folioman::data;
 
 namespace {
 
@@ -14,9 +16,17 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 const QString timeFormat = QStringLiteral("HH:mm:ss");
 const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// An invalid date or time (a cleared date editor, a zero date) counts as Null.
 bool isNullValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
 }
 
 [[noreturn]] void badValue(const FieldDef &def, const QVariant &v)
@@ -238,46 +248,41 @@ int TField::asInteger() const
     return int(asLargeInt());
 }
 
+namespace {
+
+// A field's value read as another type than its own: Null stays an invalid QVariant, which
+// the QVariant accessors turn into 0, false or an invalid date.
+QVariant convertedAs(FieldDef def, FieldType type, const QVariant &v)
+{
+    if (isNullValue(v))
+        return QVariant();
+    def.type = type;
+    return TField::convert(def, v);
+}
+
+} // namespace
+
 qint64 TField::asLargeInt() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return 0;
-    FieldDef asInt = m_def;
-    asInt.type = FieldType::LargeInt;
-    return convert(asInt, v).toLongLong();
+    return convertedAs(m_def, FieldType::LargeInt, value()).toLongLong();
 }
 
 double TField::asFloat() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return 0;
-    FieldDef asFloat = m_def;
-    asFloat.type = FieldType::Float;
-    return convert(asFloat, v).toDouble();
+    return convertedAs(m_def, FieldType::Float, value()).toDouble();
 }
 
 QDateTime TField::asDateTime() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return QDateTime();
-    if (v.typeId() == QMetaType::QTime)
+    if (!isNullValue(v) && v.typeId() == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
-    FieldDef asDt = m_def;
-    asDt.type = FieldType::DateTime;
-    return convert(asDt, v).toDateTime();
+    return convertedAs(m_def, FieldType::DateTime, v).toDateTime();
 }
 
 bool TField::asBoolean() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return false;
-    FieldDef asBool = m_def;
-    asBool.type = FieldType::Boolean;
-    return convert(asBool, v).toBool();
+    return convertedAs(m_def, FieldType::Boolean, value()).toBool();
 }
 
 QString TField::displayText() const
@@ -1163,3 +1168,5 @@ QString TClientDataSet::displayTextAt(int row, int field) const
         return QString();
     return TField::displayTextOf(m_defs.at(field).type, valueAt(row, field));
 }
+
+} // namespace folioman::data

@@ -26,17 +26,16 @@
 #include <vector>
 
 namespace folioman::data {
-class FilterExpr;
-}
 
+class FilterExpr;
 class TClientDataSet;
 
 class TField
 {
 public:
     const QString &fieldName() const { return m_def.name; }
-    folioman::data::FieldType dataType() const { return m_def.type; }
-    const folioman::data::FieldDef &def() const { return m_def; }
+    FieldType dataType() const { return m_def.type; }
+    const FieldDef &def() const { return m_def; }
     int index() const { return m_index; }
     TClientDataSet *dataSet() const { return m_dataSet; }
 
@@ -71,16 +70,16 @@ public:
     std::function<void(TField &)> onChange; // after the value of the current record changed
 
     // The value converted to this field's type (throws folioman::Error when it cannot be).
-    static QVariant convert(const folioman::data::FieldDef &def, const QVariant &v);
-    static QString displayTextOf(folioman::data::FieldType type, const QVariant &v);
+    static QVariant convert(const FieldDef &def, const QVariant &v);
+    static QString displayTextOf(FieldType type, const QVariant &v);
 
 private:
     friend class TClientDataSet;
-    TField(TClientDataSet *ds, const folioman::data::FieldDef &def, int index)
+    TField(TClientDataSet *ds, const FieldDef &def, int index)
         : m_dataSet(ds), m_def(def), m_index(index), m_readOnly(def.readOnly) {}
 
     TClientDataSet *m_dataSet;
-    folioman::data::FieldDef m_def;
+    FieldDef m_def;
     int m_index;
     QString m_label;
     bool m_visible = true;
@@ -102,10 +101,10 @@ public:
     ~TClientDataSet() override;
 
     // Data in and out. setData replaces everything and empties the change log.
-    void setData(folioman::data::DataPacket packet);
-    void createDataSet(const QList<folioman::data::FieldDef> &fields); // empty, open
-    void appendData(const folioman::data::DataPacket &packet);         // more rows of the same fields
-    folioman::data::DataPacket data() const; // current values of all records, in index order
+    void setData(DataPacket packet);
+    void createDataSet(const QList<FieldDef> &fields); // empty, open
+    void appendData(const DataPacket &packet);         // more rows of the same fields
+    DataPacket data() const; // current values of all records, in index order
     void close();
     void emptyDataSet(); // removes every record; the change log is emptied too
     bool active() const { return m_state != DataSetState::Inactive; }
@@ -114,13 +113,14 @@ public:
     // Packets fetched on demand from a provider: fetch(count) answers the next packet (no rows
     // when there are no more). Used by the grid model's fetchMore and by Last.
     int packetRecords = -1;
-    std::function<folioman::data::DataPacket(int count)> fetchPacket;
+    std::function<DataPacket(int count)> fetchPacket;
     bool hasMoreRecords() const { return m_moreRecords && fetchPacket; }
     bool getNextPacket();
     void fetchAll();
 
-    // Fields
-    const QList<folioman::data::FieldDef> &fieldDefs() const { return m_defs; }
+    // Fields. The TField objects (and their handlers and labels) live until data with other
+    // field names or types is loaded.
+    const QList<FieldDef> &fieldDefs() const { return m_defs; }
     int fieldCount() const { return int(m_fields.size()); }
     TField *field(int index) const { return m_fields.at(index).get(); }
     TField *findField(const QString &name) const;
@@ -163,7 +163,7 @@ public:
     bool undoLastChange(bool followChange = true);
     void cancelUpdates();
     void mergeChangeLog();
-    folioman::data::Delta delta() const;
+    Delta delta() const;
 
     // Index: "a;b" sorts ascending by a then b; a name followed by " DESC" sorts descending.
     void setIndexFieldNames(const QString &fields);
@@ -210,8 +210,8 @@ private:
     enum RecStatus : quint8 { Unchanged, Inserted, Modified };
     struct Rec
     {
-        folioman::data::Row values;
-        folioman::data::Row original; // loaded values, kept once the record was modified
+        Row values;
+        Row original; // loaded values, kept once the record was modified
         QBitArray assigned;           // inserted records: fields that were set
         RecStatus status = Unchanged;
         bool deleted = false;
@@ -220,8 +220,8 @@ private:
     struct LogEntry
     {
         int rec;
-        folioman::data::ChangeKind kind;
-        folioman::data::Row valuesBefore;
+        ChangeKind kind;
+        Row valuesBefore;
         QBitArray assignedBefore;
         RecStatus statusBefore;
     };
@@ -232,10 +232,10 @@ private:
         QList<bool> descending;
     };
 
-    void open(QList<folioman::data::FieldDef> fields);
+    void open(QList<FieldDef> fields);
     void requireActive() const;
     void requireBrowse(const char *what) const;
-    const folioman::data::Row &currentValues() const;
+    const Row &currentValues() const;
     void setFieldValue(int field, const QVariant &v);
     void startInsert(int at);
     void rebuildView();
@@ -249,10 +249,10 @@ private:
     void setState(DataSetState s);
     void notifyReset();
     void notifyRow(int row);
-    void addLog(int rec, folioman::data::ChangeKind kind, const folioman::data::Row &before,
+    void addLog(int rec, ChangeKind kind, const Row &before,
                 const QBitArray &assignedBefore, RecStatus statusBefore);
 
-    QList<folioman::data::FieldDef> m_defs;
+    QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
     std::vector<Rec> m_records;
     QList<int> m_view;          // visible record slots in index order
@@ -261,7 +261,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     DataSetState m_state = DataSetState::Inactive;
-    folioman::data::Row m_editBuf;
+    Row m_editBuf;
     QBitArray m_editAssigned;
     int m_editRec = -1;
     bool m_moreRecords = false;
@@ -272,10 +272,12 @@ private:
     QString m_indexName;
 
     QString m_filterText;
-    std::shared_ptr<folioman::data::FilterExpr> m_filterExpr;
+    std::shared_ptr<FilterExpr> m_filterExpr;
     bool m_filtered = false;
     int m_filterRec = -1; // record shown to onFilterRecord while the filter runs
 
     int m_disabled = 0;
     bool m_pendingReset = false;
 };
+
+} // namespace folioman::data

@@ -2,7 +2,8 @@
 
 #include "Error.h"
 
-using folioman::data::FieldType;
+namespace folioman::data {
+
 
 TDataSetModel::TDataSetModel(TClientDataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_ds(dataSet)
@@ -130,3 +131,5 @@ void TDataSetModel::fetchMore(const QModelIndex &parent)
         emit editFailed(e.text());
     }
 }
+
+} // namespace folioman::data

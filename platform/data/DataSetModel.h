@@ -7,6 +7,8 @@
 
 #include "ClientDataSet.h"
 
+namespace folioman::data {
+
 class TDataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -40,3 +42,5 @@ private:
     QPointer<TClientDataSet> m_ds;
     QList<int> m_columns; // field index of each column
 };
+
+} // namespace folioman::data

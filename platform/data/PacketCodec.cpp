@@ -30,7 +30,6 @@ constexpr std::array<TypeName, 11> typeNames{{
 }};
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-const QString timeFormat = QStringLiteral("HH:mm:ss");
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -59,16 +58,66 @@ QString cborKindName(const QCborValue &v)
     fail(QStringLiteral("%1 value expected, got %2").arg(fieldTypeName(type), cborKindName(v)));
 }
 
-QDate parseDate(const QString &s)
+// Fixed-width parsing and formatting by hand: QDate::fromString with a format is several
+// times slower, and a packet can hold hundreds of thousands of dates.
+int digits(QStringView s, qsizetype at, int n)
 {
-    const QDate d = QDate::fromString(s, dateFormat);
-    return s.size() == 10 ? d : QDate();
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s.at(at + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
 }
 
-QTime parseTime(const QString &s)
+QDate parseDate(QStringView s)
 {
-    const QTime t = QTime::fromString(s, timeFormat);
-    return s.size() == 8 ? t : QTime();
+    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return QDate();
+    return QDate(y, m, d);
+}
+
+QTime parseTime(QStringView s)
+{
+    if (s.size() != 8 || s.at(2) != QLatin1Char(':') || s.at(5) != QLatin1Char(':'))
+        return QTime();
+    const int h = digits(s, 0, 2), m = digits(s, 3, 2), sec = digits(s, 6, 2);
+    if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+        return QTime();
+    return QTime(h, m, sec);
+}
+
+void putDigits(char16_t *out, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+QString formatDate(const QDate &d)
+{
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+        return d.toString(dateFormat);
+    char16_t buf[10] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0};
+    putDigits(buf, d.year(), 4);
+    putDigits(buf + 5, d.month(), 2);
+    putDigits(buf + 8, d.day(), 2);
+    return QString(reinterpret_cast<const QChar *>(buf), 10);
+}
+
+QString formatTime(const QTime &t)
+{
+    char16_t buf[8] = {0, 0, u':', 0, 0, u':', 0, 0};
+    putDigits(buf, t.hour(), 2);
+    putDigits(buf + 3, t.minute(), 2);
+    putDigits(buf + 6, t.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(buf), 8);
 }
 
 QCborMap encodeField(const FieldDef &f)
@@ -165,14 +214,16 @@ QCborArray encodeRow(const QList<FieldDef> &fields, const Row &row, const QList<
 }
 
 // Decodes one row; with `assigned` given, CBOR undefined marks an entry that was not assigned.
-Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const QString &where,
+Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char *what, qsizetype number,
               QList<bool> *assigned)
 {
+    // The place is only spelled out when something is wrong: building it per row costs.
+    const auto place = [&] { return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(number); };
     if (!value.isArray())
-        fail(where + QStringLiteral(" is not an array"));
+        fail(place() + QStringLiteral(" is not an array"));
     const QCborArray a = value.toArray();
     if (a.size() != fields.size())
-        fail(QStringLiteral("%1 holds %2 values for %3 fields").arg(where).arg(a.size()).arg(fields.size()));
+        fail(QStringLiteral("%1 holds %2 values for %3 fields").arg(place()).arg(a.size()).arg(fields.size()));
     Row row;
     row.reserve(fields.size());
     if (assigned)
@@ -182,7 +233,7 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const QStr
         if (v.isUndefined()) {
             if (!assigned)
                 fail(QStringLiteral("%1, field %2: undefined is only allowed in new values")
-                         .arg(where, fields.at(i).name));
+                         .arg(place(), fields.at(i).name));
             (*assigned)[i] = false;
             row.append(QVariant());
             continue;
@@ -192,7 +243,7 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const QStr
         try {
             row.append(decodeValue(fields.at(i).type, v));
         } catch (const Error &e) {
-            throw Error(QStringLiteral("%1 (%2, field %3)").arg(e.text(), where, fields.at(i).name));
+            throw Error(QStringLiteral("%1 (%2, field %3)").arg(e.text(), place(), fields.at(i).name));
         }
     }
     return row;
@@ -241,23 +292,43 @@ QCborValue encodeValue(FieldType type, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QCborValue(nullptr);
+    bool ok = true;
     switch (type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return QCborValue(value.toLongLong());
+    case FieldType::LargeInt: {
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
+            break;
+        return QCborValue(n);
+    }
     case FieldType::Float:
-    case FieldType::Bcd: return QCborValue(value.toDouble());
+    case FieldType::Bcd: {
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            break;
+        return QCborValue(d);
+    }
     case FieldType::String:
     case FieldType::Memo: return QCborValue(value.toString());
     case FieldType::Blob: return QCborValue(value.toByteArray());
-    case FieldType::Date: return QCborValue(value.toDate().toString(dateFormat));
-    case FieldType::Time: return QCborValue(value.toTime().toString(timeFormat));
+    // An invalid date or time (a zero date from the database) travels as Null.
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QCborValue(formatDate(d)) : QCborValue(nullptr);
+    }
+    case FieldType::Time: {
+        const QTime t = value.toTime();
+        return t.isValid() ? QCborValue(formatTime(t)) : QCborValue(nullptr);
+    }
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
-        return QCborValue(dt.date().toString(dateFormat) + QLatin1Char('T') + dt.time().toString(timeFormat));
+        if (!dt.isValid())
+            return QCborValue(nullptr);
+        return QCborValue(formatDate(dt.date()) + QLatin1Char('T') + formatTime(dt.time()));
     }
     case FieldType::Boolean: return QCborValue(value.toBool());
     }
-    return QCborValue(nullptr);
+    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
 }
 
 QVariant decodeValue(FieldType type, const QCborValue &v)
@@ -307,8 +378,8 @@ QVariant decodeValue(FieldType type, const QCborValue &v)
     }
     case FieldType::DateTime: {
         const QString s = v.isString() ? v.toString() : QString();
-        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(s.left(10)) : QDate();
-        const QTime t = d.isValid() ? parseTime(s.mid(11)) : QTime();
+        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(QStringView(s).left(10)) : QDate();
+        const QTime t = d.isValid() ? parseTime(QStringView(s).mid(11)) : QTime();
         if (!t.isValid())
             fail(QStringLiteral("date-time \"yyyy-MM-ddTHH:mm:ss\" expected, got %1").arg(v.isString() ? s : cborKindName(v)));
         return QVariant(QDateTime(d, t));
@@ -345,7 +416,7 @@ DataPacket decodePacket(const QCborValue &value)
     const QCborArray a = rows.toArray();
     packet.rows.reserve(a.size());
     for (qsizetype i = 0; i < a.size(); ++i)
-        packet.rows.append(decodeRow(packet.fields, a.at(i), QStringLiteral("row %1").arg(i + 1), nullptr));
+        packet.rows.append(decodeRow(packet.fields, a.at(i), "row", i + 1, nullptr));
     return packet;
 }
 
@@ -395,9 +466,9 @@ Delta decodeDelta(const QCborValue &value)
         else
             fail(QStringLiteral("%1 has an unknown kind \"%2\"").arg(where, kind));
         if (c.kind != ChangeKind::Insert)
-            c.oldValues = decodeRow(delta.fields, cm.value(QStringLiteral("old")), where + QStringLiteral(" old"), nullptr);
+            c.oldValues = decodeRow(delta.fields, cm.value(QStringLiteral("old")), "old values of change", i + 1, nullptr);
         if (c.kind != ChangeKind::Delete)
-            c.newValues = decodeRow(delta.fields, cm.value(QStringLiteral("new")), where + QStringLiteral(" new"), &c.assigned);
+            c.newValues = decodeRow(delta.fields, cm.value(QStringLiteral("new")), "new values of change", i + 1, &c.assigned);
         delta.changes.append(c);
     }
     return delta;

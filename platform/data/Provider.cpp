@@ -2,7 +2,8 @@
 
 #include "Error.h"
 
-using namespace folioman::data;
+namespace folioman::data {
+
 
 void TDataSetProvider::setResult(DataPacket result)
 {
@@ -80,3 +81,5 @@ int TDeltaResolver::resolve(const Delta &delta, const QString &keyFields)
         commitUpdate();
     return failures;
 }
+
+} // namespace folioman::data

@@ -12,30 +12,32 @@
 
 #include <QStringList>
 
+namespace folioman::data {
+
 class TDataSetProvider
 {
 public:
-    void setResult(folioman::data::DataPacket result);
+    void setResult(DataPacket result);
     void close();
     bool active() const { return m_active; }
 
     // The next `count` rows (all that remain when count < 0, only the fields when 0). An
     // exhausted result answers packets without rows.
-    folioman::data::DataPacket getRecords(int count);
+    DataPacket getRecords(int count);
     bool eof() const { return m_position >= m_result.rows.size(); }
     int recordCount() const { return int(m_result.rows.size()); }
     int position() const { return int(m_position); }
 
 private:
-    folioman::data::DataPacket m_result;
+    DataPacket m_result;
     qsizetype m_position = 0;
     bool m_active = false;
 };
 
 struct ResolvedChange
 {
-    const folioman::data::DeltaChange *change = nullptr;
-    folioman::data::ChangeKind kind = folioman::data::ChangeKind::Modify;
+    const DeltaChange *change = nullptr;
+    ChangeKind kind = ChangeKind::Modify;
     QList<int> keyFields;     // modify, delete: the fields that find the record
     QVariantList keyValues;   // their values before the change
     QList<int> assignedFields; // insert, modify: the fields to write, in field order
@@ -50,7 +52,7 @@ public:
     // ";") names the fields that find a record; when empty, the fields marked as key are used.
     // A change whose key is missing or Null fails without reaching the database. With
     // allOrNothing set, one failure rolls every change back. Answers the number of failures.
-    int resolve(const folioman::data::Delta &delta, const QString &keyFields);
+    int resolve(const Delta &delta, const QString &keyFields);
     const QStringList &errors() const { return m_errors; }
     bool allOrNothing = true;
 
@@ -59,8 +61,10 @@ protected:
     virtual void commitUpdate() {}
     virtual void rollbackUpdate() {}
     // Throws folioman::Error when the change cannot be applied.
-    virtual void applyChange(const folioman::data::Delta &delta, const ResolvedChange &change) = 0;
+    virtual void applyChange(const Delta &delta, const ResolvedChange &change) = 0;
 
 private:
     QStringList m_errors;
 };
+
+} // namespace folioman::data

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "EmbeddedServer.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "SqlError.h"
 
@@ -246,6 +247,8 @@ Connection::Connection(const QString &database, const ServerAddress &address)
 {
     if (m_embedded && !EmbeddedServer::isRunning())
         throw Error(QStringLiteral("嵌入式数据库未启动"));
+    if (!m_embedded)
+        EmbeddedServer::ensureClientLibrary(win::programDir(), win::runDir() + QStringLiteral("/dbclient"));
     threadAttach();
     m_db = mysql_init(nullptr);
     if (!m_db) {
@@ -270,16 +273,14 @@ Connection::Connection(const QString &database, const ServerAddress &address)
         throw error;
     }
     mysql_autocommit(m_db, 1);
-    if (m_embedded)
-        EmbeddedServer::connectionOpened();
+    EmbeddedServer::connectionOpened();
 }
 
 Connection::~Connection()
 {
     mysql_close(m_db);
     threadDetach();
-    if (m_embedded)
-        EmbeddedServer::connectionClosed();
+    EmbeddedServer::connectionClosed();
 }
 
 void Connection::fail(const QString &sql) const
@@ -350,17 +351,41 @@ qint64 Connection::execute(const QString &sql)
 
 ExecResult Connection::executeCounted(const QString &sql)
 {
-    if (mysql_query(m_db, "START TRANSACTION"))
+    Transaction t(*this);
+    const ExecResult result = run(sql);
+    t.commit();
+    return result;
+}
+
+void Connection::begin()
+{
+    const QByteArray sql = m_depth == 0 ? QByteArray("START TRANSACTION") : "SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    if (mysql_real_query(m_db, sql.constData(), sql.size()))
         fail();
-    try {
-        const ExecResult result = run(sql);
-        if (mysql_commit(m_db))
-            fail();
-        return result;
-    } catch (...) {
-        mysql_rollback(m_db);
-        throw;
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    const QByteArray sql = m_depth == 0 ? QByteArray("COMMIT") : "RELEASE SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    if (mysql_real_query(m_db, sql.constData(), sql.size())) {
+        const SqlError error(mysql_errno(m_db), QString::fromUtf8(mysql_error(m_db)));
+        if (m_depth == 0)
+            mysql_rollback(m_db);
+        throw error;
     }
+}
+
+void Connection::rollback() noexcept
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    const QByteArray sql = m_depth == 0 ? QByteArray("ROLLBACK") : "ROLLBACK TO SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    mysql_real_query(m_db, sql.constData(), sql.size());
 }
 
 quint64 Connection::lastInsertId() const

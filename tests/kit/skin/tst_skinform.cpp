@@ -1,23 +1,24 @@
 #include "KitMessage.h"
 #include "SkinForm.h"
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 
 namespace {
 
-void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
 
-void press(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
-void release(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
-void moveHeld(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
-void hover(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
+// Shows the window at the given size and paints it once, which lays out the system buttons.
+bool showPainted(TSkinForm &form, int width, int height)
+{
+    form.resize(width, height);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.grab();
+    return true;
+}
 
 QPoint centre(const TSkinForm &form, int index) { return form.GetControlRect(index).center(); }
 
@@ -50,10 +51,7 @@ private slots:
         QFETCH(QList<int>, ids);
         QFETCH(QList<int>, rightOffsets);
         TSkinForm form{TSkinForm::BorderIcons(icons)};
-        form.resize(600, 400);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 600, 400));
         QCOMPARE(form.systemButtonCount(), ids.size());
         for (int k = 0; k < ids.size(); ++k) {
             const int i = form.indexOfSystemButton(ids[k]);
@@ -86,11 +84,20 @@ private slots:
     void checkToolButton()
     {
         TSkinForm form;
+        form.resize(500, 300);
         const int a = form.AddToolButton(1, QStringLiteral("A"), QString(), QStringLiteral("Skin"));
         const int b = form.AddToolButton(2, QStringLiteral("B"), QString(), QStringLiteral("Skin"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint inside = form.GetControlRect(b).topLeft() + QPoint(20, 20);
+        const QColor plain = form.grab().toImage().pixelColor(inside);
         form.CheckToolButton(2);
         QVERIFY(!form.control(a).Checked);
         QVERIFY(form.control(b).Checked);
+        // White at alpha 70 over the base colour.
+        const QColor checked = form.grab().toImage().pixelColor(inside);
+        QVERIFY2(near(checked, QColor(50 + 205 * 70 / 255, 150 + 105 * 70 / 255, 190 + 65 * 70 / 255)),
+                 qPrintable(checked.name() + " " + plain.name()));
         form.CheckToolButton(99);
         QVERIFY(!form.control(a).Checked);
         QVERIFY(!form.control(b).Checked);
@@ -106,16 +113,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QSignalSpy commands(&form, &TSkinForm::skinCommand);
 
-        press(&form, centre(form, a));
+        pressAt(&form, centre(form, a));
         QCOMPARE(form.pressedIndex(), a);
         QVERIFY(form.control(a).Pressed);
-        release(&form, centre(form, b));
+        releaseAt(&form, centre(form, b));
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0), QVariantList({12, b}));
         QCOMPARE(form.pressedIndex(), -1);
 
-        press(&form, centre(form, a));
-        release(&form, QPoint(400, 300)); // bare surface
+        pressAt(&form, centre(form, a));
+        releaseAt(&form, QPoint(400, 300)); // bare surface
         QTest::qWait(50);
         QCOMPARE(commands.size(), 1);
 
@@ -126,36 +133,30 @@ private slots:
     void helpButtonPostsCommandAndCloseCloses()
     {
         TSkinForm form{TSkinForm::BorderIcons(TSkinForm::biSystemMenu | TSkinForm::biHelp)};
-        form.resize(500, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 500, 300));
         QSignalSpy commands(&form, &TSkinForm::skinCommand);
         const int help = form.indexOfSystemButton(TSkinForm::IdHelp);
-        press(&form, centre(form, help));
-        release(&form, centre(form, help));
+        pressAt(&form, centre(form, help));
+        releaseAt(&form, centre(form, help));
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0), QVariantList({-5, help}));
 
         const int close = form.indexOfSystemButton(TSkinForm::IdClose);
-        press(&form, centre(form, close));
-        release(&form, centre(form, close));
+        pressAt(&form, centre(form, close));
+        releaseAt(&form, centre(form, close));
         QTRY_VERIFY(!form.isVisible());
     }
 
     void maximiseAndRestore()
     {
         TSkinForm form;
-        form.resize(500, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 500, 300));
         QVERIFY(form.mask() != QRegion(form.rect())); // rounded corners cut off
         QVERIFY(!form.mask().contains(QPoint(0, 0)));
 
         const int max = form.indexOfSystemButton(TSkinForm::IdMaximize);
-        press(&form, centre(form, max));
-        release(&form, centre(form, max));
+        pressAt(&form, centre(form, max));
+        releaseAt(&form, centre(form, max));
         QTRY_VERIFY(form.isMaximized());
         form.grab();
         QCOMPARE(form.mask(), QRegion(form.rect()));
@@ -164,8 +165,8 @@ private slots:
         QVERIFY(near(shot.pixelColor(0, 0), QColor(21, 62, 78), 3));
 
         const int again = form.indexOfSystemButton(TSkinForm::IdMaximize);
-        press(&form, centre(form, again));
-        release(&form, centre(form, again));
+        pressAt(&form, centre(form, again));
+        releaseAt(&form, centre(form, again));
         QTRY_VERIFY(!form.isMaximized());
     }
 
@@ -199,15 +200,12 @@ private slots:
     void hotAndPressedLooks()
     {
         TSkinForm form;
-        form.resize(400, 300);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(showPainted(form, 400, 300));
         const int close = form.indexOfSystemButton(TSkinForm::IdClose);
         const QRect r = form.GetControlRect(close);
         const QPoint probe(r.left() + 3, r.top() + 1);
         const QColor before = form.grab().toImage().pixelColor(probe);
-        hover(&form, r.center());
+        hoverAt(&form, r.center());
         QCOMPARE(form.hotIndex(), close);
         const QColor hot = form.grab().toImage().pixelColor(probe);
         QVERIFY2(hot.red() > before.red() + 60 && hot.blue() < before.blue(),
@@ -226,11 +224,26 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint start = form.pos();
-        press(&form, QPoint(200, 150));
+        pressAt(&form, QPoint(200, 150));
         QCOMPARE(form.pressedIndex(), -1);
-        moveHeld(&form, QPoint(230, 170));
-        release(&form, QPoint(230, 170));
+        dragTo(&form, QPoint(230, 170));
+        releaseAt(&form, QPoint(230, 170));
         QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
+    }
+
+    void resizingLaysTheButtonsOutAgain()
+    {
+        TSkinForm form;
+        QVERIFY(showPainted(form, 600, 300));
+        const int close = form.indexOfSystemButton(TSkinForm::IdClose);
+        QCOMPARE(form.GetControlRect(close).left(), 600 - 41);
+        form.resize(450, 300);
+        QTRY_COMPARE(form.width(), 450);
+        QVERIFY(!form.surfacesBuilt()); // dropped until the next paint
+        form.grab();
+        QCOMPARE(form.GetControlRect(close).left(), 450 - 41);
+        QCOMPARE(form.GetControlRect(form.indexOfSystemButton(TSkinForm::IdMinimize)).left(),
+                 450 - 101);
     }
 
     void hiddenWindowKeepsItsSurfacesAbsent()

@@ -90,6 +90,9 @@ private slots:
         date->setAsString(QStringLiteral("2025-03-04"));
         ds.fieldByName(QStringLiteral("gorder"))->setAsString(QStringLiteral(" 7 "));
         ds.fieldByName(QStringLiteral("flag"))->clear();
+        ds.fieldByName(QStringLiteral("regdate"))->setAsDateTime(QDateTime()); // an empty date editor
+        QVERIFY(date->isNull());
+        date->setAsString(QStringLiteral("2025-03-04"));
         ds.post();
         QCOMPARE(date->asVariant(), QVariant(QDate(2025, 3, 4)));
         QCOMPARE(ds.fieldByName(QStringLiteral("gorder"))->asInteger(), 7);

@@ -35,7 +35,8 @@ DataPacket bigPacket(int rows)
 
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd; // large blocks are mapped, not taken from the heap
 }
 
 } // namespace
@@ -47,7 +48,12 @@ private slots:
     void largeResultCreatesNothingPerRow()
     {
         TClientDataSet ds;
-        ds.setData(bigPacket(100000));
+        DataPacket packet = bigPacket(100000);
+        const size_t beforeLoad = heapInUse();
+        ds.setData(std::move(packet));
+        // Loading takes over the packet's rows: a slot per record and the view, no more.
+        const size_t perRow = (heapInUse() - beforeLoad) / 100000;
+        QVERIFY2(perRow < 128, qPrintable(QString::number(perRow)));
         const size_t before = heapInUse();
         TDataSetModel model(&ds);
         QCOMPARE(model.rowCount(), 100000);

@@ -111,6 +111,11 @@ private slots:
         QCOMPARE(m.value(QStringLiteral("fields")).toArray().at(3).toMap().value(QStringLiteral("type")).toString(),
                  QStringLiteral("bcd"));
         QVERIFY(m.value(QStringLiteral("rows")).toArray().at(1).toArray().at(0).isNull());
+        // a zero date read from the database is Null on the wire, not an undecodable text
+        QVERIFY(encodeValue(FieldType::Date, QVariant(QDate())).isNull());
+        QVERIFY(encodeValue(FieldType::DateTime, QVariant(QDateTime())).isNull());
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, encodeValue(FieldType::Integer, QVariant(qint64(1) << 40)));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, encodeValue(FieldType::Float, QVariant(QStringLiteral("x"))));
     }
 
     void refusesMalformed_data()
@@ -216,7 +221,7 @@ private slots:
             decodeDelta(m);
             QFAIL("decoded");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("change 1 old holds 12 values for 11 fields")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("old values of change 1 holds 12 values for 11 fields")), qPrintable(e.text()));
         }
         c.insert(QStringLiteral("kind"), QStringLiteral("upsert"));
         changes[0] = c;

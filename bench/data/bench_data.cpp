@@ -1,0 +1,96 @@
+// Load, encode and decode of a 100,000-row, 10-column packet.
+#include "ClientDataSet.h"
+#include "PacketCodec.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace folioman::data;
+
+namespace {
+
+const DataPacket &packet()
+{
+    static const DataPacket p = [] {
+        DataPacket p;
+        const FieldType types[10] = {FieldType::Integer, FieldType::String, FieldType::String, FieldType::String,
+                                     FieldType::Integer, FieldType::Float,  FieldType::Date,   FieldType::DateTime,
+                                     FieldType::Boolean, FieldType::Memo};
+        for (int c = 0; c < 10; ++c) {
+            FieldDef f;
+            f.name = QStringLiteral("f%1").arg(c);
+            f.type = types[c];
+            p.fields.append(f);
+        }
+        p.rows.reserve(100000);
+        for (int r = 0; r < 100000; ++r)
+            p.rows.append(Row{r, QString::fromUtf8("文书档案%1").arg(r), QStringLiteral("WS-2024-%1").arg(r),
+                              QString::fromUtf8("办公室"), r % 97, r * 0.25, QDate(2024, 1, 1).addDays(r % 366),
+                              QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(r), r % 2 == 0,
+                              QString::fromUtf8("备注内容 %1").arg(r)});
+        return p;
+    }();
+    return p;
+}
+
+void BM_Encode(benchmark::State &state)
+{
+    const DataPacket &p = packet();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = packetToBytes(p);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = double(size);
+}
+
+void BM_Decode(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        DataPacket p = packetFromBytes(bytes);
+        benchmark::DoNotOptimize(p.rows.size());
+    }
+}
+
+void BM_Load(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DataPacket copy = packet();
+        copy.rows.detach();
+        TClientDataSet ds;
+        state.ResumeTiming();
+        ds.setData(std::move(copy));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
+void BM_DecodeAndLoad(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        TClientDataSet ds;
+        ds.setData(packetFromBytes(bytes));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
+void BM_SortByString(benchmark::State &state)
+{
+    TClientDataSet ds;
+    ds.setData(packet());
+    for (auto _ : state) {
+        ds.setIndexFieldNames(QStringLiteral("f2 DESC"));
+        ds.setIndexFieldNames(QString());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
