@@ -453,6 +453,12 @@ private slots:
         // Names are checked before anything runs.
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe; DROP TABLE probe", ins, "row_id"}).isEmpty());
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id=row_id OR 1"}).isEmpty());
+        QList<FieldDef> badFields = probeFields();
+        badFields[3].name = "note)VALUES(1);DROP TABLE probe;--";
+        QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe",
+                                                  data::encodeDelta(Delta{badFields, {insertChange("row-b", true, "")}}),
+                                                  "row_id"}).isEmpty());
+        QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-b'"), 0);
         const QString dup = failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id"});
         QVERIFY2(dup.startsWith("1062,\""), qPrintable(dup));
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-a'"), 1);
