@@ -143,7 +143,17 @@ int TVaultServer::start(const QStringList &arguments)
         connect(m_rpc.get(), &com::RpcServer::lastObjectReleased, this, &TVaultServer::shutdown,
                 Qt::QueuedConnection);
         QPointer<com::RpcServer> rpc = m_rpc.get();
-        QTimer::singleShot(firstClientGraceMs, this, [this, rpc] {
+        int grace = firstClientGraceMs;
+        if (grace < 0) {
+            bool ok = false;
+            grace = win::ReadSetting(QStringLiteral("Server"), QStringLiteral("FirstClientGraceSeconds"),
+                                     QStringLiteral("60"))
+                        .toInt(&ok)
+                * 1000;
+            if (!ok || grace <= 0)
+                grace = 60000;
+        }
+        QTimer::singleShot(grace, this, [this, rpc] {
             if (rpc && rpc->objectsCreated() == 0)
                 shutdown();
         });

@@ -17,6 +17,7 @@
 
 #include <QCborArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -309,6 +310,28 @@ private slots:
         QCOMPARE(p.state(), QProcess::Running);
         c.close();
         QVERIFY(processAlive(pid)); // the first server was not disturbed
+    }
+
+    void noClientEverCame()
+    {
+        // Started for a client that never connects, the server ends after its grace time.
+        const QString other = test::stateDir() + "/idle-home";
+        test::writeStateFile("idle-home/settings.ini", "[Server]\nFirstClientGraceSeconds=1\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FOLIOMAN_HOME", other);
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(serverPath(), {"-Embedding"});
+        const bool ended = p.waitForFinished(30000);
+        if (!ended)
+            p.kill(), p.waitForFinished();
+        QVERIFY(ended);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(t.elapsed() >= 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(QFile::exists(other + "/data")); // it did start its database
+        QVERIFY(QLockFile(other + "/run/" + win::runFileName(server::InstanceMutex) + ".lock").tryLock(0));
     }
 
     // ---- logon ------------------------------------------------------------------------------
