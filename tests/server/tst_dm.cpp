@@ -100,6 +100,15 @@ qint64 serverPid()
     return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
 }
 
+// vaultkeeper -Embedding for another installation (state folder home).
+void startForClientIn(QProcess &p, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FOLIOMAN_HOME", home);
+    p.setProcessEnvironment(env);
+    p.start(serverPath(), {"-Embedding"});
+}
+
 bool processAlive(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
@@ -286,10 +295,7 @@ private slots:
         const QString other = test::stateDir() + "/other-home";
         test::writeStateFile("other-home/data/debris", "x");
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FOLIOMAN_HOME", other);
-        p.setProcessEnvironment(env);
-        p.start(serverPath(), {"-Embedding"});
+        startForClientIn(p, other);
         QVERIFY(p.waitForStarted());
         const auto end = qScopeGuard([&] {
             p.kill();
@@ -318,12 +324,9 @@ private slots:
         const QString other = test::stateDir() + "/idle-home";
         test::writeStateFile("idle-home/settings.ini", "[Server]\nFirstClientGraceSeconds=1\n");
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FOLIOMAN_HOME", other);
-        p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(serverPath(), {"-Embedding"});
+        startForClientIn(p, other);
         const bool ended = p.waitForFinished(30000);
         if (!ended)
             p.kill(), p.waitForFinished();
