@@ -230,6 +230,24 @@ private Q_SLOTS:
         QVERIFY(!f.combo->DataLink().IsModified());
     }
 
+    void refusedTextIsShownAndKeepsTheFocus()
+    {
+        Form f;
+        f.combo->setDataField(QStringLiteral("status")); // an integer field
+        f.combo->setFocus();
+        QTRY_VERIFY(f.combo->hasFocus());
+        f.combo->lineEdit()->selectAll();
+        QTest::keyClicks(f.combo->lineEdit(), QStringLiteral("abc"));
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        f.other->setFocus();
+        QTRY_COMPARE(folioman::win::dialogs::shown().size(), 1);
+        QCOMPARE(folioman::win::dialogs::shown().at(0).icon, QMessageBox::Warning);
+        QTRY_VERIFY(f.combo->hasFocus());
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("status"))->asInteger(), 1);
+        f.combo->DataLink().Reset(); // the user gives up the edit
+        QCOMPARE(f.combo->currentText(), QStringLiteral("1"));
+    }
+
     void nullDateShowsEmptyAndIsNeverWrittenAsToday()
     {
         Form f(1, QVariant());
