@@ -438,6 +438,8 @@ private slots:
         QCOMPARE(out.at(2).toInteger(), 5);
         QCOMPARE(scalar(*c, "SELECT 3"), 3);
         QCOMPARE(logRows("tst-key", "登录"), 1);
+        c->close();
+        QTRY_COMPARE(logRows("tst-key", "退出系统"), 1);
     }
 
     // ---- statements -------------------------------------------------------------------------
