@@ -99,7 +99,9 @@ private:
     void useDatabase(const QString &sob);
     void noteStatement(const QString &sql);
     folioman::data::TDataSetProvider &provider(const QString &name);
-    [[noreturn]] static void raiseConverted();
+    void rollbackQuietly();
+    [[noreturn]] static void raiseConverted(); // database errors as "<number>,\"<message>\""
+    [[noreturn]] static void raisePlain();     // database errors as their message only
 
     std::unique_ptr<folioman::mysql::Connection> m_conn;
     QString m_currentDb;

@@ -7,6 +7,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Started for a client on a machine without a desktop, the server still serves: its
+    // window and tray icon simply have nowhere to show.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vaultkeeper"));
     // The window only hides; the program ends through its menu or after its last client.
