@@ -35,12 +35,24 @@ const QString KeyAccount = QStringLiteral("帐号");
 const QString KeyPassword = QStringLiteral("密码");
 const QString KeyRemember = QStringLiteral("记住");
 
+folioman::client::WatcherProbe g_watcherProbe;
+
 bool settingsFileExists()
 {
     return QFileInfo::exists(SettingsFile);
 }
 
 } // namespace
+
+void folioman::client::setShutdownWatcherProbe(WatcherProbe probe)
+{
+    g_watcherProbe = std::move(probe);
+}
+
+bool folioman::client::ShutdownWatcherRunning()
+{
+    return g_watcherProbe ? g_watcherProbe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
+}
 
 QString RememberedPassword(const QString &account)
 {
@@ -208,7 +220,7 @@ void TfmLogon::showCapsState()
 
 void TfmLogon::btLoginClick()
 {
-    if (ProcessRunning(QStringLiteral("pulsewatch.exe"))) {
+    if (ShutdownWatcherRunning()) {
         ShowTips(QStringLiteral("稍等一会，上次启动数据库正在退出"), 2500);
         return;
     }

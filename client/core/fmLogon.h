@@ -4,6 +4,7 @@
 // and keeps the account set and the user record for the run.
 #include "SkinForm.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui { class TfmLogon; }
@@ -65,6 +66,15 @@ private:
 // forgets every remembered account when it is not. Answers false at once while a logon
 // window is already open.
 bool ExecuteLogon();
+
+namespace folioman::client {
+// Whether the shutdown watcher of the last server run is still running: a process named
+// "pulsewatch" anywhere on this machine. Tests that are not about it install an answer of
+// their own (an empty function restores the process list).
+using WatcherProbe = std::function<bool()>;
+void setShutdownWatcherProbe(WatcherProbe probe);
+bool ShutdownWatcherRunning();
+} // namespace folioman::client
 
 // The password remembered for an account: from the keyring, or a scrambled value an older
 // client left in the settings file, which is read once, moved to the keyring when one

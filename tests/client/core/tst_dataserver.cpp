@@ -97,6 +97,9 @@ private slots:
             [this](const QString &text, int time) { m_toasts.append({text, time}); });
         SetBuiltInSettings();
         DeriveSkinColors();
+        // The process list is the whole machine's: a watcher that another program's tests
+        // started must not turn these logons away.
+        setShutdownWatcherProbe([] { return false; });
         m_dm = std::make_unique<TcDM>();
         cDM = m_dm.get();
         // The first start creates the database.
@@ -108,6 +111,7 @@ private slots:
         m_dm.reset();
         folioman::kit::setToastObserver({});
         setPasswordVault(nullptr);
+        setShutdownWatcherProbe({});
     }
 
     void init()

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 
 using folioman::win::TIniFile;
 using namespace folioman::client;
@@ -50,6 +51,9 @@ private slots:
             [this](const QString &text, int time) { m_toasts.append({text, time}); });
         SetBuiltInSettings();
         DeriveSkinColors();
+        // The process list is the whole machine's: a watcher that another program's tests
+        // started must not turn these logons away.
+        setShutdownWatcherProbe([] { return false; });
         m_dm = std::make_unique<TcDM>();
         cDM = m_dm.get();
     }
@@ -58,6 +62,7 @@ private slots:
     {
         folioman::kit::setToastObserver({});
         setPasswordVault(nullptr);
+        setShutdownWatcherProbe({});
     }
 
     void init()
@@ -129,6 +134,9 @@ private slots:
         QProcess running;
         running.start(watcher, {QStringLiteral("30")});
         QVERIFY(running.waitForStarted());
+        setShutdownWatcherProbe({}); // the real process list
+        const auto restore = qScopeGuard([] { setShutdownWatcherProbe([] { return false; }); });
+        QVERIFY(ShutdownWatcherRunning());
 
         TfmLogon form;
         form.edtUser->setText(QStringLiteral("admin"));
