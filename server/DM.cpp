@@ -228,6 +228,19 @@ void TDM::requireLogon() const
         throw Error(NotLoggedOn);
 }
 
+void TDM::raisePlain()
+{
+    try {
+        throw;
+    } catch (const SqlError &e) {
+        throw Error(e.message());
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw Error(QString::fromUtf8(e.what()));
+    }
+}
+
 void TDM::raiseConverted()
 {
     try {
@@ -239,6 +252,17 @@ void TDM::raiseConverted()
         throw;
     } catch (const std::exception &e) {
         throw Error(QString::fromUtf8(e.what()));
+    }
+}
+
+// After a failure the connection must not keep a half-done transaction; a failing ROLLBACK
+// must not hide the failure that is being reported.
+void TDM::rollbackQuietly()
+{
+    try {
+        m_conn->run(QStringLiteral("ROLLBACK"));
+    } catch (const Error &e) {
+        qWarning("vaultkeeper: rollback failed: %s", e.what());
     }
 }
 
@@ -343,13 +367,13 @@ int TDM::ExecutSQL(const QString &sob, const QString &SQL)
     }
 }
 
-QCborValue TDM::QuerySQL(const QString &sob, const QString &SQL)
+folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
 {
     requireLogon();
     try {
         useDatabase(sob);
         noteStatement(SQL);
-        return folioman::data::encodePacket(m_conn->query(SQL));
+        return {folioman::data::packetToBytes(m_conn->query(SQL))};
     } catch (...) {
         raiseConverted();
     }
@@ -366,7 +390,7 @@ int TDM::UpdateDelta(const QString &sob, const QString &tablename, const QCborVa
         // Records are found by row_id alone, whatever key the caller names.
         return resolver.resolve(d, QStringLiteral("row_id"));
     } catch (...) {
-        m_conn->run(QStringLiteral("ROLLBACK"));
+        rollbackQuietly();
         raiseConverted();
     }
 }
@@ -445,11 +469,18 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
     sob = AccountSetName;
     v = QVariant();
     Account account;
-    if (!findAccount(user, pw, account)) {
-        logOff(); // a failed logon leaves no earlier logon standing on this object
-        throw Error(InvalidLogon);
+    bool found = false;
+    try {
+        found = findAccount(user, pw, account);
+        if (!found)
+            logOff(); // a failed logon leaves no earlier logon standing on this object
+        else
+            logOn(userid, account);
+    } catch (...) {
+        raisePlain();
     }
-    logOn(userid, account);
+    if (!found)
+        throw Error(InvalidLogon);
     TUserRec rec;
     rec.account = account.name;
     rec.user_name = account.name;
@@ -466,17 +497,21 @@ int TDM::keylogin(const QString &userid, const QString &user, const QString &pw,
                   int &able)
 {
     oper.clear();
-    m_accountSet = AccountSetName;
-    useDatabase(m_accountSet);
-    sob = AccountSetName;
-    Account account;
-    if (!findAccount(user, pw, account)) {
-        logOff();
-        return -2;
+    try {
+        m_accountSet = AccountSetName;
+        useDatabase(m_accountSet);
+        sob = AccountSetName;
+        Account account;
+        if (!findAccount(user, pw, account)) {
+            logOff();
+            return -2;
+        }
+        oper = account.oper;
+        able = account.able;
+        logOn(userid, account);
+    } catch (...) {
+        raisePlain();
     }
-    oper = account.oper;
-    able = account.able;
-    logOn(userid, account);
     return 0;
 }
 
@@ -549,7 +584,7 @@ QCborValue TDM::AS_ApplyUpdates(const QString &ProviderName, const QCborValue &D
             errors.append(e);
         return errors.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(errors);
     } catch (...) {
-        m_conn->run(QStringLiteral("ROLLBACK"));
+        rollbackQuietly();
         raiseConverted();
     }
 }

@@ -125,8 +125,13 @@ int TVaultServer::start(const QStringList &arguments)
     connect(m_window.get(), &TfmVaultShare::exitRequested, this, &TVaultServer::shutdown, Qt::QueuedConnection);
 
     // Clients are taken once the database runs: each gets its own object on its own thread.
-    m_rpc = std::make_unique<com::RpcServer>(QString::fromLatin1(DmProgId),
-                                             [] { return std::unique_ptr<QObject>(new TDM); });
+    // Without a database every call of every client answers why.
+    const QString databaseError = m_window->databaseError();
+    m_rpc = std::make_unique<com::RpcServer>(QString::fromLatin1(DmProgId), [databaseError] {
+        if (!databaseError.isEmpty())
+            throw Error(databaseError);
+        return std::unique_ptr<QObject>(new TDM);
+    });
     try {
         m_rpc->listen();
     } catch (const Error &e) {
@@ -138,7 +143,17 @@ int TVaultServer::start(const QStringList &arguments)
         connect(m_rpc.get(), &com::RpcServer::lastObjectReleased, this, &TVaultServer::shutdown,
                 Qt::QueuedConnection);
         QPointer<com::RpcServer> rpc = m_rpc.get();
-        QTimer::singleShot(firstClientGraceMs, this, [this, rpc] {
+        int grace = firstClientGraceMs;
+        if (grace < 0) {
+            bool ok = false;
+            grace = win::ReadSetting(QStringLiteral("Server"), QStringLiteral("FirstClientGraceSeconds"),
+                                     QStringLiteral("60"))
+                        .toInt(&ok)
+                * 1000;
+            if (!ok || grace <= 0)
+                grace = 60000;
+        }
+        QTimer::singleShot(grace, this, [this, rpc] {
             if (rpc && rpc->objectsCreated() == 0)
                 shutdown();
         });

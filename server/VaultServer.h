@@ -57,8 +57,9 @@ public:
     // single-instance guard; quits the event loop.
     void shutdown();
 
-    // How long a server started for clients waits for its first client.
-    int firstClientGraceMs = 60000;
+    // How long a server started for clients waits for its first client: the setting
+    // [Server] FirstClientGraceSeconds, 60 by default.
+    int firstClientGraceMs = -1;
 
 private:
     std::unique_ptr<win::SingleInstance> m_guard;

@@ -120,6 +120,7 @@ TfmVaultShare::TfmVaultShare(QWidget *parent)
     Panel0->setAutoFillBackground(true);
     QPalette p0 = Panel0->palette();
     p0.setColor(QPalette::Window, toQColor(clCream));
+    p0.setColor(QPalette::WindowText, toQColor(clRed));
     Panel0->setPalette(p0);
     QFont p0font(QStringLiteral("Verdana"));
     p0font.setPixelSize(16);
@@ -214,17 +215,29 @@ void TfmVaultShare::FormCreate()
 {
     SetBaseColor(0x4BDAA7, true);
     SetTitleHeight(19);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(0x4BDAA7));
+    setPalette(pal);
     try {
         folioman::db::startDatabase();
         m_connection = folioman::mysql::openConnection();
     } catch (const folioman::Error &e) {
-        // No database: the window stays without its login frame, the program keeps running
-        // so that the message can be read and the program ended from the tray.
+        // No database: the window stays without its login frame and the program keeps
+        // running, so that the message can be read and the program ended from the tray.
+        // Shown from the event loop, so that the start goes on and clients learn the same text
+        // from their calls instead of waiting for a server that never listens.
         m_databaseError = e.text();
-        folioman::win::ShowMessageBox(this, QMessageBox::Critical, QApplication::applicationName(), e.text());
+        QTimer::singleShot(0, this, [this] {
+            folioman::win::ShowMessageBox(this, QMessageBox::Critical, QApplication::applicationName(),
+                                          m_databaseError);
+        });
         return;
     }
     m_frLogin = g_loginFactory ? g_loginFactory(this, this) : placeholderFrame("frLogin", this);
+    QPalette framePal = m_frLogin->palette();
+    framePal.setColor(QPalette::Window, palette().color(QPalette::Window));
+    m_frLogin->setPalette(framePal);
+    m_frLogin->setAutoFillBackground(true);
     m_frLogin->setGeometry(contentsRect());
     m_frLogin->raise();
 }

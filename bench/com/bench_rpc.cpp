@@ -1,8 +1,10 @@
-// bench_rpc [calls] [rows]: figures of the local RPC on this machine.
+// bench_rpc [calls] [rows] [--no-tz-pin]: figures of the local RPC on this machine.
+// --no-tz-pin leaves TZ unset, to show what reading the time zone per value costs.
 #include "RpcConnection.h"
 #include "RpcServer.h"
 #include "PacketCodec.h"
 #include "TestObject.h"
+#include "TimeZone.h"
 
 #include <QCborArray>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -54,13 +57,15 @@ folioman::data::DataPacket sampleResult(int rows)
 
 } // namespace
 
-// The server's side of the packet figure: the data layer's packet of a result it holds.
+// The server's side of the packet figures: the data layer's packet of a result it holds,
+// answered as a server does (written straight as CBOR) and, for comparison, as a tree.
 class PacketServer : public QObject
 {
     Q_OBJECT
 public:
     explicit PacketServer(const folioman::data::DataPacket *result) : m_result(result) {}
-    Q_INVOKABLE QCborValue QuerySQL() { return folioman::data::encodePacket(*m_result); }
+    Q_INVOKABLE folioman::com::EncodedCbor QuerySQL() { return {folioman::data::packetToBytes(*m_result)}; }
+    Q_INVOKABLE QCborValue QuerySQLTree() { return folioman::data::encodePacket(*m_result); }
 
 private:
     const folioman::data::DataPacket *m_result;
@@ -89,6 +94,17 @@ double percentile(std::vector<double> v, double p)
 
 int main(int argc, char *argv[])
 {
+    bool pin = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-tz-pin") == 0) {
+            pin = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    if (pin)
+        folioman::win::pinLocalTimeZone(); // as the programs do
+    std::printf("TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ")) : "unset");
     QTemporaryDir home;
     qputenv("FOLIOMAN_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
@@ -170,9 +186,13 @@ int main(int argc, char *argv[])
                 "through the RPC %.1f ms (ratio %.2f), streamed by the server %.1f ms (ratio %.2f)\n",
                 rows, columns, double(bytes) / 1e6, kRounds, l, r, r / l, st, st / l);
 
-    // The data layer's packet codec: the server encodes the result it holds as a packet; in
-    // process that packet is all there is to build, through the RPC it also crosses the wire.
+    // The data layer's packet, the way a query answers: the server writes the packet it holds
+    // straight as CBOR, the client decodes the answer into its own DataPacket. Against it, the
+    // in-process path: building that same DataPacket in process. The goal ratio is
+    // (call + decodePacket) / build.
+    auto t0 = Clock::now();
     const folioman::data::DataPacket result = sampleResult(rows);
+    std::vector<double> built{microseconds(Clock::now() - t0) / 1000.0};
     RpcServer *packetServer = nullptr;
     QMetaObject::invokeMethod(&context, [&] {
         packetServer = new RpcServer("folioman.BenchPacket", [&result] { return std::make_unique<PacketServer>(&result); });
@@ -180,26 +200,49 @@ int main(int argc, char *argv[])
     }, Qt::BlockingQueuedConnection);
     RpcConnection packetClient;
     packetClient.connectTo(packetServer->socketPath());
-    std::vector<double> encoded, carried, loaded;
+    const QByteArray expected = folioman::data::packetToBytes(result);
+    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded;
     for (int round = 0; round < kRounds; ++round) {
-        auto t0 = Clock::now();
-        const QCborValue local = folioman::data::encodePacket(result);
-        encoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
         t0 = Clock::now();
-        const QCborValue packet = packetClient.call("QuerySQL");
-        carried.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        const folioman::data::DataPacket local = sampleResult(rows);
+        built.push_back(microseconds(Clock::now() - t0) / 1000.0);
         t0 = Clock::now();
-        const folioman::data::DataPacket back = folioman::data::decodePacket(packet);
-        loaded.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        if (back.rows.size() != rows || packet != local) {
+        const QByteArray bytes = folioman::data::packetToBytes(result);
+        written.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket fromBytes = folioman::data::packetFromBytes(bytes);
+        read.push_back(microseconds(Clock::now() - t0) / 1000.0);
+
+        t0 = Clock::now();
+        const QCborValue answer = packetClient.call("QuerySQL");
+        called.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket back = folioman::data::decodePacket(answer);
+        decoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+
+        t0 = Clock::now();
+        const QCborValue treeAnswer = packetClient.call("QuerySQLTree");
+        treeCalled.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket treeBack = folioman::data::decodePacket(treeAnswer);
+        treeDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        if (round == 0 && (bytes != expected || folioman::data::packetToBytes(back) != expected ||
+                           folioman::data::packetToBytes(treeBack) != expected ||
+                           folioman::data::packetToBytes(local) != expected ||
+                           folioman::data::packetToBytes(fromBytes) != expected)) {
             std::fprintf(stderr, "the data packet did not arrive whole\n");
             return 1;
         }
     }
-    const double pe = median(encoded), pc = median(carried);
-    std::printf("data packet codec, %d rows x 10 columns, median of %d: encodePacket in process %.1f ms, "
-                "through the RPC %.1f ms (ratio %.2f); decodePacket on the client %.1f ms more\n",
-                rows, kRounds, pe, pc, pc / pe, median(loaded));
+    const double b = median(built), c = median(called), d = median(decoded);
+    const double tc = median(treeCalled), td = median(treeDecoded);
+    std::printf("data packet, %d rows x 10 columns (%.1f MB), median of %d: built in process %.1f ms; "
+                "packetToBytes %.1f ms, packetFromBytes %.1f ms (no wire, no frame)\n",
+                rows, double(expected.size()) / 1e6, kRounds, b, median(written), median(read));
+    std::printf("  server streams EncodedCbor, client decodePacket: call %.1f ms + decode %.1f ms = %.1f ms "
+                "(ratio to the build %.2f)\n", c, d, c + d, (c + d) / b);
+    std::printf("  server answers the encodePacket tree, client decodePacket: call %.1f ms + decode %.1f ms = "
+                "%.1f ms (ratio %.2f)\n", tc, td, tc + td, (tc + td) / b);
     packetClient.close();
 
     client.close();

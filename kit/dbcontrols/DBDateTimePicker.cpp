@@ -1,9 +1,8 @@
 #include "DBDateTimePicker.h"
 
-#include "Dialogs.h"
 #include "Error.h"
 
-#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 QString TDBDateTimePicker::ShortDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -104,7 +103,7 @@ void TDBDateTimePicker::userChanged()
         if (!m_link.Editing())
             m_link.Edit();
     } catch (const folioman::Error &e) {
-        folioman::win::ShowMessageBox(this, QMessageBox::Warning, QApplication::applicationDisplayName(), e.text());
+        TFieldDataLink::ShowError(this, e.text());
         m_link.Reset();
         return;
     }
@@ -122,13 +121,8 @@ void TDBDateTimePicker::focusInEvent(QFocusEvent *event)
 
 void TDBDateTimePicker::focusOutEvent(QFocusEvent *event)
 {
-    try {
-        m_link.UpdateRecord();
-    } catch (const folioman::Error &e) {
-        folioman::win::ShowMessageBox(this, QMessageBox::Warning, QApplication::applicationDisplayName(), e.text());
-        setFocus();
+    if (!m_link.UpdateRecordOnExit(this, event->reason()))
         return;
-    }
     m_hasFocus = false;
     QDateTimeEdit::focusOutEvent(event);
 }

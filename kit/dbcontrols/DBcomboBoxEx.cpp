@@ -1,9 +1,8 @@
 #include "DBcomboBoxEx.h"
 
-#include "Dialogs.h"
 #include "Error.h"
 
-#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 TDBcomboBoxEx::TDBcomboBoxEx(QWidget *parent) : QComboBox(parent), m_link(this)
@@ -106,19 +105,14 @@ void TDBcomboBoxEx::userChanged()
         if (!isEditable())
             m_link.UpdateRecord(); // a choice from the list is written at once
     } catch (const folioman::Error &e) {
-        folioman::win::ShowMessageBox(this, QMessageBox::Warning, QApplication::applicationDisplayName(), e.text());
+        TFieldDataLink::ShowError(this, e.text());
         m_link.Reset();
     }
 }
 
 void TDBcomboBoxEx::focusOutEvent(QFocusEvent *event)
 {
-    try {
-        m_link.UpdateRecord();
-    } catch (const folioman::Error &e) {
-        folioman::win::ShowMessageBox(this, QMessageBox::Warning, QApplication::applicationDisplayName(), e.text());
-        setFocus();
+    if (!m_link.UpdateRecordOnExit(this, event->reason()))
         return;
-    }
     QComboBox::focusOutEvent(event);
 }

@@ -30,15 +30,8 @@ void TDataSource::setDataSet(TClientDataSet *dataSet)
             m_dataSet = nullptr;
             Q_EMIT dataSetChanged();
         });
-        // The guard keeps a dataset that outlives this data source from calling into it.
-        QPointer<TDataSource> self(this);
-        auto previous = dataSet->beforePost;
-        dataSet->beforePost = [self, previous](TClientDataSet &ds) {
-            if (self && self->m_dataSet == &ds)
-                self->UpdateRecord();
-            if (previous)
-                previous(ds);
-        };
+        connect(dataSet, &TClientDataSet::updateRecord, this, &TDataSource::UpdateRecord,
+                Qt::DirectConnection);
     }
     Q_EMIT dataSetChanged();
 }

@@ -1,5 +1,11 @@
 #include "FieldDataLink.h"
 
+#include "Dialogs.h"
+#include "Error.h"
+
+#include <QApplication>
+#include <QWidget>
+
 TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) {}
 
 TFieldDataLink::~TFieldDataLink()
@@ -109,6 +115,25 @@ void TFieldDataLink::Reset()
 {
     m_modified = false;
     dataChanged();
+}
+
+bool TFieldDataLink::UpdateRecordOnExit(QWidget *control, Qt::FocusReason reason)
+{
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return true;
+    try {
+        UpdateRecord();
+    } catch (const folioman::Error &e) {
+        ShowError(control, e.text());
+        control->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFieldDataLink::ShowError(QWidget *control, const QString &text)
+{
+    folioman::win::ShowMessageBox(control, QMessageBox::Warning, QApplication::applicationDisplayName(), text);
 }
 
 void TFieldDataLink::dataChanged()

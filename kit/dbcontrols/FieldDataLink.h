@@ -37,6 +37,12 @@ public:
     void UpdateRecord();
     // Forgets the control's edit and shows the record again.
     void Reset();
+    // A control leaving: writes its edit; when the record refuses it, shows why, gives the
+    // control the focus back and answers false.
+    // A window losing activation or a popup of the control itself (the calendar) is no exit.
+    bool UpdateRecordOnExit(QWidget *control, Qt::FocusReason reason);
+    // Shows a refused edit the way the controls show their errors.
+    static void ShowError(QWidget *control, const QString &text);
 
     std::function<void()> onDataChange;   // show the field's value
     std::function<void()> onUpdateData;   // write the control's value into the field

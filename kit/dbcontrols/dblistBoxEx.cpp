@@ -1,9 +1,7 @@
 #include "dblistBoxEx.h"
 
-#include "Dialogs.h"
 #include "Error.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -106,7 +104,7 @@ void TdblistBoxEx::mousePressEvent(QMouseEvent *event)
     try {
         clickCheckHandling();
     } catch (const folioman::Error &e) {
-        folioman::win::ShowMessageBox(this, QMessageBox::Warning, QApplication::applicationDisplayName(), e.text());
+        TFieldDataLink::ShowError(this, e.text());
     }
     setCurrentRow(i);
 }

@@ -248,6 +248,21 @@ TGridAction *TGridActions::action(const QString &objectName) const
     return nullptr;
 }
 
+void TGridActions::FillGridMenu(QMenu *menu, QAction *deleteRecords) const
+{
+    if (deleteRecords) {
+        menu->addAction(deleteRecords);
+        menu->addSeparator();
+    }
+    menu->addActions({GridSelectCut1, GridSelectCopy1, GridSelectDelete1, GridSelectAll1, GridSelectPaste1});
+    menu->addSeparator();
+    menu->addAction(GridFindDlg1);
+    menu->addSeparator();
+    menu->addAction(GridOptimizeWidth1);
+    menu->addSeparator();
+    menu->addActions({GridPrnView1, GridSelectSave1});
+}
+
 void TGridActions::refresh()
 {
     watchGrid();

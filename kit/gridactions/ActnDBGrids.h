@@ -4,6 +4,7 @@
 // They follow the focused grid: an action is enabled only while a TDBGridEh has the focus and
 // its own rule holds, so with the focus elsewhere their shortcuts reach the focused control.
 #include <QAction>
+#include <QMenu>
 #include <QList>
 #include <QPointer>
 
@@ -90,6 +91,11 @@ public:
     TGridPrnView *GridPrnView1;
     TGridRowDelete *GridRowDelete1;
     TGridOptimizeWidth *GridOptimizeWidth1;
+
+    // The grid pop-up menu of the data modules: `deleteRecords` (the screen's own delete entry,
+    // may be null), a separator, cut, copy, delete selection, select all, paste; find; fit
+    // columns; print preview and export, the groups apart by separators.
+    void FillGridMenu(QMenu *menu, QAction *deleteRecords) const;
 
 private:
     void watchGrid();

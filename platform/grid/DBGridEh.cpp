@@ -551,7 +551,9 @@ void TDBGridEh::mousePressEvent(QMouseEvent *event)
 
 void TDBGridEh::contextMenuEvent(QContextMenuEvent *event)
 {
-    const int c = columnAt(viewport()->mapFrom(this, event->pos()).x());
+    // A mouse menu arrives through the viewport in its coordinates; a keyboard one is for the
+    // current cell.
+    const int c = event->reason() == QContextMenuEvent::Keyboard ? currentColumn() : columnAt(event->pos().x());
     QMenu *menu = c >= 0 && c < int(m_columnList.size()) ? m_columnList[c]->PopupMenu() : nullptr;
     if (!menu) {
         QTableView::contextMenuEvent(event);

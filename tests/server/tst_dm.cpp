@@ -17,9 +17,11 @@
 
 #include <QCborArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -96,6 +98,15 @@ qint64 serverPid()
     qint64 pid = 0;
     QString host, app;
     return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+// vaultkeeper -Embedding for another installation (state folder home).
+void startForClientIn(QProcess &p, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FOLIOMAN_HOME", home);
+    p.setProcessEnvironment(env);
+    p.start(serverPath(), {"-Embedding"});
 }
 
 bool processAlive(qint64 pid)
@@ -278,6 +289,54 @@ private slots:
         QFile::remove(test::stateDir() + "/settings.ini");
     }
 
+    void damagedDatabaseIsReported()
+    {
+        // Another installation whose data folder holds debris of an unfinished first start.
+        const QString other = test::stateDir() + "/other-home";
+        test::writeStateFile("other-home/data/debris", "x");
+        QProcess p;
+        startForClientIn(p, other);
+        QVERIFY(p.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            p.kill();
+            p.waitForFinished(10000);
+        });
+        // The program keeps running and every client call answers with the database's error.
+        RpcConnection c;
+        QString text;
+        for (int i = 0; i < 100 && text.isEmpty(); ++i) {
+            try {
+                c.connectTo(other + "/run/vaultkeeper.DM", 200);
+                text = failureOf(c, "getsysDate", {});
+            } catch (const Error &) {
+                QTest::qWait(100);
+            }
+        }
+        QVERIFY2(text.contains("数据目录不完整"), text.toUtf8().constData());
+        QCOMPARE(p.state(), QProcess::Running);
+        c.close();
+        QVERIFY(processAlive(pid)); // the first server was not disturbed
+    }
+
+    void noClientEverCame()
+    {
+        // Started for a client that never connects, the server ends after its grace time.
+        const QString other = test::stateDir() + "/idle-home";
+        test::writeStateFile("idle-home/settings.ini", "[Server]\nFirstClientGraceSeconds=1\n");
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        startForClientIn(p, other);
+        const bool ended = p.waitForFinished(30000);
+        if (!ended)
+            p.kill(), p.waitForFinished();
+        QVERIFY(ended);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(t.elapsed() >= 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(QFile::exists(other + "/data")); // it did start its database
+        QVERIFY(QLockFile(other + "/run/" + win::runFileName(server::InstanceMutex) + ".lock").tryLock(0));
+    }
+
     // ---- logon ------------------------------------------------------------------------------
 
     void userRecordOfLogin()
@@ -379,6 +438,8 @@ private slots:
         QCOMPARE(out.at(2).toInteger(), 5);
         QCOMPARE(scalar(*c, "SELECT 3"), 3);
         QCOMPARE(logRows("tst-key", "登录"), 1);
+        c->close();
+        QTRY_COMPARE(logRows("tst-key", "退出系统"), 1);
     }
 
     // ---- statements -------------------------------------------------------------------------
@@ -420,6 +481,12 @@ private slots:
         // Names are checked before anything runs.
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe; DROP TABLE probe", ins, "row_id"}).isEmpty());
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id=row_id OR 1"}).isEmpty());
+        QList<FieldDef> badFields = probeFields();
+        badFields[3].name = "note)VALUES(1);DROP TABLE probe;--";
+        QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe",
+                                                  data::encodeDelta(Delta{badFields, {insertChange("row-b", true, "")}}),
+                                                  "row_id"}).isEmpty());
+        QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-b'"), 0);
         const QString dup = failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id"});
         QVERIFY2(dup.startsWith("1062,\""), qPrintable(dup));
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-a'"), 1);

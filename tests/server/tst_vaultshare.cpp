@@ -104,7 +104,7 @@ private slots:
             watcher.guardHeld = QFile::exists(lockFile);
             watcher.rpcGone = program.rpcServer() == nullptr;
         });
-        program.firstClientGraceMs = 600000;
+        program.firstClientGraceMs = 600000; // the tests below bring no client for a while
         QCOMPARE(program.start({"-Embedding"}), -1);
         w = program.window();
         QVERIFY(w);

@@ -230,6 +230,24 @@ private Q_SLOTS:
         QVERIFY(!f.combo->DataLink().IsModified());
     }
 
+    void refusedTextIsShownAndKeepsTheFocus()
+    {
+        Form f;
+        f.combo->setDataField(QStringLiteral("status")); // an integer field
+        f.combo->setFocus();
+        QTRY_VERIFY(f.combo->hasFocus());
+        f.combo->lineEdit()->selectAll();
+        QTest::keyClicks(f.combo->lineEdit(), QStringLiteral("abc"));
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        f.other->setFocus();
+        QTRY_COMPARE(folioman::win::dialogs::shown().size(), 1);
+        QCOMPARE(folioman::win::dialogs::shown().at(0).icon, QMessageBox::Warning);
+        QTRY_VERIFY(f.combo->hasFocus());
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("status"))->asInteger(), 1);
+        f.combo->DataLink().Reset(); // the user gives up the edit
+        QCOMPARE(f.combo->currentText(), QStringLiteral("1"));
+    }
+
     void nullDateShowsEmptyAndIsNeverWrittenAsToday()
     {
         Form f(1, QVariant());
@@ -274,6 +292,22 @@ private Q_SLOTS:
         QCOMPARE(f.ds.fieldByName(QStringLiteral("lenddate"))->asDateTime().date(), QDate(2025, 4, 1));
         f.ds.cancel();
         QCOMPARE(f.picker->date(), QDate(2025, 3, 9)); // cancel shows the stored value again
+    }
+
+    void editsReachTheRecordEvenWithTheFramesOwnBeforePost()
+    {
+        Form f(1, QVariant());
+        bool sawValue = false;
+        // A frame's own handler, set after the controls were bound, sees the control's edit.
+        f.ds.beforePost = [&](TClientDataSet &ds) {
+            sawValue = ds.fieldByName(QStringLiteral("lenddate"))->asDateTime().date() == QDate(2025, 3, 9);
+        };
+        f.picker->setFocus();
+        QTRY_VERIFY(f.picker->hasFocus());
+        f.picker->setDate(QDate(2025, 3, 9));
+        f.ds.post();
+        QVERIFY(sawValue);
+        QCOMPARE(f.ds.valueAt(0, 2).toDate(), QDate(2025, 3, 9));
     }
 
     void pickerWithoutFieldOnlyFormats()

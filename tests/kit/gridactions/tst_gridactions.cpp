@@ -123,6 +123,19 @@ private Q_SLOTS:
         QCOMPARE(a->shortcutContext(), Qt::ApplicationShortcut);
     }
 
+    void gridMenuOrder()
+    {
+        TGridActions actions;
+        QMenu menu;
+        QAction deleteRecords(QStringLiteral("删除选中记录"));
+        actions.FillGridMenu(&menu, &deleteRecords);
+        QStringList items;
+        for (QAction *a : menu.actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(items, (QStringList{"删除选中记录", "-", "剪切选区", "复制选区", "删除选区", "全部选择", "粘贴到光标处",
+                                      "-", "查找搜索", "-", "自动调栅格宽度", "-", "打印预览选区", "把选区另存为EXCELL文件"}));
+    }
+
     void focusOutsideGridsLeavesShortcutsToTheControl()
     {
         Window w;

@@ -24,6 +24,7 @@
 #include <QDomDocument>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -592,6 +593,50 @@ private Q_SLOTS:
         Q_EMIT f.grid.itemDelegate()->commitData(box); // what the delegate sends on Enter
         f.ds.checkBrowseMode();
         QCOMPARE(f.ds.valueAt(1, 3).toInt(), -1);
+    }
+
+    void draggedColumnMovesInTheColumnList()
+    {
+        Fixture f;
+        QSignalSpy widths(&f.grid, &TDBGridEh::columnWidthsChanged);
+        TColumnEh *status = f.grid.Columns().at(2);
+        f.grid.horizontalHeader()->moveSection(2, 0); // what a drag of the third title does
+        QCOMPARE(status->Index(), 0);
+        QCOMPARE(f.grid.Columns().at(1)->FieldName(), QStringLiteral("title"));
+        QCOMPARE(f.grid.Columns().at(2)->FieldName(), QStringLiteral("pages"));
+        // The view shows the list's order one to one, with the data following its column.
+        QCOMPARE(f.grid.horizontalHeader()->visualIndex(0), 0);
+        QCOMPARE(f.cell(1, 0), QStringLiteral("隐藏"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("文书, \"乙\""));
+        QCOMPARE(widths.size(), 1);
+        // A width dragged by the user lands in the column.
+        f.grid.horizontalHeader()->resizeSection(1, 123);
+        QCOMPARE(f.grid.Columns().at(1)->Width(), 123);
+        QCOMPARE(widths.size(), 2);
+    }
+
+    void columnPopupMenu()
+    {
+        Fixture f;
+        QMenu menu;
+        menu.addAction(QStringLiteral("查找搜索"));
+        f.grid.Columns().at(1)->setPopupMenu(&menu);
+        QWidget *vp = f.grid.viewport();
+        const QPoint cell = f.grid.visualRect(f.grid.columnModel()->index(0, 1)).center();
+        QContextMenuEvent onColumn(QContextMenuEvent::Mouse, cell, vp->mapToGlobal(cell));
+        QApplication::sendEvent(vp, &onColumn);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        const QPoint other = f.grid.visualRect(f.grid.columnModel()->index(0, 0)).center();
+        QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, other, vp->mapToGlobal(other));
+        QApplication::sendEvent(vp, &elsewhere);
+        QVERIFY(!menu.isVisible());
+        // From the keyboard: the current cell's column.
+        f.grid.setCurrentCell(2, 1);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), f.grid.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&f.grid, &key);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
     }
 
     void bareItemModelWorksToo()
