@@ -3,6 +3,7 @@
 // statements run in one transaction. The client data module answers these over the RPC; a
 // test answers them from an embedded database.
 #include "DataPacket.h"
+#include "SqlText.h" // QuotedSql, SqlIdentifier: values and names in the statements
 
 #include <QString>
 
@@ -27,10 +28,3 @@ public:
     using PacketSource = std::function<folioman::data::DataPacket(int count)>;
     virtual PacketSource OpenProvider(const QString &sql) = 0;
 };
-
-// A MySQL string literal: single-quoted, with single quotes and backslashes doubled.
-QString SqlQuote(const QString &value);
-
-// A table or column name that comes from configuration rows, checked against
-// [A-Za-z_][A-Za-z0-9_]* and back-quoted. Throws folioman::Error for any other name.
-QString SqlIdentifier(const QString &name);

@@ -65,7 +65,7 @@ QString TExternal::countStatement(const DataPacket &categories)
     const int desc = categories.fieldIndex(QStringLiteral("content_desc"));
     QStringList parts;
     for (const auto &row : categories.rows) {
-        parts << QStringLiteral(" SELECT  (") + SqlQuote(row.value(desc).toString())
+        parts << QStringLiteral(" SELECT  (") + QuotedSql(row.value(desc).toString())
                      + QStringLiteral(")as tablename,count(*)as nCount FROM ")
                      + SqlIdentifier(row.value(table).toString()) + QStringLiteral(" WHERE archiving=-1 ");
     }

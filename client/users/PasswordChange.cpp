@@ -21,7 +21,7 @@ TPasswordChange TPasswordChange::run(IClientData &data, int rowId, const QString
         return {QStringLiteral("两次新密码不一致!"), Repeat};
 
     int errorCode = 0;
-    const int rows = data.ExecCommand(QStringLiteral(" UPDATE dboper  SET user_pw=") + SqlQuote(folioman::kit::hashPassword(trimmed))
+    const int rows = data.ExecCommand(QStringLiteral(" UPDATE dboper  SET user_pw=") + QuotedSql(folioman::kit::hashPassword(trimmed))
                                           + QStringLiteral(" WHERE  row_id=") + QString::number(rowId),
                                       errorCode);
     if (rows > 0)

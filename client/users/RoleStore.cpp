@@ -21,7 +21,7 @@ QString literal(const FieldDef &def, const QVariant &v)
     case FieldType::LargeInt:
         return QString::number(v.toLongLong());
     default:
-        return SqlQuote(v.toString());
+        return QuotedSql(v.toString());
     }
 }
 
@@ -42,7 +42,7 @@ QString keepRecordsClosedSql(const QString &table)
     return QStringLiteral("BEGIN NOT ATOMIC IF EXISTS (SELECT 1 FROM %1 WHERE permits NOT IN (0, -1) AND NOT EXISTS"
                           " (SELECT 1 FROM tmp_rolemap m WHERE m.oldbit < 31 AND m.newbit < 31 AND (%1.permits >> m.oldbit) & 1 = 1))"
                           " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %2; END IF; END;")
-        .arg(table, SqlQuote(TRoleStore::RoleInUseText));
+        .arg(table, QuotedSql(TRoleStore::RoleInUseText));
 }
 
 } // namespace
@@ -73,13 +73,13 @@ QString TRoleStore::saveSql(const Delta &delta, const QStringList &recordTables)
             break;
         case ChangeKind::Modify:
             if (c.isAssigned(desc))
-                sql << QStringLiteral("UPDATE dbrole SET description=") + SqlQuote(c.newValues.value(desc).toString())
+                sql << QStringLiteral("UPDATE dbrole SET description=") + QuotedSql(c.newValues.value(desc).toString())
                            + QStringLiteral(" WHERE row_id=") + literal(delta.fields.at(id), c.oldValues.value(id))
                            + QLatin1Char(';');
             break;
         case ChangeKind::Insert:
             sql << QStringLiteral("INSERT INTO dbrole (description, seqno, permits) VALUES (")
-                       + SqlQuote(c.isAssigned(desc) ? c.newValues.value(desc).toString() : QString())
+                       + QuotedSql(c.isAssigned(desc) ? c.newValues.value(desc).toString() : QString())
                        + QStringLiteral(", 0, 0);");
             break;
         }

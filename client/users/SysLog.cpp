@@ -7,7 +7,7 @@ namespace SysLog {
 
 QString commandText(const QString &sob)
 {
-    return QStringLiteral("SELECT  * FROM  dbloginlog  WHERE sobook=") + SqlQuote(sob)
+    return QStringLiteral("SELECT  * FROM  dbloginlog  WHERE sobook=") + QuotedSql(sob)
            + QStringLiteral(" ORDER BY visittime DESC ");
 }
 

@@ -46,10 +46,10 @@ QString TUserStore::masksSql(const TUserAccount &a)
 
 QString TUserStore::accountSql(const TUserAccount &a, const QString &passwordHash)
 {
-    QString sql = QStringLiteral("  UPDATE dboper set user_name=") + SqlQuote(a.user_name);
+    QString sql = QStringLiteral("  UPDATE dboper set user_name=") + QuotedSql(a.user_name);
     if (!passwordHash.isEmpty())
-        sql += QStringLiteral(", user_pw=") + SqlQuote(passwordHash);
-    sql += QStringLiteral(", user_oper=") + SqlQuote(a.user_oper) + QStringLiteral(" WHERE row_id=")
+        sql += QStringLiteral(", user_pw=") + QuotedSql(passwordHash);
+    sql += QStringLiteral(", user_oper=") + QuotedSql(a.user_oper) + QStringLiteral(" WHERE row_id=")
            + QString::number(a.row_id);
     return sql;
 }
@@ -57,8 +57,8 @@ QString TUserStore::accountSql(const TUserAccount &a, const QString &passwordHas
 QString TUserStore::insertSql(const TUserAccount &a, const QString &passwordHash)
 {
     return QStringLiteral("  INSERT INTO  dboper(user_name,user_pw,user_Oper,user_able,user_able2,user_able3)VALUES(")
-           + SqlQuote(a.user_name) + QLatin1Char(',') + SqlQuote(passwordHash) + QLatin1Char(',')
-           + SqlQuote(a.user_oper) + QLatin1Char(',') + QString::number(a.user_able) + QLatin1Char(',')
+           + QuotedSql(a.user_name) + QLatin1Char(',') + QuotedSql(passwordHash) + QLatin1Char(',')
+           + QuotedSql(a.user_oper) + QLatin1Char(',') + QString::number(a.user_able) + QLatin1Char(',')
            + QString::number(a.user_able2) + QLatin1Char(',') + QString::number(a.user_able3) + QLatin1Char(')');
 }
 
@@ -100,7 +100,7 @@ bool TUserStore::addAccount(TUserAccount &a, const QString &password)
     if (!exec(insertSql(a, folioman::kit::hashPassword(password))))
         return false;
     // The name is unique, so it finds the new row.
-    const DataPacket p = m_data.QueryData(QStringLiteral("SELECT row_id FROM dboper WHERE user_name=") + SqlQuote(a.user_name));
+    const DataPacket p = m_data.QueryData(QStringLiteral("SELECT row_id FROM dboper WHERE user_name=") + QuotedSql(a.user_name));
     if (p.rows.isEmpty())
         return false;
     a.row_id = p.rows.first().value(0).toInt();

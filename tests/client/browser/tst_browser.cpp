@@ -96,7 +96,7 @@ private slots:
         p.fields[2].name = "content_desc";
         p.rows = {{1, "wsda", "O'Brien\\"}, {2, "kjda", "科技"}};
         QCOMPARE(TExternal::countStatement(p),
-                 QString(" SELECT  ('O''Brien\\\\')as tablename,count(*)as nCount FROM `wsda` WHERE archiving=-1 "
+                 QString(" SELECT  ('O\\'Brien\\\\')as tablename,count(*)as nCount FROM `wsda` WHERE archiving=-1 "
                          " UNION ALL "
                          " SELECT  ('科技')as tablename,count(*)as nCount FROM `kjda` WHERE archiving=-1 "));
         p.rows = {{1, "wsda; DROP TABLE dboper", "x"}};

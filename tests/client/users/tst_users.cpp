@@ -131,7 +131,7 @@ private slots:
         const QString pwBefore = value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(a.row_id)).toString();
         a.user_oper = "李四's \\";
         QVERIFY(store.saveAccount(a, QString()));
-        QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_name='clerk', user_oper='李四''s \\\\' WHERE row_id=%1").arg(a.row_id));
+        QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_name='clerk', user_oper='李四\\'s \\\\' WHERE row_id=%1").arg(a.row_id));
         QCOMPARE(value("SELECT user_oper FROM dboper WHERE row_id=" + QString::number(a.row_id)).toString(), QString("李四's \\"));
         QCOMPARE(value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(a.row_id)).toString(), pwBefore);
 
@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(db->packetSizes, QList<int>({25, 25, 10}));
         cds.last();
         QCOMPARE(cds.fieldByName("id")->asString(), QString("id0"));
-        QCOMPARE(SysLog::commandText("sob'2"), QString("SELECT  * FROM  dbloginlog  WHERE sobook='sob''2' ORDER BY visittime DESC "));
+        QCOMPARE(SysLog::commandText("sob'2"), QString("SELECT  * FROM  dbloginlog  WHERE sobook='sob\\'2' ORDER BY visittime DESC "));
     }
 };
 
