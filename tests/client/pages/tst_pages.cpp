@@ -5,6 +5,7 @@
 #include "LumWebBrowser.h"
 #include "PNGButton.h"
 #include "Paths.h"
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 #include "UserPages.h"
 #include "cDM.h"
@@ -18,19 +19,6 @@
 #include <QProcess>
 #include <QTreeWidget>
 #include <QWebEnginePage>
-
-namespace {
-
-void click(QWidget *w)
-{
-    const QPoint p(5, 5);
-    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
-
-} // namespace
 
 class TestPages : public QObject
 {
@@ -70,7 +58,7 @@ private slots:
         QTRY_COMPARE(page->Label1->text(), QString("帐号:admin"));
         page->TreeView1->nodes().at(0)->setCheckState(0, Qt::Unchecked);
         page->TreeView1->nodes().at(3)->setCheckState(0, Qt::Unchecked);
-        click(page->PNGButton1);
+        clickAt(page->PNGButton1, {5, 5});
         QCOMPARE(CurrentUser.user_able, 0xFFFFF & ~8);
         folioman::data::DataPacket p;
         cDM->QueryData("SELECT user_able FROM dboper WHERE row_id=" + QString::number(CurrentUser.row_id), p);

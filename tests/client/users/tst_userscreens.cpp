@@ -6,6 +6,7 @@
 #include "PNGButton.h"
 #include "Password.h"
 #include "RpcClientData.h"
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 #include "TransPnl.h"
 #include "fmShowTop.h"
@@ -29,26 +30,6 @@ using namespace folioman;
 using folioman::test::RpcClientData;
 
 namespace {
-
-void click(QWidget *w)
-{
-    const QPoint p(5, 5);
-    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
-
-void drag(QWidget *w, QPoint from, QPoint by)
-{
-    QMouseEvent down(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    const QPoint to = from + by;
-    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(from) + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-    QMouseEvent up(QEvent::MouseButtonRelease, to, w->mapToGlobal(from) + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
-}
 
 void toggle(QTreeWidgetItem *node)
 {
@@ -132,7 +113,7 @@ private slots:
         toggle(page->TreeView1->nodes().at(0)); // 帐户管理
         toggle(page->TreeView1->nodes().at(2)); // 数据维护
         QCOMPARE(page->PNGButton1->caption(), QString("点此保存"));
-        click(page->PNGButton1);
+        clickAt(page->PNGButton1, {5, 5});
         QCOMPARE(db->commands, QStringList({QString("  UPDATE dboper set user_able=1048571, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(admin.row_id)}));
         QCOMPARE(masks("admin"), QString("1048571,-1,-1"));
         QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE user_name='admin'").toString(), pw);
@@ -143,7 +124,7 @@ private slots:
         exec("UPDATE dboper SET user_able=-1 WHERE user_name='admin'");
 
         const int sent = int(db->commands.size());
-        click(page->PNGButton4);
+        clickAt(page->PNGButton4, {5, 5});
         QVERIFY(toasted("管理员不能删除自己!"));
         QCOMPARE(int(db->commands.size()), sent);
     }
@@ -156,15 +137,15 @@ private slots:
         page->resize(1140, 560);
         page->show();
         const QPoint box1 = page->Box1->pos();
-        drag(page->Box1, {1, 1}, {30, 20});
+        dragBy(page->Box1, {1, 1}, {30, 20});
         QCOMPARE(page->Box1->pos(), box1 + QPoint(30, 20));
         QCOMPARE(page->Box0->pos(), QPoint(page->Box1->x(), page->Box1->geometry().bottom() + 7));
         toggle(page->TreeView3->nodes().at(0));
         const QPoint box3 = page->Box3->pos();
-        drag(page->Box3, {1, 1}, {15, 15});
+        dragBy(page->Box3, {1, 1}, {15, 15});
         QCOMPARE(page->Box3->pos(), box3);
         const QPoint box2 = page->Box2->pos();
-        drag(page->Box2, {1, 1}, {-10, 5});
+        dragBy(page->Box2, {1, 1}, {-10, 5});
         QCOMPARE(page->Box2->pos(), box2 + QPoint(-10, 5));
     }
 
@@ -174,7 +155,7 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->resize(1140, 560);
         page->show();
-        click(page->PNGButton3);
+        clickAt(page->PNGButton3, {5, 5});
         auto *editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         QVERIFY(editor);
         QVERIFY(page->Panel0->isVisible() && page->TransPnl1->isVisible());
@@ -184,11 +165,11 @@ private slots:
 
         type(editor->Edit1, "abc");
         type(editor->Edit2, "王五");
-        click(editor->PNGButton1);
+        clickAt(editor->PNGButton1, {5, 5});
         QVERIFY(toasted("必须4个字符或数字！"));
         QVERIFY(db->commands.isEmpty());
         type(editor->Edit1, "clerk1");
-        click(editor->PNGButton1);
+        clickAt(editor->PNGButton1, {5, 5});
         QVERIFY(toasted("已保存了!"));
         QVERIFY(db->commands.first().startsWith("  INSERT INTO  dboper(user_name,user_pw,user_Oper,user_able,user_able2,user_able3)VALUES('clerk1','$y$"));
         QCOMPARE(masks("clerk1"), QString("-2,0,0"));
@@ -202,32 +183,32 @@ private slots:
         // Another account with 帐户管理: every category and every role.
         QTRY_COMPARE(page->Label1->text(), QString("帐号:clerk1"));
         toggle(page->TreeView1->nodes().at(0));
-        click(page->PNGButton1);
+        clickAt(page->PNGButton1, {5, 5});
         QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_able=1048575, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(id));
         QCOMPARE(masks("clerk1"), QString("1048575,-1,-1"));
 
         // Roles alone: only user_able3 changes.
         toggle(page->TreeView3->nodes().at(1));
         QCOMPARE(page->PNGButton8->caption(), QString("点此保存"));
-        click(page->PNGButton8);
+        clickAt(page->PNGButton8, {5, 5});
         QCOMPARE(masks("clerk1"), QString("1048575,-1,5")); // the three roles less the second
 
         // The editor without a key typed writes nothing.
         const int sent = int(db->commands.size());
-        click(page->PNGButton5);
+        clickAt(page->PNGButton5, {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         QVERIFY(editor);
         QCOMPARE(editor->Edit3->text(), QString());
-        click(editor->PNGButton1);
+        clickAt(editor->PNGButton1, {5, 5});
         QCOMPARE(int(db->commands.size()), sent);
         QTRY_VERIFY(!page->Panel0->isVisible());
 
         // A new full name, no password typed: the stored password stays.
         const QString pw = db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString();
-        click(page->PNGButton5);
+        clickAt(page->PNGButton5, {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         type(editor->Edit2, "赵六");
-        click(editor->PNGButton1);
+        clickAt(editor->PNGButton1, {5, 5});
         QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_name='clerk1', user_oper='赵六' WHERE row_id=%1").arg(id));
         QVERIFY(toasted("已修改了!"));
         QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString(), pw);
@@ -236,19 +217,19 @@ private slots:
 
         // A taken name fails at the unique key and leaves the list as it was.
         const int nodes = page->man->topLevelItemCount();
-        click(page->PNGButton3);
+        clickAt(page->PNGButton3, {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         type(editor->Edit1, "clerk1");
         type(editor->Edit2, "x");
-        click(editor->PNGButton1);
+        clickAt(editor->PNGButton1, {5, 5});
         QVERIFY2(toasted("用户名称已存在!"), qPrintable(toasts.join("|")));
         QCOMPARE(page->man->topLevelItemCount(), nodes);
-        click(editor->btClose);
+        clickAt(editor->btClose, {5, 5});
         QTRY_VERIFY(!page->Panel0->isVisible());
 
         QStringList asked;
         kit::setConfirmAnswerer([&](const QString &q) { asked << q; return 1; });
-        click(page->PNGButton4);
+        clickAt(page->PNGButton4, {5, 5});
         QTRY_COMPARE(db->commands.last(), QString("DELETE FROM dboper WHERE(row_id=%1)").arg(id));
         QCOMPARE(asked, QStringList({"要删除[clerk1]吗"}));
         QCOMPARE(idOf("clerk1"), 0);
@@ -263,7 +244,7 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->resize(1140, 560);
         page->show();
-        click(page->PNGButton7);
+        clickAt(page->PNGButton7, {5, 5});
         auto *roles = qobject_cast<TfrRoleBase *>(page->overlayFrame());
         QVERIFY(roles);
         QCOMPARE(page->Panel0->size(), QSize(300, 400));
@@ -271,11 +252,11 @@ private slots:
         QVERIFY(!roles->PNGButton3->isEnabled());
         roles->CDS->setRecNo(2);
         QCOMPARE(roles->CDS->fieldByName("description")->asString(), QString("业务部门"));
-        click(roles->PNGButton2);
+        clickAt(roles->PNGButton2, {5, 5});
         QVERIFY(roles->PNGButton3->isEnabled());
-        click(roles->PNGButton1);
+        clickAt(roles->PNGButton1, {5, 5});
         roles->CDS->fieldByName("description")->setAsString("外协单位");
-        click(roles->PNGButton3);
+        clickAt(roles->PNGButton3, {5, 5});
         QVERIFY(toasted("已保存！"));
         QVERIFY(db->commands.last().contains("ROW_NUMBER() OVER"));
         const auto rows = db->QueryData("SELECT description, seqno, permits FROM dbrole ORDER BY seqno").rows;
@@ -301,14 +282,14 @@ private slots:
         page.Edit1->setText("wrong");
         page.Edit2->setText("new-pw2 ");
         page.Edit3->setText("new-pw2 ");
-        click(page.PNGButton3);
+        clickAt(page.PNGButton3, {5, 5});
         QCOMPARE(toasts.last(), QString("旧密码不正确!"));
         page.Edit1->setText("old-pw1");
         page.Edit3->setText("new-pw2");
-        click(page.PNGButton3);
+        clickAt(page.PNGButton3, {5, 5});
         QCOMPARE(toasts.last(), QString("两次新密码不一致!"));
         page.Edit3->setText("new-pw2 ");
-        click(page.PNGButton3);
+        clickAt(page.PNGButton3, {5, 5});
         QCOMPARE(toasts.last(), QString("已修改!"));
         // The server takes the new password, trimmed.
         RpcClientData again("pwuser", "new-pw2");
