@@ -390,9 +390,25 @@ void TfrUserAuth::ShowRoles()
 {
     auto *roles = new TfrRoleBase(m_data, Panel0);
     roles->HostFrame = this;
-    roles->RolesSaved = [this] { LoadRightTrees(); };
+    roles->RolesSaved = [this] { reloadAfterRoles(); };
     showOverlay(roles, 300, 400, 20, 35);
     roles->LoadRoles();
+}
+
+// A role save renumbers the roles and rewrites every account's role mask: the list's copies
+// and the current user's are read again, or a later save would write the old numbering back.
+void TfrUserAuth::reloadAfterRoles()
+{
+    const TUserAccount *selected = selectedAccount();
+    const int keep = selected ? selected->row_id : 0;
+    LoadUsers();
+    if (QTreeWidgetItem *node = FindUserNode(keep))
+        man->setCurrentItem(node);
+    if (QTreeWidgetItem *own = FindUserNode(CurrentUser.row_id)) {
+        CurrentUser.user_able3 = m_accounts.value(own).user_able3;
+        reportCurrentUser();
+    }
+    LoadRightTrees();
 }
 
 void TfrUserAuth::showOverlay(QWidget *frame, int width, int height, int dx, int dy)

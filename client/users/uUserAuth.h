@@ -77,6 +77,7 @@ private:
     void editorAccepted();
     void showOverlay(QWidget *frame, int width, int height, int dx, int dy);
     void killFrame();
+    void reloadAfterRoles();
     void reportCurrentUser();
     void saveFailed(int errorCode);
 

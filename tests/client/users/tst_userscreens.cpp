@@ -272,6 +272,10 @@ private slots:
         QCOMPARE(masks("admin").section(',', 2), QString("-1"));
         QTRY_VERIFY(!page->Panel0->isVisible());
         QCOMPARE(page->TreeView3->nodes().at(2)->text(0), QString("外协单位"));
+        // The page shows the renumbered masks, not the ones it had read before.
+        page->man->setCurrentItem(page->FindUserNode(idOf("r1")));
+        QTRY_COMPARE(page->Label1->text(), QString("帐号:r1"));
+        QCOMPARE(page->TreeView3->checkedMask(), 2);
     }
 
     void passwordChange()
