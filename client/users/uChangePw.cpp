@@ -25,7 +25,8 @@ TfrChangePw::~TfrChangePw() = default;
 void TfrChangePw::confirm()
 {
     CloseTips();
-    setFocus();
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
     TPasswordChange r;
     try {
         r = TPasswordChange::run(m_data, m_rowId, Edit1->text(), Edit2->text(), Edit3->text());
