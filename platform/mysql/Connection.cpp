@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "EmbeddedServer.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "SqlError.h"
 
@@ -246,6 +247,8 @@ Connection::Connection(const QString &database, const ServerAddress &address)
 {
     if (m_embedded && !EmbeddedServer::isRunning())
         throw Error(QStringLiteral("嵌入式数据库未启动"));
+    if (!m_embedded)
+        EmbeddedServer::ensureClientLibrary(win::programDir(), win::runDir() + QStringLiteral("/dbclient"));
     threadAttach();
     m_db = mysql_init(nullptr);
     if (!m_db) {
@@ -270,16 +273,14 @@ Connection::Connection(const QString &database, const ServerAddress &address)
         throw error;
     }
     mysql_autocommit(m_db, 1);
-    if (m_embedded)
-        EmbeddedServer::connectionOpened();
+    EmbeddedServer::connectionOpened();
 }
 
 Connection::~Connection()
 {
     mysql_close(m_db);
     threadDetach();
-    if (m_embedded)
-        EmbeddedServer::connectionClosed();
+    EmbeddedServer::connectionClosed();
 }
 
 void Connection::fail(const QString &sql) const

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -22,7 +23,8 @@ const char *const InstalledMarker = "folioman.installed";
 
 QMutex g_mutex;
 QWaitCondition g_allClosed;
-bool g_running = false;
+bool g_running = false;   // the embedded server holds the data folder
+bool g_libraryUp = false; // the library is initialised (as the server, or only as a client)
 bool g_ended = false;
 int g_connections = 0;
 QString g_dataDir;
@@ -51,7 +53,41 @@ void createSystemTables(Connection &c, const QString &programDir)
     }
 }
 
+// Brings the server library up with options; the caller holds g_mutex.
+void initLibrary(const QStringList &options, const QString &dataDir, const QString &tmpDir)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(options.size() + 1);
+    bytes.push_back(QByteArrayLiteral("vaultkeeper"));
+    for (const QString &o : options)
+        bytes.push_back(o.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    static const char *groups[] = {"folioman_embedded", nullptr};
+    // The embedded server takes its temporary folder from TMPDIR alone (it ignores --tmpdir),
+    // and only while it starts: set it for that moment.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", tmpDir.toLocal8Bit());
+    const int failed = mysql_library_init(int(argv.size() - 1), argv.data(), const_cast<char **>(groups));
+    if (hadTmp)
+        qputenv("TMPDIR", oldTmp);
+    else
+        qunsetenv("TMPDIR");
+    if (failed)
+        throw Error(QStringLiteral("嵌入式数据库无法启动 (数据目录 %1)").arg(dataDir));
+    g_libraryUp = true;
+    g_dataDir = dataDir;
+}
+
 } // namespace
+
+QString tmpDirFor(const QString &dataDir)
+{
+    return QFileInfo(withoutTrailingSlash(dataDir)).absolutePath() + QStringLiteral("/run/dbtmp");
+}
 
 QStringList serverOptions(const QString &programDir, const QString &dataDir)
 {
@@ -101,6 +137,8 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
         }
         if (g_ended)
             throw Error(QStringLiteral("嵌入式数据库已关闭, 本进程不能再次启动"));
+        if (g_libraryUp)
+            throw Error(QStringLiteral("本进程已连接外部数据库服务器, 不能再启动嵌入式数据库"));
 
         QDir dir(data);
         if (!dir.exists() && !QDir().mkpath(data))
@@ -109,21 +147,13 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
         if (!installed && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             throw Error(QStringLiteral("数据目录不完整 (首次安装未完成), 请清空后重试: ") + data);
 
-        const QStringList options = serverOptions(programDir, data);
-        std::vector<QByteArray> bytes;
-        bytes.reserve(options.size() + 1);
-        bytes.push_back(QByteArrayLiteral("vaultkeeper"));
-        for (const QString &o : options)
-            bytes.push_back(o.toUtf8());
-        std::vector<char *> argv;
-        for (QByteArray &b : bytes)
-            argv.push_back(b.data());
-        argv.push_back(nullptr);
-        static const char *groups[] = {"folioman_embedded", nullptr};
-        if (mysql_library_init(int(argv.size() - 1), argv.data(), const_cast<char **>(groups)))
-            throw Error(QStringLiteral("嵌入式数据库无法启动 (数据目录 %1)").arg(data));
+        // Temporary tables are named after a process id that the embedded server leaves at 0:
+        // processes sharing /tmp would take each other's files, so each data folder has its own.
+        QDir tmp(tmpDirFor(data));
+        if (!QDir().mkpath(tmp.path()) || !QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw Error(QStringLiteral("无法创建临时目录: ") + tmp.path());
+        initLibrary(serverOptions(programDir, data), data, tmp.path());
         g_running = true;
-        g_dataDir = data;
         if (installed)
             return false;
     }
@@ -144,15 +174,35 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
     return true;
 }
 
+void EmbeddedServer::ensureClientLibrary(const QString &programDir, const QString &scratchDir)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_libraryUp)
+        return;
+    if (g_ended)
+        throw Error(QStringLiteral("数据库客户端已关闭"));
+    if (!QDir().mkpath(scratchDir))
+        throw Error(QStringLiteral("无法创建目录: ") + scratchDir);
+    const QString b = withoutTrailingSlash(programDir);
+    // Only the client calls are used; the local server part keeps no tables of its own.
+    initLibrary({QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + scratchDir,
+                 QStringLiteral("--innodb=OFF"), QStringLiteral("--default-storage-engine=Aria"),
+                 QStringLiteral("--character-sets-dir=") + b + QStringLiteral("/share/charsets"),
+                 QStringLiteral("--lc-messages-dir=") + b + QStringLiteral("/share"), QStringLiteral("--lc-messages=en_US"),
+                 QStringLiteral("--skip-grant-tables")},
+                scratchDir, scratchDir);
+}
+
 void EmbeddedServer::stop()
 {
     QMutexLocker lock(&g_mutex);
-    if (!g_running)
+    if (!g_libraryUp)
         return;
     while (g_connections > 0)
         g_allClosed.wait(&g_mutex);
     mysql_library_end();
     g_running = false;
+    g_libraryUp = false;
     g_ended = true;
 }
 

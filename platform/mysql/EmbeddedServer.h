@@ -13,6 +13,8 @@ class Connection;
 // The server's options: the tuned values of the installation mapped to names that the
 // embedded server of this release accepts. programDir holds share/ and plugin/.
 QStringList serverOptions(const QString &programDir, const QString &dataDir);
+// The server's folder for temporary files: <folder above data>/run/dbtmp.
+QString tmpDirFor(const QString &dataDir);
 
 class EmbeddedServer
 {
@@ -26,7 +28,12 @@ public:
     // is reused. Answers true when the folder was bootstrapped by this call. Throws Error.
     static bool start(const QString &programDir, const QString &dataDir, const Installer &install = {});
 
-    // Waits until every connection to the embedded server has been closed, then ends it.
+    // The server library also carries the client calls for an outside server, but it must be
+    // initialised first; with an outside server it comes up on scratchDir with no tables.
+    static void ensureClientLibrary(const QString &programDir, const QString &scratchDir);
+
+    // Waits until every connection (embedded or outside) has been closed, then ends the
+    // library. Final for this process.
     static void stop();
 
     static bool isRunning();

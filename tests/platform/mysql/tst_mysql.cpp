@@ -39,17 +39,33 @@ private slots:
         c->run("USE t");
     }
 
+    // The shutdown waits for a connection that another thread still holds.
     void cleanupTestCase()
     {
         c.reset();
+        std::atomic<bool> opened{false}, closed{false};
+        QThread *holder = QThread::create([&] {
+            auto own = openConnection("t");
+            opened = true;
+            QThread::msleep(300);
+            own->query("select 1");
+            own.reset();
+            closed = true;
+        });
+        holder->start();
+        QTRY_VERIFY(opened.load());
         EmbeddedServer::stop();
+        QVERIFY(closed.load());
         QVERIFY(!EmbeddedServer::isRunning());
+        QVERIFY(holder->wait(10000));
+        delete holder;
+        QVERIFY_THROWS_EXCEPTION(Error, openConnection("t"));
     }
 
     void serverSettings()
     {
         const auto p = c->query("select @@character_set_server, @@character_set_connection, @@lower_case_table_names,"
-                                " @@autocommit, @@plugin_dir, @@default_storage_engine, @@innodb_file_per_table");
+                                " @@autocommit, @@plugin_dir, @@default_storage_engine, @@innodb_file_per_table, @@tmpdir");
         QCOMPARE(p.rows.size(), 1);
         const auto r = p.rows.at(0);
         QCOMPARE(r.at(0).toString(), QString("utf8mb4"));
@@ -59,6 +75,11 @@ private slots:
         QCOMPARE(QDir(r.at(4).toString()).absolutePath(), QDir(win::programDir() + "/plugin").absolutePath());
         QCOMPARE(r.at(5).toString(), QString("InnoDB"));
         QCOMPARE(r.at(6).toInt(), 1);
+        QCOMPARE(QDir(r.at(7).toString()).absolutePath(), QDir(test::stateDir() + "/run/dbtmp").absolutePath());
+        QVERIFY(qgetenv("TMPDIR") != QDir(r.at(7).toString()).path().toLocal8Bit());
+        c->run("CREATE TEMPORARY TABLE tmpx (a INT) ENGINE=Aria");
+        QVERIFY(!QDir(test::stateDir() + "/run/dbtmp").entryList(QDir::Files).isEmpty());
+        c->run("DROP TEMPORARY TABLE tmpx");
     }
 
     // Procedures and functions need the system tables of the bootstrap.

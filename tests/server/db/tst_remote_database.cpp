@@ -1,0 +1,93 @@
+// The connection factory with a MariaDB server named in the settings: a real server process
+// on a private socket takes the place of the embedded one, and the install goes there.
+#include "Connection.h"
+#include "Database.h"
+#include "EmbeddedServer.h"
+#include "Paths.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace folioman;
+
+class TestRemoteDatabase : public QObject
+{
+    Q_OBJECT
+    QProcess server;
+    QString dir;
+
+    QStringList commonOptions() const
+    {
+        QStringList o{"--no-defaults", "--datadir=" + dir + "/data", "--lc-messages-dir=" + win::programPath("share"),
+                      "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=16M"};
+        if (geteuid() == 0)
+            o << "--user=root";
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString mariadbd = "/usr/sbin/mariadbd";
+        if (!QFile::exists(mariadbd))
+            QSKIP("no MariaDB server program installed");
+        dir = test::stateDir() + "/outside";
+        QVERIFY(QDir().mkpath(dir + "/data"));
+        // The server's own tables, as its installer makes them.
+        QByteArray boot = "CREATE DATABASE IF NOT EXISTS mysql;\nUSE mysql;\n";
+        for (const char *f : {"mysql_system_tables.sql", "mysql_performance_tables.sql", "mysql_system_tables_data.sql"})
+            boot += test::readFile(win::programPath(QString("share/system/") + f));
+        QProcess bootstrap;
+        bootstrap.start(mariadbd, commonOptions() << "--bootstrap");
+        QVERIFY(bootstrap.waitForStarted());
+        bootstrap.write(boot);
+        bootstrap.closeWriteChannel();
+        QVERIFY(bootstrap.waitForFinished(120000));
+        QVERIFY2(bootstrap.exitCode() == 0, bootstrap.readAllStandardError().constData());
+
+        const QString socket = dir + "/mysqld.sock";
+        server.setStandardOutputFile(dir + "/server.log");
+        server.setStandardErrorFile(dir + "/server.log", QIODevice::Append);
+        server.start(mariadbd, commonOptions() << "--socket=" + socket << "--skip-networking"
+                                               << "--skip-grant-tables" << "--pid-file=" + dir + "/mysqld.pid");
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+        test::writeStateFile("settings.ini", ("[Database]\nSocket=" + socket + "\nUser=folioman\n").toUtf8());
+    }
+
+    void cleanupTestCase()
+    {
+        db::stopDatabase();
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(30000))
+                server.kill();
+        }
+    }
+
+    void installsOnTheNamedServer()
+    {
+        QVERIFY(mysql::ServerAddress::fromSettings().socket.endsWith("mysqld.sock"));
+        QVERIFY(db::startDatabase());
+        QVERIFY(!mysql::EmbeddedServer::isRunning());
+        QVERIFY(!QDir(test::stateDir() + "/data").exists());
+        auto c = mysql::openConnection();
+        QVERIFY(!c->isEmbedded());
+        const QString version = c->query("SELECT @@version").rows.at(0).at(0).toString();
+        QVERIFY2(!version.contains("embedded"), qPrintable(version));
+        QCOMPARE(c->query("SELECT count(*) FROM dboper WHERE user_name='admin'").rows.at(0).at(0).toInt(), 1);
+        c->execute("INSERT INTO dbusingregist (LendUser) VALUES ('外部')");
+        c.reset();
+        QVERIFY(!db::startDatabase()); // found, not installed again
+        auto again = mysql::openConnection();
+        QCOMPARE(again->query("SELECT count(*) FROM dbusingregist WHERE LendUser='外部'").rows.at(0).at(0).toInt(), 1);
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestRemoteDatabase)
+#include "tst_remote_database.moc"
