@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Error.h"
+#include "SqlError.h"
 
 #include <QSet>
 
@@ -97,8 +98,8 @@ void createCategory(Connection &c, const QString &templateText, const QString &n
 {
     try {
         db::applyCategoryTemplate(c, templateText, name);
-    } catch (const Error &e) {
-        throw Error(QStringLiteral("创建表时出错\r\n") + e.text());
+    } catch (const mysql::SqlError &e) {
+        throw TemplateFailed(QStringLiteral("创建表时出错\r\n") + e.text());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Archive categories: creating one from a template, clearing and removing categories.
+#include "Error.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,8 +39,16 @@ QList<CategoryEntry> loadServiceList(mysql::Connection &c);
 // The system tables that can be cleared but not removed, with their captions.
 QList<CategoryEntry> systemTables();
 
-// Runs a category template with the category's name (see db::applyCategoryTemplate). A failure
-// throws Error with "创建表时出错" followed by the database's text.
+// A template statement that the database refused: "创建表时出错" and the database's text.
+class TemplateFailed : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Runs a category template with the category's name (see db::applyCategoryTemplate). A failing
+// statement throws TemplateFailed (those before it stay executed); a template too short to take
+// the name throws a plain Error before anything runs.
 void createCategory(mysql::Connection &c, const QString &templateText, const QString &name);
 
 // The tables of a category's levels, from t along dbchildlist; a chain that comes back to a

@@ -108,7 +108,13 @@ private slots:
     void templateTooShortForTheName()
     {
         const qint64 before = count("SELECT COUNT(*) FROM dbclasslist");
-        QVERIFY_THROWS_EXCEPTION(Error, createCategory(*c, "CREATE TABLE never_made (a INT);\n-- 2\n-- 3\n", "名字"));
+        try {
+            createCategory(*c, "CREATE TABLE never_made (a INT);\n-- 2\n-- 3\n", "名字");
+            QFAIL("a template of three lines cannot take the name");
+        } catch (const TemplateFailed &) {
+            QFAIL("nothing may run");
+        } catch (const Error &) {
+        }
         QVERIFY(!tableExists("never_made"));
         QCOMPARE(count("SELECT COUNT(*) FROM dbclasslist"), before);
     }
@@ -119,7 +125,7 @@ private slots:
         try {
             createCategory(*c, "-- 1\n-- 2\n-- 3\n-- 4\n-- 5\n-- 6\nCREATE TABLE dboper (a INT);\n", "重复");
             QFAIL("the template should fail");
-        } catch (const Error &e) {
+        } catch (const TemplateFailed &e) {
             QVERIFY(e.text().startsWith("创建表时出错"));
             QVERIFY2(e.text().contains("1050"), qPrintable(e.text())); // table exists
         }

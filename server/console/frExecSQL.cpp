@@ -1,0 +1,92 @@
+#include "frExecSQL.h"
+#include "ui_frExecSQL.h"
+
+#include "ClientDataSet.h"
+#include "ConsoleHost.h"
+#include "ConsoleLog.h"
+#include "Connection.h"
+#include "DataSetModel.h"
+#include "PNGButton.h"
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+using namespace folioman;
+using data::FieldType;
+
+TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrExecSQL>())
+{
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Memo1 = ui->Memo1;
+    Splitter1 = ui->Splitter1;
+    PNGButton1 = ui->PNGButton1;
+    PNGButton2 = ui->PNGButton2;
+    PNGButton3 = ui->PNGButton3;
+    btClose = ui->btClose;
+    DBGrid1 = ui->DBGrid1;
+    Label1->setText(QStringLiteral("   运行SQL语句"));
+    Memo1->setPlainText(QStringLiteral("show tables; "));
+    PNGButton1->setCaption(QStringLiteral("查询"));
+    PNGButton2->setCaption(QStringLiteral("运行"));
+    PNGButton3->setCaption(QStringLiteral("退出"));
+    btClose->setToolTip(QStringLiteral("关闭"));
+    btClose->setCaption(QStringLiteral("×"));
+    MyQuery1 = new data::TClientDataSet(this);
+    m_model = new data::TDataSetModel(MyQuery1, this);
+    DBGrid1->setModel(m_model);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(28);
+    DBGrid1->horizontalHeader()->setFixedHeight(20);
+    Splitter1->setSizes({150, 400});
+    bindDrag(Label1);
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton1Click);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton2Click);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+}
+
+TfrExecSQL::~TfrExecSQL() = default;
+
+void TfrExecSQL::PNGButton1Click()
+{
+    console::guarded(this, [&] {
+        console::WaitCursor wait;
+        MyQuery1->close();
+        MyQuery1->setData(console::connection().query(Memo1->toPlainText()));
+        for (int i = 0; i < m_model->columnCount(); ++i) {
+            int width = 95;
+            switch (m_model->fieldOfColumn(i)->dataType()) {
+            case FieldType::Integer:
+            case FieldType::Float:
+            case FieldType::Bcd:
+                width = 48;
+                break;
+            case FieldType::Boolean:
+                width = 30;
+                break;
+            default:
+                break;
+            }
+            DBGrid1->setColumnWidth(i, width);
+        }
+        DBGrid1->show();
+    });
+}
+
+void TfrExecSQL::PNGButton2Click()
+{
+    console::guarded(this, [&] {
+        console::WaitCursor wait;
+        admin::runConsoleScript(console::connection(), admin::AdminAccount(), Memo1->toPlainText());
+    });
+}
+
+void TfrExecSQL::resizeEvent(QResizeEvent *event)
+{
+    TfrBase::resizeEvent(event);
+    Label1->setGeometry(0, 0, width(), 33);
+    btClose->move(width() - btClose->width() - 1, 1);
+    Splitter1->setGeometry(0, 33, width(), height() - 33 - 40);
+    ui->Panel1->setGeometry(0, height() - 40, width(), 40);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The SQL console: a query shown in a grid, or a script run and logged.
+#include "frBase.h"
+
+#include <memory>
+
+namespace Ui { class TfrExecSQL; }
+namespace folioman::data { class TClientDataSet; class TDataSetModel; }
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+class TPNGButton;
+
+class TfrExecSQL : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrExecSQL(QWidget *parent = nullptr);
+    ~TfrExecSQL() override;
+
+    QLabel *Label1;
+    QPlainTextEdit *Memo1;
+    QSplitter *Splitter1;
+    TPNGButton *PNGButton1; // 查询
+    TPNGButton *PNGButton2; // 运行
+    TPNGButton *PNGButton3; // 退出
+    TPNGButton *btClose;
+    QTableView *DBGrid1;
+    folioman::data::TClientDataSet *MyQuery1;
+
+    void PNGButton1Click();
+    void PNGButton2Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrExecSQL> ui;
+    folioman::data::TDataSetModel *m_model;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The login log, newest first, read 25 rows at a time as the grid scrolls.
+#include "frBase.h"
+
+#include <memory>
+
+namespace Ui { class TfrSysLog; }
+namespace folioman::data { class TClientDataSet; class TDataSetModel; class TDataSetProvider; }
+class QTableView;
+
+class TfrSysLog : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrSysLog(QWidget *parent = nullptr);
+    ~TfrSysLog() override;
+
+    QTableView *DBGrid1;
+    folioman::data::TClientDataSet *CDS;
+
+    void reload();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitColumns();
+
+    std::unique_ptr<Ui::TfrSysLog> ui;
+    std::unique_ptr<folioman::data::TDataSetProvider> DSP;
+    folioman::data::TDataSetModel *m_model;
+};
