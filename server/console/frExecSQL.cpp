@@ -38,6 +38,7 @@ TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<U
     DBGrid1->setModel(m_model);
     DBGrid1->verticalHeader()->setDefaultSectionSize(28);
     DBGrid1->horizontalHeader()->setFixedHeight(20);
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
     Splitter1->setSizes({150, 400});
     bindDrag(Label1);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton1Click);
