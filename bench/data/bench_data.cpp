@@ -1,8 +1,15 @@
 // Load, encode and decode of a 100,000-row, 10-column packet.
+// --no-tz-pin leaves TZ unset, to show what reading the time zone per value costs.
 #include "ClientDataSet.h"
 #include "PacketCodec.h"
+#include "TimeZone.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCborValue>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace folioman::data;
 
@@ -44,11 +51,31 @@ void BM_Encode(benchmark::State &state)
     state.counters["bytes"] = double(size);
 }
 
+// The tree encoder, for comparison with the stream encoder packetToBytes uses.
+void BM_EncodeTree(benchmark::State &state)
+{
+    const DataPacket &p = packet();
+    for (auto _ : state) {
+        const QByteArray bytes = encodePacket(p).toCbor();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+
 void BM_Decode(benchmark::State &state)
 {
     const QByteArray bytes = packetToBytes(packet());
     for (auto _ : state) {
         DataPacket p = packetFromBytes(bytes);
+        benchmark::DoNotOptimize(p.rows.size());
+    }
+}
+
+// Parsing into a QCborValue tree first, as a packet inside a larger message is decoded.
+void BM_DecodeTree(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        DataPacket p = decodePacket(QCborValue::fromCbor(bytes));
         benchmark::DoNotOptimize(p.rows.size());
     }
 }
@@ -89,8 +116,24 @@ void BM_SortByString(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const auto end = std::remove_if(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--no-tz-pin") == 0; });
+    const bool pin = end == argv + argc;
+    argc = int(end - argv);
+    if (pin)
+        folioman::win::pinLocalTimeZone(); // as the programs do
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::AddCustomContext("TZ", qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ").toStdString() : "unset");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

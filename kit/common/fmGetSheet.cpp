@@ -17,7 +17,7 @@ TfmGetSheet::TfmGetSheet(QWidget *parent) : QDialog(parent), ui(new Ui::TfmGetSh
     // Presses on the label reach the form, so the label drags the form as the background does.
     ui->Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(ui->btClose, &QToolButton::clicked, this, &QDialog::reject);
-    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfmGetSheet::listDoubleClicked);
+    ui->ListBox1->viewport()->installEventFilter(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -40,6 +40,15 @@ int TfmGetSheet::selectedRow() const
 {
     const QListWidgetItem *item = ui->ListBox1->currentItem();
     return item && item->isSelected() ? ui->ListBox1->row(item) : -1;
+}
+
+bool TfmGetSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        listDoubleClicked();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmGetSheet::listDoubleClicked()

@@ -45,6 +45,12 @@ namespace folioman::kit {
 
 QColor toQColor(TColor color, int alpha = 255);
 TColor fromQColor(const QColor &color);
+// The same colour with another alpha (0 transparent .. 255 opaque).
+inline QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
 
 // Colour texts as the settings files keep them: "$004BDAA7" (hex, $00BBGGRR) or a decimal
 // number. Anything else is not a colour.

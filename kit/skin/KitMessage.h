@@ -1,32 +1,17 @@
 #pragma once
-// Window messages between the kit's windows, kept under their numbers as Qt event types.
-#include <QEvent>
-#include <QtGlobal>
+// Window messages between the kit's windows. The suite-wide numbers and the event class live in
+// platform/win; the kit adds the few messages that stay inside its own controls.
+#include "Messages.h"
 
 namespace folioman::kit {
 
-enum KitMessageType : int {
-    WM_KILLTIPS = 0x065E,
-    WM_KILLFRAME = 0x0660,
-    WM_THUMBDRAG = 0x32E1,
-    WM_THUMBDROP = 0x32E2,
-    WM_SKINCOMMAND = 0x8064,
-    WM_SKINCLICK = 0x8065,
-};
+using win::WM_KILLFRAME;
+using win::WM_KILLTIPS;
+using win::WM_SKINCOMMAND;
+inline constexpr int WM_THUMBDRAG = 0x32E1; // track bar: the thumb was dragged (wParam = dx)
+inline constexpr int WM_THUMBDROP = 0x32E2; // track bar: the thumb was dropped
+inline constexpr int WM_SKINCLICK = 0x8065; // skinned window: a caption button was released
 
-class KitMessage : public QEvent
-{
-public:
-    KitMessage(int type, qintptr wParam = 0, qintptr lParam = 0)
-        : QEvent(QEvent::Type(type)), m_wParam(wParam), m_lParam(lParam)
-    {
-    }
-    qintptr wParam() const { return m_wParam; }
-    qintptr lParam() const { return m_lParam; }
-
-private:
-    qintptr m_wParam;
-    qintptr m_lParam;
-};
+using KitMessage = win::TMessageEvent;
 
 } // namespace folioman::kit

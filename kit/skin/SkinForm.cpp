@@ -196,32 +196,26 @@ void TSkinForm::setControlBounds(int index, int x, int y, int width, int height)
 
 void TSkinForm::setHotIndex(int index)
 {
-    if (index == m_hotIndex)
-        return;
-    const int old = m_hotIndex;
-    m_hotIndex = index;
-    if (old >= 0 && old < controlCount()) {
-        m_controls[old].Hot = false;
-        redrawControl(old);
-    }
-    if (index >= 0 && index < controlCount()) {
-        m_controls[index].Hot = true;
-        redrawControl(index);
-    }
+    moveMark(m_hotIndex, index, &TSkinControl::Hot);
 }
 
 void TSkinForm::setPressedIndex(int index)
 {
-    if (index == m_pressedIndex)
+    moveMark(m_pressedIndex, index, &TSkinControl::Pressed);
+}
+
+void TSkinForm::moveMark(int &current, int index, bool TSkinControl::*mark)
+{
+    if (index == current)
         return;
-    const int old = m_pressedIndex;
-    m_pressedIndex = index;
+    const int old = current;
+    current = index;
     if (old >= 0 && old < controlCount()) {
-        m_controls[old].Pressed = false;
+        m_controls[old].*mark = false;
         redrawControl(old);
     }
     if (index >= 0 && index < controlCount()) {
-        m_controls[index].Pressed = true;
+        m_controls[index].*mark = true;
         redrawControl(index);
     }
 }

@@ -79,6 +79,9 @@ private:
     void setControlBounds(int index, int x, int y, int width, int height);
     void setHotIndex(int index);
     void setPressedIndex(int index);
+    // Moves a mark that one control at a time carries (hot, pressed) from the control at
+    // current to the one at index (-1: none), redrawing both.
+    void moveMark(int &current, int index, bool TSkinControl::*mark);
     void releaseSurfaces();
     void rebuildSurfaces();
     void renderBackground();

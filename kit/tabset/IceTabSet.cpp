@@ -1,5 +1,6 @@
 #include "IceTabSet.h"
 
+#include "Colors.h"
 #include "Error.h"
 
 #include <QApplication>
@@ -16,26 +17,17 @@
 
 #include <algorithm>
 
+using folioman::kit::toQColor;
+using folioman::kit::withAlpha;
+
 namespace {
 
-// Colour values of the strip are written the way the rest of the suite stores them:
-// $00BBGGRR, red in the low byte.
-QColor bgr(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-QColor withAlpha(QColor colour, int alpha)
-{
-    colour.setAlpha(alpha);
-    return colour;
-}
-
-TIceFont iceFont(quint32 colour)
+// The strip's colours are written the way the rest of the suite stores them: $00BBGGRR.
+TIceFont iceFont(TColor colour)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(9);
-    return {font, bgr(colour)};
+    return {font, toQColor(colour)};
 }
 
 bool inByte(int value) { return value >= 0 && value <= 255; }
@@ -145,20 +137,20 @@ TIceTabSet::TIceTabSet(QWidget *parent)
     : QWidget(parent),
       m_tabs(this),
       m_font(iceFont(0x918E7D)),
-      m_selectedFont(iceFont(0x000000)),
+      m_selectedFont(iceFont(clBlack)),
       m_modifiedFont(iceFont(0x0080FF)),
-      m_tabBorderColor(bgr(0x675743)),
-      m_tabCloseColor(bgr(0x9E937E)),
-      m_arrowColor(bgr(0x0000FF)),
-      m_arrowHighlightColor(bgr(0x00FFFF)),
-      m_tabStartColor(bgr(0xE7E7E7)),
-      m_tabStopColor(bgr(0xF0ECE8)),
-      m_selectedTabStartColor(bgr(0xF2EFEC)),
-      m_selectedTabStopColor(bgr(0xFFFFFF)),
-      m_modifiedTabStartColor(bgr(0xE4DDD6)),
-      m_modifiedTabStopColor(bgr(0xE4DDD6)),
-      m_backgroundStartColor(bgr(0xD5D3CE)),
-      m_backgroundStopColor(bgr(0xD5D3CE))
+      m_tabBorderColor(toQColor(0x675743)),
+      m_tabCloseColor(toQColor(0x9E937E)),
+      m_arrowColor(toQColor(clRed)),
+      m_arrowHighlightColor(toQColor(clYellow)),
+      m_tabStartColor(toQColor(0xE7E7E7)),
+      m_tabStopColor(toQColor(0xF0ECE8)),
+      m_selectedTabStartColor(toQColor(0xF2EFEC)),
+      m_selectedTabStopColor(toQColor(clWhite)),
+      m_modifiedTabStartColor(toQColor(0xE4DDD6)),
+      m_modifiedTabStopColor(toQColor(0xE4DDD6)),
+      m_backgroundStartColor(toQColor(0xD5D3CE)),
+      m_backgroundStopColor(toQColor(0xD5D3CE))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -561,7 +553,7 @@ void TIceTabSet::DrawTab(QPainter &p, const QRect &rect, const TIceTab *tab) con
     const int ei = m_edgeWidth;
     const int ti = rect.top();
     if (HasCloseCross(tab)) {
-        const QColor colour = tab == m_hotCloseTab ? bgr(0x0000FF) : m_tabCloseColor;
+        const QColor colour = tab == m_hotCloseTab ? toQColor(clRed) : m_tabCloseColor;
         p.setPen(QPen(colour, 2));
         p.drawLine(ri - ei - 7, ti + (h + 7) / 2, ri - ei, ti + (h - 7) / 2);
         p.drawLine(ri - ei, ti + (h + 7) / 2, ri - ei - 7, ti + (h - 7) / 2);

@@ -81,6 +81,8 @@ QCborValue toCbor(const QVariant &value)
         return a;
     }
     default:
+        if (value.metaType() == QMetaType::fromType<EncodedCbor>())
+            return QCborValue::fromCbor(value.value<EncodedCbor>().bytes);
         return QCborValue::fromVariant(value);
     }
 }

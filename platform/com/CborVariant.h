@@ -6,9 +6,20 @@
 
 namespace folioman::com {
 
+// One CBOR item already encoded. A method that writes a big answer straight as CBOR (a data
+// packet streamed from a result set) answers this; the server puts the bytes on the wire as
+// they are instead of building and encoding a QCborValue tree.
+struct EncodedCbor
+{
+    QByteArray bytes;
+};
+
 QVariant fromCbor(const QCborValue &value);
 
-// A QVariant holding a QCborValue, QCborMap or QCborArray is taken as it is.
+// A QVariant holding a QCborValue, QCborMap or QCborArray is taken as it is; EncodedCbor is
+// decoded.
 QCborValue toCbor(const QVariant &value);
 
 } // namespace folioman::com
+
+Q_DECLARE_METATYPE(folioman::com::EncodedCbor)

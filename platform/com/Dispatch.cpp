@@ -69,7 +69,8 @@ ResolvedMethod resolveMethod(const QMetaObject *meta, const QString &name, int a
         const QMetaMethod m = meta->method(i);
         if (m.methodType() != QMetaMethod::Method || m.access() == QMetaMethod::Private)
             continue;
-        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) != 0)
+        const QByteArray methodName = m.name();
+        if (name.compare(QLatin1StringView(methodName), Qt::CaseInsensitive) != 0)
             continue;
         nameFound = true;
         ResolvedMethod r;

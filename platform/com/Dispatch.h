@@ -2,8 +2,8 @@
 // Late-bound calls by method name over an object's meta-object: the remote data module's
 // server and the web pages' window.external both reach their objects through this.
 //
-// What can be called: the Q_INVOKABLE methods of the object's class (slots, signals and
-// properties are not reachable). Names are matched without regard to case; among methods of
+// What can be called: the public and protected Q_INVOKABLE methods of the object's class
+// (private ones, slots, signals and properties are not reachable). Names are matched without regard to case; among methods of
 // one name the first whose parameter count fits the arguments is taken.
 //
 // Parameters: a parameter declared as a non-const reference (`QVariant &v`, `QString &sob`,

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QBuffer>
+#include <QCborArray>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCborValue>
@@ -21,6 +22,27 @@ QByteArray encodeFrame(const QCborMap &map)
         QCborStreamWriter writer(&buffer);
         map.toCborValue().toCbor(writer);
     }
+    const qint64 length = frame.size() - 4;
+    if (length > kMaxFrameSize)
+        throw Error(QStringLiteral("The answer is too large to send (%1 bytes)").arg(length));
+    qToBigEndian(quint32(length), frame.data());
+    return frame;
+}
+
+QByteArray encodeReplyFrame(qint64 id, QByteArrayView encodedResult, const QCborArray &out)
+{
+    const QByteArray idBytes = QCborValue(id).toCbor();
+    const QByteArray outBytes = QCborValue(out).toCbor();
+    QByteArray frame;
+    frame.reserve(4 + 1 + 3 + idBytes.size() + 7 + encodedResult.size() + 4 + outBytes.size());
+    frame.append(4, '\0');
+    frame.append('\xA3');                 // map of three pairs
+    frame.append("\x62id", 3);            // text(2) "id"
+    frame.append(idBytes);
+    frame.append("\x66result", 7);        // text(6) "result"
+    frame.append(encodedResult);
+    frame.append("\x63out", 4);           // text(3) "out"
+    frame.append(outBytes);
     const qint64 length = frame.size() - 4;
     if (length > kMaxFrameSize)
         throw Error(QStringLiteral("The answer is too large to send (%1 bytes)").arg(length));

@@ -14,6 +14,10 @@ constexpr qint64 kMaxFrameSize = qint64(256) << 20;
 // The frame of one map, length prefix included, encoded straight into one buffer.
 QByteArray encodeFrame(const QCborMap &map);
 
+// The frame of a successful reply {"id", "result", "out"} whose result is already encoded:
+// the bytes go into the frame unchanged.
+QByteArray encodeReplyFrame(qint64 id, QByteArrayView encodedResult, const QCborArray &out);
+
 // The map of a frame body. Throws folioman::Error when the body is not exactly one
 // well-formed CBOR map.
 QCborMap decodeFrameBody(QByteArrayView body);

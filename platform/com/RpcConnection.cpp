@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <climits>
+#include <poll.h>
 #include <optional>
 
 namespace folioman::com {
@@ -126,6 +127,12 @@ QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QC
         if (deadline.hasExpired())
             fail(QStringLiteral("No answer to %1 within %2 ms").arg(method).arg(m_callTimeout));
         const qint64 wait = deadline.isForever() ? -1 : qMax<qint64>(deadline.remainingTime(), 1);
+        // A short call answers within microseconds; looking for the answer a little while
+        // before sleeping saves the waking of this thread, which costs more than the call.
+        const QDeadlineTimer spin(std::chrono::microseconds(60));
+        pollfd p{int(m_socket->socketDescriptor()), POLLIN, 0};
+        while (!spin.hasExpired() && ::poll(&p, 1, 0) == 0) {
+        }
         m_socket->waitForReadyRead(int(qMin<qint64>(wait, INT_MAX)));
     }
 }

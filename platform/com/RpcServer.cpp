@@ -8,8 +8,11 @@
 
 #include <QCborArray>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace folioman::com {
 
@@ -61,37 +64,30 @@ QVariantList argumentsOf(const QCborArray &args)
 class RpcServer::Connection : public QThread
 {
 public:
-    Connection(quintptr descriptor, Factory factory)
-        : m_descriptor(descriptor), m_factory(std::move(factory))
+    Connection(quintptr descriptor, RpcServer *server)
+        : m_descriptor(descriptor), m_server(server), m_factory(server->m_factory)
     {
     }
+
+    // Whether this connection came to have an object (set on its thread before the server
+    // hears of the object; read by the server after the thread has ended).
+    bool hadObject() const { return m_hadObject; }
 
 protected:
     void run() override
     {
         QLocalSocket socket;
-        if (!socket.setSocketDescriptor(m_descriptor))
+        if (!socket.setSocketDescriptor(m_descriptor)) {
+            ::close(int(m_descriptor));
             return;
-        std::unique_ptr<QObject> object;
-        QString creationError;
-        try {
-            object = m_factory();
-            if (!object)
-                creationError = QStringLiteral("The server could not create its object");
-        } catch (...) {
-            creationError = failureText(std::current_exception());
         }
-
         FrameReader reader;
         auto serve = [&] {
             try {
                 reader.readFrom(&socket);
                 QByteArrayView body;
-                while (socket.state() == QLocalSocket::ConnectedState && reader.next(body)) {
-                    const QByteArray reply =
-                        answer(decodeFrameBody(body), object.get(), creationError);
-                    socket.write(reply);
-                }
+                while (socket.state() == QLocalSocket::ConnectedState && reader.next(body))
+                    socket.write(answer(decodeFrameBody(body)));
                 socket.flush();
             } catch (const Error &) {
                 // A frame that breaks the protocol ends this client's connection only.
@@ -103,11 +99,31 @@ protected:
         serve();
         if (socket.state() == QLocalSocket::ConnectedState)
             exec();
-        object.reset(); // released on its own thread
+        m_object.reset(); // released on its own thread
     }
 
 private:
-    static QByteArray answer(const QCborMap &request, QObject *object, const QString &creationError)
+    // The object comes with the first well-formed request: a connection that never calls
+    // (a server probing whether another one answers) makes none and keeps no server alive.
+    QObject *object()
+    {
+        if (!m_hadObject) {
+            m_hadObject = true;
+            QMetaObject::invokeMethod(m_server, &RpcServer::objectAdded, Qt::QueuedConnection);
+            try {
+                m_object = m_factory();
+                if (!m_object)
+                    m_creationError = QStringLiteral("The server could not create its object");
+            } catch (...) {
+                m_creationError = failureText(std::current_exception());
+            }
+        }
+        if (!m_object)
+            throw Error(m_creationError);
+        return m_object.get();
+    }
+
+    QByteArray answer(const QCborMap &request)
     {
         const QCborValue id = request.value(QLatin1String("id"));
         const QCborValue call = request.value(QLatin1String("call"));
@@ -115,17 +131,17 @@ private:
         if (!id.isInteger() || !call.isString() || !(args.isArray() || args.isUndefined()))
             throw Error(QStringLiteral("Malformed request"));
 
-        QCborMap reply;
-        reply.insert(QLatin1String("id"), id);
         try {
-            if (!object)
-                throw Error(creationError);
             QVariantList out;
             const QVariant result =
-                invokeMethod(object, call.toString(), argumentsOf(args.toArray()), &out);
+                invokeMethod(object(), call.toString(), argumentsOf(args.toArray()), &out);
             QCborArray outArray;
             for (const QVariant &v : out)
                 outArray.append(toCbor(v));
+            if (result.metaType() == QMetaType::fromType<EncodedCbor>())
+                return encodeReplyFrame(id.toInteger(), result.value<EncodedCbor>().bytes, outArray);
+            QCborMap reply;
+            reply.insert(QLatin1String("id"), id);
             reply.insert(QLatin1String("result"), toCbor(result));
             reply.insert(QLatin1String("out"), outArray);
             return encodeFrame(reply);
@@ -138,7 +154,11 @@ private:
     }
 
     quintptr m_descriptor;
+    RpcServer *m_server;
     Factory m_factory;
+    std::unique_ptr<QObject> m_object;
+    QString m_creationError;
+    bool m_hadObject = false;
 };
 
 RpcServer::RpcServer(QString progId, Factory factory, QObject *parent)
@@ -172,6 +192,11 @@ void RpcServer::listen()
     if (isListening())
         return;
     const QString path = socketPath();
+    // Two servers started at once for the same class (two clients activating together) must
+    // not both see a free place and remove each other's socket.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(5000))
+        throw Error(QStringLiteral("Cannot lock %1").arg(lock.fileName()));
     {
         QLocalSocket probe;
         probe.connectToServer(path);
@@ -195,13 +220,17 @@ void RpcServer::close()
 
 void RpcServer::startConnection(quintptr descriptor)
 {
-    auto *connection = new Connection(descriptor, m_factory);
+    auto *connection = new Connection(descriptor, this);
     m_connections.append(connection);
     connect(connection, &QThread::finished, this, [this, connection] { connectionFinished(connection); },
             Qt::QueuedConnection);
+    connection->start();
+}
+
+void RpcServer::objectAdded()
+{
     ++m_objects;
     ++m_objectsCreated;
-    connection->start();
     emit objectCreated(m_objects);
 }
 
@@ -210,7 +239,10 @@ void RpcServer::connectionFinished(Connection *connection)
     if (!m_connections.removeOne(connection))
         return;
     connection->wait();
+    const bool hadObject = connection->hadObject();
     delete connection;
+    if (!hadObject)
+        return;
     --m_objects;
     emit objectReleased(m_objects);
     if (m_objects == 0)

@@ -1,8 +1,8 @@
 #pragma once
 // The server side of the local RPC. Every client connection gets its own object, created by
-// the factory on a thread of its own: one client's calls run one after another on that
-// object, different clients run side by side. The object is destroyed on its thread when the
-// client disconnects. Wire format: docs/protocol.md.
+// the factory on a thread of its own when its first call arrives: one client's calls run one
+// after another on that object, different clients run side by side. The object is destroyed
+// on its thread when the client disconnects. Wire format: docs/protocol.md.
 #include <QObject>
 #include <QString>
 
@@ -46,8 +46,10 @@ private:
     class Listener;
     class Connection;
     friend class Listener;
+    friend class Connection;
 
     void startConnection(quintptr descriptor);
+    void objectAdded();
     void connectionFinished(Connection *connection);
 
     QString m_progId;

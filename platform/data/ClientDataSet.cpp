@@ -248,46 +248,41 @@ int TField::asInteger() const
     return int(asLargeInt());
 }
 
+namespace {
+
+// A field's value read as another type than its own: Null stays an invalid QVariant, which
+// the QVariant accessors turn into 0, false or an invalid date.
+QVariant convertedAs(FieldDef def, FieldType type, const QVariant &v)
+{
+    if (isNullValue(v))
+        return QVariant();
+    def.type = type;
+    return TField::convert(def, v);
+}
+
+} // namespace
+
 qint64 TField::asLargeInt() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return 0;
-    FieldDef asInt = m_def;
-    asInt.type = FieldType::LargeInt;
-    return convert(asInt, v).toLongLong();
+    return convertedAs(m_def, FieldType::LargeInt, value()).toLongLong();
 }
 
 double TField::asFloat() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return 0;
-    FieldDef asFloat = m_def;
-    asFloat.type = FieldType::Float;
-    return convert(asFloat, v).toDouble();
+    return convertedAs(m_def, FieldType::Float, value()).toDouble();
 }
 
 QDateTime TField::asDateTime() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return QDateTime();
-    if (v.typeId() == QMetaType::QTime)
+    if (!isNullValue(v) && v.typeId() == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
-    FieldDef asDt = m_def;
-    asDt.type = FieldType::DateTime;
-    return convert(asDt, v).toDateTime();
+    return convertedAs(m_def, FieldType::DateTime, v).toDateTime();
 }
 
 bool TField::asBoolean() const
 {
-    const QVariant v = value();
-    if (isNullValue(v))
-        return false;
-    FieldDef asBool = m_def;
-    asBool.type = FieldType::Boolean;
-    return convert(asBool, v).toBool();
+    return convertedAs(m_def, FieldType::Boolean, value()).toBool();
 }
 
 QString TField::displayText() const
@@ -726,6 +721,7 @@ void TClientDataSet::post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    Q_EMIT updateRecord();
     for (int i = 0; i < m_defs.size(); ++i) {
         const FieldDef &d = m_defs.at(i);
         if (d.required && !d.autoInc && isNullValue(m_editBuf.at(i)))

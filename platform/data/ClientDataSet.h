@@ -204,6 +204,9 @@ signals:
     void rowChanged(int row);         // values of a visible row changed
     void currentRowChanged(int row);  // the current record moved
     void stateChanged();
+    // Sent first thing in post(), before the required check and beforePost, so that data-aware
+    // controls write their pending edits into the record (connect directly).
+    void updateRecord();
 
 private:
     friend class TField;

@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -92,45 +93,154 @@ QTime parseTime(QStringView s)
     return QTime(h, m, sec);
 }
 
-void putDigits(char16_t *out, int value, int n)
+// A date, time or date-time from its wire text; an invalid QVariant when the text is none.
+QVariant parseTemporal(FieldType type, QStringView s)
+{
+    switch (type) {
+    case FieldType::Date: {
+        const QDate d = parseDate(s);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QTime t = parseTime(s);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    default: {
+        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(s.left(10)) : QDate();
+        const QTime t = d.isValid() ? parseTime(s.mid(11)) : QTime();
+        return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
+    }
+    }
+}
+
+void putDigits(char *out, int value, int n)
 {
     for (int i = n - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
+        out[i] = char('0' + value % 10);
         value /= 10;
     }
 }
 
-QString formatDate(const QDate &d)
+// The wire text of dates and times, written into a buffer on the stack: a packet can hold
+// hundreds of thousands of them, and a QString each costs more than the rest of the value.
+struct TemporalText
 {
-    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
-        return d.toString(dateFormat);
-    char16_t buf[10] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0};
-    putDigits(buf, d.year(), 4);
-    putDigits(buf + 5, d.month(), 2);
-    putDigits(buf + 8, d.day(), 2);
-    return QString(reinterpret_cast<const QChar *>(buf), 10);
+    char buf[19]; // yyyy-MM-ddTHH:mm:ss
+    QString wide; // only for a year outside 0..9999, which the fixed form cannot hold
+    int size = 0;
+
+    explicit TemporalText(const QDate &d) { putDate(d); }
+    explicit TemporalText(const QTime &t) { putTime(t, 0); }
+    explicit TemporalText(const QDateTime &dt)
+    {
+        putDate(dt.date());
+        if (!wide.isEmpty()) {
+            wide += QLatin1Char('T');
+            putTime(dt.time(), 0);
+            wide += QLatin1String(buf, 8);
+            return;
+        }
+        buf[10] = 'T';
+        putTime(dt.time(), 11);
+    }
+    // Handed to the sinks: ASCII text; both encoders write it as the same text string.
+    template <typename Sink>
+    auto handTo(Sink &&sink) const
+    {
+        return wide.isEmpty() ? sink(QLatin1String(buf, size)) : sink(wide);
+    }
+
+private:
+    void putDate(const QDate &d)
+    {
+        if (d.year() < 0 || d.year() > 9999) {
+            wide = d.toString(dateFormat);
+            return;
+        }
+        putDigits(buf, d.year(), 4);
+        buf[4] = '-';
+        putDigits(buf + 5, d.month(), 2);
+        buf[7] = '-';
+        putDigits(buf + 8, d.day(), 2);
+        size = 10;
+    }
+    void putTime(const QTime &t, int at)
+    {
+        putDigits(buf + at, t.hour(), 2);
+        buf[at + 2] = ':';
+        putDigits(buf + at + 3, t.minute(), 2);
+        buf[at + 5] = ':';
+        putDigits(buf + at + 6, t.second(), 2);
+        size = at + 8;
+    }
+};
+
+// A value in its wire form, handed to `sink` as null, qint64, double, QString, QLatin1String
+// (ASCII), QByteArray or bool: the tree encoder makes a QCborValue of it, the stream encoder writes it.
+template <typename Sink>
+auto emitValue(FieldType type, const QVariant &value, Sink &&sink)
+{
+    if (!value.isValid() || value.isNull())
+        return sink(nullptr);
+    bool ok = true;
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
+            break;
+        return sink(n);
+    }
+    case FieldType::Float:
+    case FieldType::Bcd: {
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            break;
+        return sink(d);
+    }
+    case FieldType::String:
+    case FieldType::Memo: return sink(value.toString());
+    case FieldType::Blob: return sink(value.toByteArray());
+    // An invalid date or time (a zero date from the database) travels as Null.
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? TemporalText(d).handTo(sink) : sink(nullptr);
+    }
+    case FieldType::Time: {
+        const QTime t = value.toTime();
+        return t.isValid() ? TemporalText(t).handTo(sink) : sink(nullptr);
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return sink(nullptr);
+        return TemporalText(dt).handTo(sink);
+    }
+    case FieldType::Boolean: return sink(value.toBool());
+    }
+    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
 }
 
-QString formatTime(const QTime &t)
+// The attributes of a field in the order they travel; the tree and the stream encoder share it.
+constexpr int kFieldAttributeCount = 8;
+
+template <typename Put>
+void putFieldAttributes(const FieldDef &f, Put &&put)
 {
-    char16_t buf[8] = {0, 0, u':', 0, 0, u':', 0, 0};
-    putDigits(buf, t.hour(), 2);
-    putDigits(buf + 3, t.minute(), 2);
-    putDigits(buf + 6, t.second(), 2);
-    return QString(reinterpret_cast<const QChar *>(buf), 8);
+    put("name", f.name);
+    put("type", fieldTypeName(f.type));
+    put("size", qint64(f.size));
+    put("required", f.required);
+    put("readonly", f.readOnly);
+    put("autoinc", f.autoInc);
+    put("key", f.key);
+    put("table", f.table);
 }
 
 QCborMap encodeField(const FieldDef &f)
 {
     QCborMap m;
-    m.insert(QStringLiteral("name"), f.name);
-    m.insert(QStringLiteral("type"), fieldTypeName(f.type));
-    m.insert(QStringLiteral("size"), f.size);
-    m.insert(QStringLiteral("required"), f.required);
-    m.insert(QStringLiteral("readonly"), f.readOnly);
-    m.insert(QStringLiteral("autoinc"), f.autoInc);
-    m.insert(QStringLiteral("key"), f.key);
-    m.insert(QStringLiteral("table"), f.table);
+    putFieldAttributes(f, [&m](const char *key, const auto &value) { m.insert(QLatin1String(key), value); });
     return m;
 }
 
@@ -185,9 +295,8 @@ QCborArray encodeFields(const QList<FieldDef> &fields)
     return a;
 }
 
-QList<FieldDef> decodeFields(const QCborMap &m)
+QList<FieldDef> decodeFieldList(const QCborValue &v)
 {
-    const QCborValue v = m.value(QStringLiteral("fields"));
     if (!v.isArray())
         fail(QStringLiteral("\"fields\" is missing or not an array"));
     const QCborArray a = v.toArray();
@@ -198,11 +307,21 @@ QList<FieldDef> decodeFields(const QCborMap &m)
     return fields;
 }
 
-QCborArray encodeRow(const QList<FieldDef> &fields, const Row &row, const QList<bool> *assigned)
+QList<FieldDef> decodeFields(const QCborMap &m)
+{
+    return decodeFieldList(m.value(QStringLiteral("fields")));
+}
+
+void checkRowWidth(const QList<FieldDef> &fields, const Row &row)
 {
     if (row.size() != fields.size())
         throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields")
                         .arg(row.size()).arg(fields.size()));
+}
+
+QCborArray encodeRow(const QList<FieldDef> &fields, const Row &row, const QList<bool> *assigned)
+{
+    checkRowWidth(fields, row);
     QCborArray a;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (assigned && !(i < assigned->size() && assigned->at(i)))
@@ -249,6 +368,175 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
     return row;
 }
 
+// The stream decoder: reads the layout writePacket writes (a map of "fields" then "rows")
+// straight from the bytes, without first building a QCborValue tree of the whole packet.
+// Anything else, well formed or not, makes it give up; the general decoder then takes the
+// bytes, so results and error texts are the general decoder's.
+class PacketReader
+{
+public:
+    explicit PacketReader(const QByteArray &bytes) : m_size(bytes.size()), m_reader(bytes) {}
+
+    bool read(DataPacket &packet)
+    {
+        if (!m_reader.isMap() || !m_reader.enterContainer() || !key("fields") || !m_reader.isArray())
+            return false;
+        const QCborValue fields = QCborValue::fromCbor(m_reader);
+        if (m_reader.lastError() != QCborError::NoError || !key("rows") || !m_reader.isArray())
+            return false;
+        try {
+            packet.fields = decodeFieldList(fields);
+        } catch (const Error &) {
+            return false;
+        }
+        const qsizetype width = packet.fields.size();
+        if (m_reader.isLengthKnown())
+            packet.rows.reserve(qsizetype(qMin<quint64>(m_reader.length(), quint64(m_size))));
+        if (!m_reader.enterContainer())
+            return false;
+        while (m_reader.hasNext()) {
+            if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != quint64(width)) ||
+                !m_reader.enterContainer())
+                return false;
+            Row row;
+            row.reserve(width);
+            for (qsizetype i = 0; i < width; ++i) {
+                if (!m_reader.hasNext() || !value(packet.fields.at(i).type, row))
+                    return false;
+            }
+            if (m_reader.hasNext() || !m_reader.leaveContainer())
+                return false;
+            packet.rows.append(std::move(row));
+        }
+        return m_reader.leaveContainer() && !m_reader.hasNext() && m_reader.leaveContainer() &&
+               m_reader.lastError() == QCborError::NoError && m_reader.currentOffset() == m_size;
+    }
+
+private:
+    bool key(const char *expected)
+    {
+        QString k;
+        return m_reader.hasNext() && m_reader.isString() && text(k) && k == QLatin1String(expected);
+    }
+
+    template <typename Chunk, typename Container>
+    bool chunks(Chunk readChunk, Container &out)
+    {
+        auto r = readChunk();
+        for (; r.status == QCborStreamReader::Ok; r = readChunk())
+            out += r.data;
+        return r.status == QCborStreamReader::EndOfString;
+    }
+    bool text(QString &out) { return chunks([this] { return m_reader.readString(); }, out); }
+    bool bytes(QByteArray &out) { return chunks([this] { return m_reader.readByteArray(); }, out); }
+
+    bool integer(qint64 &out)
+    {
+        // Beyond qint64 the tree holds a double, which integer fields refuse.
+        constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+        if (m_reader.isUnsignedInteger() ? m_reader.toUnsignedInteger() > kMax
+                                         : quint64(m_reader.toNegativeInteger()) > kMax + 1)
+            return false;
+        out = m_reader.toInteger();
+        return m_reader.next();
+    }
+
+    bool value(FieldType type, Row &row)
+    {
+        if (m_reader.isNull()) {
+            row.append(QVariant());
+            return m_reader.next();
+        }
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::LargeInt: {
+            qint64 n = 0;
+            if (!m_reader.isInteger() || !integer(n))
+                return false;
+            if (type == FieldType::LargeInt) {
+                row.append(QVariant(n));
+                return true;
+            }
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                return false;
+            row.append(QVariant(int(n)));
+            return true;
+        }
+        case FieldType::Float:
+        case FieldType::Bcd:
+            if (m_reader.isDouble()) {
+                row.append(QVariant(m_reader.toDouble()));
+                return m_reader.next();
+            }
+            if (m_reader.isInteger()) {
+                qint64 n = 0;
+                if (!integer(n))
+                    return false;
+                row.append(QVariant(double(n)));
+                return true;
+            }
+            return false;
+        case FieldType::Boolean:
+            if (!m_reader.isBool())
+                return false;
+            row.append(QVariant(m_reader.toBool()));
+            return m_reader.next();
+        case FieldType::Blob: {
+            QByteArray b;
+            if (!m_reader.isByteArray() || !bytes(b))
+                return false;
+            row.append(QVariant(std::move(b)));
+            return true;
+        }
+        case FieldType::String:
+        case FieldType::Memo: {
+            QString s;
+            if (!m_reader.isString() || !text(s))
+                return false;
+            row.append(QVariant(std::move(s)));
+            return true;
+        }
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return temporal(type, row);
+        }
+        return false;
+    }
+
+    // Dates and times are short ASCII texts: parsed from a buffer on the stack, not a QString.
+    bool temporal(FieldType type, Row &row)
+    {
+        constexpr qsizetype kLongest = 19; // yyyy-MM-ddTHH:mm:ss
+        if (!m_reader.isString() || !m_reader.isLengthKnown() || m_reader.length() > quint64(kLongest))
+            return false;
+        char bytes[kLongest];
+        qsizetype n = 0;
+        for (;;) {
+            const auto chunk = m_reader.readStringChunk(bytes + n, kLongest - n);
+            if (chunk.status == QCborStreamReader::EndOfString)
+                break;
+            if (chunk.status != QCborStreamReader::Ok)
+                return false;
+            n += chunk.data;
+        }
+        char16_t text[kLongest];
+        for (qsizetype i = 0; i < n; ++i) {
+            if (uchar(bytes[i]) >= 0x80)
+                return false;
+            text[i] = char16_t(uchar(bytes[i]));
+        }
+        QVariant v = parseTemporal(type, QStringView(text, n));
+        if (!v.isValid())
+            return false;
+        row.append(std::move(v));
+        return true;
+    }
+
+    qsizetype m_size;
+    QCborStreamReader m_reader;
+};
+
 QCborValue parseBytes(const QByteArray &bytes)
 {
     QCborStreamReader reader(bytes);
@@ -290,45 +578,7 @@ FieldType fieldTypeFromName(const QString &name)
 
 QCborValue encodeValue(FieldType type, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QCborValue(nullptr);
-    bool ok = true;
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::LargeInt: {
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
-            break;
-        return QCborValue(n);
-    }
-    case FieldType::Float:
-    case FieldType::Bcd: {
-        const double d = value.toDouble(&ok);
-        if (!ok)
-            break;
-        return QCborValue(d);
-    }
-    case FieldType::String:
-    case FieldType::Memo: return QCborValue(value.toString());
-    case FieldType::Blob: return QCborValue(value.toByteArray());
-    // An invalid date or time (a zero date from the database) travels as Null.
-    case FieldType::Date: {
-        const QDate d = value.toDate();
-        return d.isValid() ? QCborValue(formatDate(d)) : QCborValue(nullptr);
-    }
-    case FieldType::Time: {
-        const QTime t = value.toTime();
-        return t.isValid() ? QCborValue(formatTime(t)) : QCborValue(nullptr);
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (!dt.isValid())
-            return QCborValue(nullptr);
-        return QCborValue(formatDate(dt.date()) + QLatin1Char('T') + formatTime(dt.time()));
-    }
-    case FieldType::Boolean: return QCborValue(value.toBool());
-    }
-    throw Error(QStringLiteral("数据包无效: \"%1\" cannot be written as %2").arg(value.toString(), fieldTypeName(type)));
+    return emitValue(type, value, [](const auto &v) { return QCborValue(v); });
 }
 
 QVariant decodeValue(FieldType type, const QCborValue &v)
@@ -365,24 +615,22 @@ QVariant decodeValue(FieldType type, const QCborValue &v)
             wrongValue(type, v);
         return QVariant(v.toByteArray());
     case FieldType::Date: {
-        const QDate d = v.isString() ? parseDate(v.toString()) : QDate();
+        QVariant d = v.isString() ? parseTemporal(type, v.toString()) : QVariant();
         if (!d.isValid())
             fail(QStringLiteral("date \"yyyy-MM-dd\" expected, got %1").arg(v.isString() ? v.toString() : cborKindName(v)));
-        return QVariant(d);
+        return d;
     }
     case FieldType::Time: {
-        const QTime t = v.isString() ? parseTime(v.toString()) : QTime();
+        QVariant t = v.isString() ? parseTemporal(type, v.toString()) : QVariant();
         if (!t.isValid())
             fail(QStringLiteral("time \"HH:mm:ss\" expected, got %1").arg(v.isString() ? v.toString() : cborKindName(v)));
-        return QVariant(t);
+        return t;
     }
     case FieldType::DateTime: {
-        const QString s = v.isString() ? v.toString() : QString();
-        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(QStringView(s).left(10)) : QDate();
-        const QTime t = d.isValid() ? parseTime(QStringView(s).mid(11)) : QTime();
-        if (!t.isValid())
-            fail(QStringLiteral("date-time \"yyyy-MM-ddTHH:mm:ss\" expected, got %1").arg(v.isString() ? s : cborKindName(v)));
-        return QVariant(QDateTime(d, t));
+        QVariant dt = v.isString() ? parseTemporal(type, v.toString()) : QVariant();
+        if (!dt.isValid())
+            fail(QStringLiteral("date-time \"yyyy-MM-ddTHH:mm:ss\" expected, got %1").arg(v.isString() ? v.toString() : cborKindName(v)));
+        return dt;
     }
     case FieldType::Boolean:
         if (!v.isBool())
@@ -401,6 +649,34 @@ QCborValue encodePacket(const DataPacket &packet)
     m.insert(QStringLiteral("fields"), encodeFields(packet.fields));
     m.insert(QStringLiteral("rows"), rows);
     return m;
+}
+
+void writePacket(QCborStreamWriter &writer, const DataPacket &packet)
+{
+    writer.startMap(2);
+    writer.append(QLatin1String("fields"));
+    writer.startArray(quint64(packet.fields.size()));
+    for (const FieldDef &f : packet.fields) {
+        writer.startMap(kFieldAttributeCount);
+        putFieldAttributes(f, [&writer](const char *key, const auto &value) {
+            writer.append(QLatin1String(key));
+            writer.append(value);
+        });
+        writer.endMap();
+    }
+    writer.endArray();
+    writer.append(QLatin1String("rows"));
+    writer.startArray(quint64(packet.rows.size()));
+    const auto write = [&writer](const auto &v) { writer.append(v); };
+    for (const Row &row : packet.rows) {
+        checkRowWidth(packet.fields, row);
+        writer.startArray(quint64(row.size()));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            emitValue(packet.fields.at(i).type, row.at(i), write);
+        writer.endArray();
+    }
+    writer.endArray();
+    writer.endMap();
 }
 
 DataPacket decodePacket(const QCborValue &value)
@@ -451,9 +727,9 @@ Delta decodeDelta(const QCborValue &value)
     const QCborArray a = changes.toArray();
     delta.changes.reserve(a.size());
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const QString where = QStringLiteral("change %1").arg(i + 1);
+        const auto where = [i] { return QStringLiteral("change %1").arg(i + 1); }; // only when wrong
         if (!a.at(i).isMap())
-            fail(where + QStringLiteral(" is not a map"));
+            fail(where() + QStringLiteral(" is not a map"));
         const QCborMap cm = a.at(i).toMap();
         const QString kind = cm.value(QStringLiteral("kind")).toString();
         DeltaChange c;
@@ -464,7 +740,7 @@ Delta decodeDelta(const QCborValue &value)
         else if (kind == QLatin1String("delete"))
             c.kind = ChangeKind::Delete;
         else
-            fail(QStringLiteral("%1 has an unknown kind \"%2\"").arg(where, kind));
+            fail(QStringLiteral("%1 has an unknown kind \"%2\"").arg(where(), kind));
         if (c.kind != ChangeKind::Insert)
             c.oldValues = decodeRow(delta.fields, cm.value(QStringLiteral("old")), "old values of change", i + 1, nullptr);
         if (c.kind != ChangeKind::Delete)
@@ -476,11 +752,17 @@ Delta decodeDelta(const QCborValue &value)
 
 QByteArray packetToBytes(const DataPacket &packet)
 {
-    return encodePacket(packet).toCbor();
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writePacket(writer, packet);
+    return bytes;
 }
 
 DataPacket packetFromBytes(const QByteArray &bytes)
 {
+    DataPacket packet;
+    if (PacketReader(bytes).read(packet))
+        return packet;
     return decodePacket(parseBytes(bytes));
 }
 

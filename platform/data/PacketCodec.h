@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QCborValue>
 
+class QCborStreamWriter;
+
 namespace folioman::data {
 
 QString fieldTypeName(FieldType type);
@@ -19,10 +21,15 @@ QVariant decodeValue(FieldType type, const QCborValue &value); // throws on a wr
 QCborValue encodePacket(const DataPacket &packet);
 DataPacket decodePacket(const QCborValue &value);
 
+// The packet written straight to the stream, byte for byte what encodePacket(packet).toCbor()
+// gives, without building the tree first: what a server answers a big result with.
+void writePacket(QCborStreamWriter &writer, const DataPacket &packet);
+
 QCborValue encodeDelta(const Delta &delta);
 Delta decodeDelta(const QCborValue &value);
 
-// A packet as its CBOR encoding; the decoder refuses truncated input and trailing bytes.
+// A packet as its CBOR encoding (written by writePacket); the decoder refuses truncated input
+// and trailing bytes.
 QByteArray packetToBytes(const DataPacket &packet);
 DataPacket packetFromBytes(const QByteArray &bytes);
 QByteArray deltaToBytes(const Delta &delta);

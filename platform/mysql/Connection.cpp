@@ -351,16 +351,31 @@ qint64 Connection::execute(const QString &sql)
 
 ExecResult Connection::executeCounted(const QString &sql)
 {
-    if (mysql_query(m_db, "START TRANSACTION"))
+    Transaction t(*this);
+    const ExecResult result = run(sql);
+    t.commit();
+    return result;
+}
+
+void Connection::begin()
+{
+    const QByteArray sql = m_depth == 0 ? QByteArray("START TRANSACTION") : "SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    if (mysql_real_query(m_db, sql.constData(), sql.size()))
         fail();
-    try {
-        const ExecResult result = run(sql);
-        if (mysql_commit(m_db))
-            fail();
-        return result;
-    } catch (...) {
-        mysql_rollback(m_db);
-        throw;
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    const QByteArray sql = m_depth == 0 ? QByteArray("COMMIT") : "RELEASE SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    if (mysql_real_query(m_db, sql.constData(), sql.size())) {
+        const SqlError error(mysql_errno(m_db), QString::fromUtf8(mysql_error(m_db)));
+        if (m_depth == 0)
+            mysql_rollback(m_db);
+        throw error;
     }
 }
 
@@ -412,6 +427,15 @@ void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, c
         if (MYSQL_RES *more = mysql_use_result(m_db))
             mysql_free_result(more);
     }
+}
+
+void Connection::rollback() noexcept
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    const QByteArray sql = m_depth == 0 ? QByteArray("ROLLBACK") : "ROLLBACK TO SAVEPOINT folioman_" + QByteArray::number(m_depth);
+    mysql_real_query(m_db, sql.constData(), sql.size());
 }
 
 quint64 Connection::lastInsertId() const

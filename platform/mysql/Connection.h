@@ -72,6 +72,13 @@ public:
     // The auto-increment value of the last row inserted through this connection.
     quint64 lastInsertId() const;
 
+    // Explicit transactions, nestable: the outermost begin starts a transaction, inner ones
+    // set savepoints, so an execute inside a transaction still takes back only its own batch.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const { return m_depth > 0; }
+
     // A string literal for sql: single-quoted, escaped by the server for utf8mb4.
     QString quote(const QString &value) const;
     // A checked, back-quoted identifier; throws Error for names outside [A-Za-z_][A-Za-z0-9_]*.
@@ -88,6 +95,30 @@ private:
     st_mysql *m_db = nullptr;
     bool m_embedded = true;
     quint64 m_lastInsertId = 0; // kept past the COMMIT of execute, which clears the server's
+    int m_depth = 0;
+};
+
+// Rolls back unless committed: a scope for a unit of work on one connection.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &c) : m_c(c) { m_c.begin(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_c.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit()
+    {
+        m_done = true;
+        m_c.commit();
+    }
+
+private:
+    Connection &m_c;
+    bool m_done = false;
 };
 
 // The connection factory: the one place that knows which server the suite talks to.

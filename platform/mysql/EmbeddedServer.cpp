@@ -119,7 +119,8 @@ QStringList serverOptions(const QString &programDir, const QString &dataDir)
         QStringLiteral("--lc-messages-dir=") + b + QStringLiteral("/share"),
         QStringLiteral("--lc-messages=en_US"),
         QStringLiteral("--innodb_file_per_table=1"),
-        QStringLiteral("--skip-grant-tables"),
+        // No --skip-grant-tables: under it the server refuses CREATE FUNCTION, and the embedded
+        // server checks no accounts anyway (it only takes connections from inside the process).
         QStringLiteral("--lower_case_table_names=1"),
         QStringLiteral("--plugin_dir=") + b + QStringLiteral("/plugin"),
     };

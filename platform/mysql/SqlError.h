@@ -16,11 +16,11 @@ public:
     unsigned number() const noexcept { return m_number; }
     const QString &message() const noexcept { return m_message; }
 
+    // The message goes in as the server wrote it: the number before the first comma is all
+    // that callers take apart.
     static QString format(unsigned number, const QString &message)
     {
-        QString quoted = message;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QString::number(number) + QLatin1String(",\"") + quoted + QLatin1Char('"');
+        return QString::number(number) + QLatin1String(",\"") + message + QLatin1Char('"');
     }
 
 private:

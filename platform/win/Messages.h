@@ -16,7 +16,7 @@ inline constexpr int WM_SKINCOMMAND = 0x8064; // a caption or home-page button w
 class TMessageEvent : public QEvent
 {
 public:
-    TMessageEvent(int msg, qintptr wParam, qintptr lParam)
+    TMessageEvent(int msg, qintptr wParam = 0, qintptr lParam = 0)
         : QEvent(static_cast<QEvent::Type>(msg)), m_wParam(wParam), m_lParam(lParam)
     {
     }

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace folioman::win {
 
@@ -64,8 +65,13 @@ bool resolveShellCommand(const QString &verb, const QString &file, const QString
     const QStringList params = QProcess::splitCommand(parameters);
 
     if (verb.compare(QLatin1String("runas"), Qt::CaseInsensitive) == 0) {
+        // pkexec wants an absolute program path: a bare name is looked up on PATH.
+        QString program = file.contains(u'/') ? QFileInfo(file).absoluteFilePath()
+                                              : QStandardPaths::findExecutable(file);
+        if (program.isEmpty())
+            return false;
         out.program = QStringLiteral("pkexec");
-        out.arguments << QFileInfo(file).absoluteFilePath() << params;
+        out.arguments << program << params;
         return true;
     }
     if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)

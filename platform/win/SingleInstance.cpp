@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 namespace folioman::win {
@@ -70,6 +71,8 @@ bool SingleInstance::tryBecomeFirst()
 void SingleInstance::serve(QLocalSocket *socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A peer that connects and never completes its request does not keep the socket forever.
+    QTimer::singleShot(RequestTimeoutMs, socket, [socket] { socket->abort(); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         const QByteArray head = socket->peek(4);
         if (head.size() < 4)

@@ -39,6 +39,7 @@ public:
     QString socketName() const; // the socket's full path
 
     static constexpr int MaxRequestBytes = 64 * 1024;
+    static constexpr int RequestTimeoutMs = 5000; // for a peer to send its whole request
 
 signals:
     // Emitted on the first instance for each request a later instance handed over; the request

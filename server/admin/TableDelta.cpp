@@ -45,9 +45,9 @@ public:
     SqlResolver(Connection &c, const QString &table) : m_c(c), m_table(Connection::identifier(table)) {}
 
 protected:
-    void beginUpdate() override { m_c.run(QStringLiteral("START TRANSACTION")); }
-    void commitUpdate() override { m_c.run(QStringLiteral("COMMIT")); }
-    void rollbackUpdate() override { m_c.run(QStringLiteral("ROLLBACK")); }
+    void beginUpdate() override { m_c.begin(); }
+    void commitUpdate() override { m_c.commit(); }
+    void rollbackUpdate() override { m_c.rollback(); }
 
     void applyChange(const data::Delta &delta, const data::ResolvedChange &change) override
     {

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "TimeZone.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@ namespace folioman::test {
 
 void prepareEnvironment()
 {
+    folioman::win::pinLocalTimeZone(); // what each program is to do first thing in main
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QString home = qEnvironmentVariable("FOLIOMAN_HOME");

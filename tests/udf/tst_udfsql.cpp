@@ -1,22 +1,28 @@
-// split() and pycode() through the real embedded server: registered with CREATE FUNCTION from
-// the program folder's plugin folder, called from SQL over a utf8mb4 connection.
-#include "EmbeddedDb.h"
+// split() and pycode() in the suite's own embedded server, started as vaultkeeper starts it:
+// registered with CREATE FUNCTION from the program folder's plugin folder, called from SQL over
+// the suite's utf8mb4 connection.
+#include "Connection.h"
+#include "EmbeddedServer.h"
+#include "SqlError.h"
+#include "Paths.h"
 #include "TestSupport.h"
-#include "UdfCall.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTest>
 
 #include <memory>
 
-using namespace folioman::test;
+using namespace folioman;
+using namespace folioman::mysql;
+using data::DataPacket;
+using data::FieldType;
 
 namespace {
 
 const QByteArray kSplitUsage = "split() usage: split(string,index [,Delimiter])";
 const QByteArray kPycodeUsage = "pycode() usage: pycode(string[,count])";
 
+// The functions answer binary strings, which the packet carries as QByteArray.
 QVariant bytes(const char *utf8)
 {
     return QVariant(QByteArray(utf8));
@@ -30,29 +36,39 @@ class TestUdfSql : public QObject
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(EmbeddedDb::start(QDir(stateDir()).filePath("data"), udfPluginDir(), &error),
-                 qPrintable(error));
-        db = std::make_unique<EmbeddedDb>();
-        QVERIFY2(db->isOpen(), qPrintable(db->lastError()));
-        QVERIFY2(db->exec("CREATE FUNCTION split RETURNS STRING SONAME 'shearfn.so';"
-                          "CREATE FUNCTION pycode RETURNS STRING SONAME 'initialsfn.so';"
-                          "CREATE DATABASE folioman; USE folioman"),
-                 qPrintable(db->lastError()));
+        QVERIFY_THROWS_NO_EXCEPTION(EmbeddedServer::start(win::programDir(), test::stateDir() + "/data"));
+        QVERIFY_THROWS_NO_EXCEPTION(db = openConnection(QString()));
+        QVERIFY_THROWS_NO_EXCEPTION(db->run("CREATE FUNCTION split RETURNS STRING SONAME 'shearfn.so'"));
+        QVERIFY_THROWS_NO_EXCEPTION(db->run("CREATE FUNCTION pycode RETURNS STRING SONAME 'initialsfn.so'"));
+        QVERIFY_THROWS_NO_EXCEPTION(db->run("CREATE DATABASE folioman; USE folioman"));
     }
     void cleanupTestCase()
     {
         db.reset();
-        EmbeddedDb::stop();
+        EmbeddedServer::stop();
     }
 
     void registered()
     {
-        QList<QVariantList> rows;
-        QVERIFY2(db->exec("SELECT name, dl, ret FROM mysql.func ORDER BY name", &rows),
-                 qPrintable(db->lastError()));
-        QCOMPARE(rows, (QList<QVariantList>{{bytes("pycode"), bytes("initialsfn.so"), bytes("0")},
-                                            {bytes("split"), bytes("shearfn.so"), bytes("0")}}));
+        DataPacket p;
+        QVERIFY_THROWS_NO_EXCEPTION(p = db->query("SELECT name, dl, ret FROM mysql.func ORDER BY name"));
+        QCOMPARE(p.rows, (QList<data::Row>{{QString("pycode"), QString("initialsfn.so"), 0},
+                                           {QString("split"), QString("shearfn.so"), 0}}));
+    }
+
+    // The server types what a function library answers as binary whatever its arguments;
+    // CONVERT makes it text.
+    void resultsAreBinary()
+    {
+        DataPacket p;
+        QVERIFY_THROWS_NO_EXCEPTION(p = db->query("SELECT split('甲，乙', 1, '，'), pycode('张三', 1),"
+                                                  " split(NULL, 0), CONVERT(pycode('张三') USING utf8mb4)"));
+        QCOMPARE(p.fields.size(), 4);
+        QCOMPARE(p.fields[0].type, FieldType::Blob);
+        QCOMPARE(p.fields[1].type, FieldType::Blob);
+        QCOMPARE(p.fields[2].type, FieldType::Blob);
+        QCOMPARE(p.fields[3].type, FieldType::String);
+        QCOMPARE(p.rows, (QList<data::Row>{{bytes("乙"), bytes("Z"), QVariant(), QString("ZS")}}));
     }
 
     void values_data()
@@ -74,6 +90,8 @@ private slots:
             << QByteArray("split('亅|亅亅|x', 1, '|')") << bytes("亅亅");
         QTest::newRow("split chinese delimiter")
             << QByteArray("split('甲，乙，丙', 2, '，')") << bytes("丙");
+        QTest::newRow("split chinese delimiter, middle")
+            << QByteArray("split('甲，乙，丙', 1, '，')") << bytes("乙");
         QTest::newRow("split outside GBK") << QByteArray("split('a𠀀b,😀', 1)") << bytes("😀");
         QTest::newRow("split 64-bit index")
             << QByteArray("split('a,b', 4294967297)") << QVariant();
@@ -118,18 +136,18 @@ private slots:
             << QByteArray("pycode('张三', 4294967295)") << bytes("ZS");
         QTest::newRow("pycode 300 bytes")
             << QByteArray("pycode(REPEAT('张', 300))") << QVariant(QByteArray(300, 'Z'));
-        // The server types the result of a function library as binary; CONVERT makes it text.
+        // As text the result compares without regard to case.
         QTest::newRow("result as text")
-            << QByteArray("CONVERT(pycode('张三') USING utf8mb4) = 'zs'") << bytes("1");
+            << QByteArray("CONVERT(pycode('张三') USING utf8mb4) = 'zs'") << QVariant(qint64(1));
     }
     void values()
     {
         QFETCH(QByteArray, expression);
         QFETCH(QVariant, expected);
-        QList<QVariantList> rows;
-        QVERIFY2(db->exec("SELECT " + expression, &rows), qPrintable(db->lastError()));
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].value(0), expected);
+        DataPacket p;
+        QVERIFY_THROWS_NO_EXCEPTION(p = db->query("SELECT " + expression));
+        QCOMPARE(p.rows.size(), 1);
+        QCOMPARE(p.rows[0].value(0), expected);
     }
 
     void refused_data()
@@ -153,43 +171,46 @@ private slots:
     {
         QFETCH(QByteArray, expression);
         QFETCH(QByteArray, usage);
-        QVERIFY(!db->exec("SELECT " + expression));
-        QVERIFY2(db->lastError().toUtf8().contains(usage), qPrintable(db->lastError()));
+        QString error;
+        try {
+            db->query("SELECT " + expression);
+        } catch (const SqlError &e) {
+            error = e.text();
+        }
+        QVERIFY2(error.toUtf8().contains(usage), qPrintable(error));
     }
 
     // Column arguments are read row by row: NULL values, counts and delimiters per row.
     void columns()
     {
-        QVERIFY2(db->exec("CREATE TABLE cases (id INT PRIMARY KEY, txt VARCHAR(400), idx BIGINT,"
-                          " delim VARCHAR(4), cnt INT) CHARACTER SET utf8mb4;"
-                          "INSERT INTO cases VALUES"
-                          " (1, '张三,李四,王五', 1, '，', 1),"
-                          " (2, '甲，乙，丙', 2, '，', NULL),"
-                          " (3, NULL, 0, ',', 2),"
-                          " (4, 'a,b', NULL, NULL, -1),"
-                          " (5, '  哦 欧 ', 0, ' ', 0),"
-                          " (6, CONCAT(REPEAT('x', 300), ',y'), 0, ',', 299)"),
-                 qPrintable(db->lastError()));
-        QList<QVariantList> rows;
-        QVERIFY2(db->exec("SELECT id, split(txt, idx), split(txt, 1, delim), pycode(txt),"
-                          " pycode(txt, cnt) FROM cases ORDER BY id",
-                          &rows),
-                 qPrintable(db->lastError()));
+        QVERIFY_THROWS_NO_EXCEPTION(
+            db->run("CREATE TABLE cases (id INT PRIMARY KEY, txt VARCHAR(400), idx BIGINT,"
+                    " delim VARCHAR(4), cnt INT) CHARACTER SET utf8mb4;"
+                    "INSERT INTO cases VALUES"
+                    " (1, '张三,李四,王五', 1, '，', 1),"
+                    " (2, '甲，乙，丙', 2, '，', NULL),"
+                    " (3, NULL, 0, ',', 2),"
+                    " (4, 'a,b', NULL, NULL, -1),"
+                    " (5, '  哦 欧 ', 0, ' ', 0),"
+                    " (6, CONCAT(REPEAT('x', 300), ',y'), 0, ',', 299)"));
+        DataPacket p;
+        QVERIFY_THROWS_NO_EXCEPTION(p = db->query("SELECT id, split(txt, idx), split(txt, 1, delim),"
+                                                  " pycode(txt), pycode(txt, cnt) FROM cases ORDER BY id"));
         const QVariant null;
-        const QList<QVariantList> expected = {
-            {bytes("1"), bytes("李四"), null, bytes("ZS,LS,WW"), bytes("Z")},
-            {bytes("2"), null, bytes("乙"), bytes("JYB"), bytes("JYB")},
-            {bytes("3"), null, null, null, null},
-            {bytes("4"), null, null, bytes("a,b"), bytes("")},
-            {bytes("5"), bytes("哦 欧"), bytes("欧"), bytes("O O"), bytes("O O")},
-            {bytes("6"), QVariant(QByteArray(300, 'x')), bytes("y"),
-             QVariant(QByteArray(300, 'x') + ",y"), QVariant(QByteArray(299, 'x'))},
+        const QList<data::Row> expected = {
+            {1, bytes("李四"), null, bytes("ZS,LS,WW"), bytes("Z")},
+            {2, null, bytes("乙"), bytes("JYB"), bytes("JYB")},
+            {3, null, null, null, null},
+            {4, null, null, bytes("a,b"), bytes("")},
+            {5, bytes("哦 欧"), bytes("欧"), bytes("O O"), bytes("O O")},
+            {6, QVariant(QByteArray(300, 'x')), bytes("y"), QVariant(QByteArray(300, 'x') + ",y"),
+             QVariant(QByteArray(299, 'x'))},
         };
-        QCOMPARE(rows, expected);
+        QCOMPARE(p.rows, expected);
     }
 
 private:
-    std::unique_ptr<EmbeddedDb> db;
+    std::unique_ptr<Connection> db;
 };
 
 FOLIOMAN_TEST_MAIN(TestUdfSql)

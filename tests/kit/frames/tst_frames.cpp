@@ -1,4 +1,5 @@
 #include "KitMessage.h"
+#include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
 #include "frBase.h"
@@ -6,7 +7,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace {
 
@@ -28,27 +28,12 @@ protected:
 
 void clickOn(QWidget *w)
 {
-    const QPoint p(5, 5);
-    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
+    clickAt(w, QPoint(5, 5));
 }
 
 void dragBy(QWidget *w, QPoint delta)
 {
-    const QPoint p(3, 3);
-    const QPoint g = w->mapToGlobal(p);
-    QMouseEvent down(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent move(QEvent::MouseMove, p + delta, g + delta, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-    QMouseEvent up(QEvent::MouseButtonRelease, p + delta, g + delta, Qt::LeftButton,
-                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
+    dragBy(w, QPoint(3, 3), delta);
 }
 
 } // namespace

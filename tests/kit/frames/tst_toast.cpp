@@ -1,10 +1,10 @@
+#include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
 #include "fmShowTop.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -29,13 +29,7 @@ void flushDeletes()
 
 void clickOn(QWidget *w)
 {
-    const QPoint p(w->width() / 2, w->height() / 2);
-    QMouseEvent down(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &up);
+    clickAt(w, QPoint(w->width() / 2, w->height() / 2));
 }
 
 } // namespace
@@ -211,18 +205,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(toast));
         const QPoint start = toast->pos();
         QWidget *label = toast->Label1;
-        const QPoint p(50, 50);
-        QMouseEvent down(QEvent::MouseButtonPress, p, label->mapToGlobal(p), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &down);
-        const QPoint to(70, 60);
-        const QPoint globalTo = label->mapToGlobal(p) + (to - p);
-        QMouseEvent move(QEvent::MouseMove, to, globalTo, Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(label, &move);
-        QMouseEvent up(QEvent::MouseButtonRelease, to, globalTo, Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(label, &up);
+        dragBy(label, QPoint(50, 50), QPoint(20, 10));
         QTRY_COMPARE(toast->pos(), start + QPoint(20, 10));
         QVERIFY(toast->isVisible());
     }

@@ -1,23 +1,13 @@
 #include "KitMessage.h"
 #include "SkinForm.h"
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 
 namespace {
 
-void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void press(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
-void release(QWidget *w, QPoint pos) { send(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
-void moveHeld(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
-void hover(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton); }
 
 // Shows the window at the given size and paints it once, which lays out the system buttons.
 bool showPainted(TSkinForm &form, int width, int height)
@@ -123,16 +113,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QSignalSpy commands(&form, &TSkinForm::skinCommand);
 
-        press(&form, centre(form, a));
+        pressAt(&form, centre(form, a));
         QCOMPARE(form.pressedIndex(), a);
         QVERIFY(form.control(a).Pressed);
-        release(&form, centre(form, b));
+        releaseAt(&form, centre(form, b));
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0), QVariantList({12, b}));
         QCOMPARE(form.pressedIndex(), -1);
 
-        press(&form, centre(form, a));
-        release(&form, QPoint(400, 300)); // bare surface
+        pressAt(&form, centre(form, a));
+        releaseAt(&form, QPoint(400, 300)); // bare surface
         QTest::qWait(50);
         QCOMPARE(commands.size(), 1);
 
@@ -146,14 +136,14 @@ private slots:
         QVERIFY(showPainted(form, 500, 300));
         QSignalSpy commands(&form, &TSkinForm::skinCommand);
         const int help = form.indexOfSystemButton(TSkinForm::IdHelp);
-        press(&form, centre(form, help));
-        release(&form, centre(form, help));
+        pressAt(&form, centre(form, help));
+        releaseAt(&form, centre(form, help));
         QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.at(0), QVariantList({-5, help}));
 
         const int close = form.indexOfSystemButton(TSkinForm::IdClose);
-        press(&form, centre(form, close));
-        release(&form, centre(form, close));
+        pressAt(&form, centre(form, close));
+        releaseAt(&form, centre(form, close));
         QTRY_VERIFY(!form.isVisible());
     }
 
@@ -165,8 +155,8 @@ private slots:
         QVERIFY(!form.mask().contains(QPoint(0, 0)));
 
         const int max = form.indexOfSystemButton(TSkinForm::IdMaximize);
-        press(&form, centre(form, max));
-        release(&form, centre(form, max));
+        pressAt(&form, centre(form, max));
+        releaseAt(&form, centre(form, max));
         QTRY_VERIFY(form.isMaximized());
         form.grab();
         QCOMPARE(form.mask(), QRegion(form.rect()));
@@ -175,8 +165,8 @@ private slots:
         QVERIFY(near(shot.pixelColor(0, 0), QColor(21, 62, 78), 3));
 
         const int again = form.indexOfSystemButton(TSkinForm::IdMaximize);
-        press(&form, centre(form, again));
-        release(&form, centre(form, again));
+        pressAt(&form, centre(form, again));
+        releaseAt(&form, centre(form, again));
         QTRY_VERIFY(!form.isMaximized());
     }
 
@@ -215,7 +205,7 @@ private slots:
         const QRect r = form.GetControlRect(close);
         const QPoint probe(r.left() + 3, r.top() + 1);
         const QColor before = form.grab().toImage().pixelColor(probe);
-        hover(&form, r.center());
+        hoverAt(&form, r.center());
         QCOMPARE(form.hotIndex(), close);
         const QColor hot = form.grab().toImage().pixelColor(probe);
         QVERIFY2(hot.red() > before.red() + 60 && hot.blue() < before.blue(),
@@ -234,10 +224,10 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint start = form.pos();
-        press(&form, QPoint(200, 150));
+        pressAt(&form, QPoint(200, 150));
         QCOMPARE(form.pressedIndex(), -1);
-        moveHeld(&form, QPoint(230, 170));
-        release(&form, QPoint(230, 170));
+        dragTo(&form, QPoint(230, 170));
+        releaseAt(&form, QPoint(230, 170));
         QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
     }
 

@@ -2,13 +2,13 @@
 // dragging, driven by real mouse events on a shown strip under the offscreen platform.
 #include "Error.h"
 #include "IceTabSet.h"
+#include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QMouseEvent>
 #include <QToolTip>
 
 #include <memory>
@@ -87,19 +87,9 @@ QStringList captions(const TIceTabSet &strip)
 
 void mouse(TIceTabSet &strip, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    Qt::MouseButtons held = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button);
-    if (type == QEvent::MouseButtonRelease)
-        held = Qt::NoButton;
-    QMouseEvent e(type, pos, strip.mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  held, Qt::NoModifier);
-    QApplication::sendEvent(&strip, &e);
-}
-
-void dragTo(TIceTabSet &strip, QPoint pos)
-{
-    QMouseEvent e(QEvent::MouseMove, pos, strip.mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&strip, &e);
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    sendMouse(&strip, type, pos, type == QEvent::MouseMove ? Qt::NoButton : button,
+              press ? Qt::MouseButtons(button) : Qt::NoButton);
 }
 
 QPoint crossOf(const TIceTabSet &strip, const TIceTab *tab)
@@ -672,7 +662,7 @@ void TestTabSet::laterSelectionFiresEventsAfterClick()
         mouse(*s, QEvent::MouseButtonRelease, QPoint(300, 1));
     } else {
         mouse(*s, QEvent::MouseButtonPress, bodyOf(*s, s->Tabs()[3]));
-        dragTo(*s, bodyOf(*s, s->Tabs()[2]));
+        dragTo(s.get(), bodyOf(*s, s->Tabs()[2]));
         mouse(*s, QEvent::MouseButtonRelease, bodyOf(*s, s->Tabs()[2]));
         QCOMPARE(captions(*s), QStringList({"A", "B", "D", "C"}));
     }
@@ -695,8 +685,8 @@ void TestTabSet::dragReorders()
     // The drop marker inverts the pixels at the left of the tab under the mouse.
     const QPoint markerPixel(s->Tabs()[0]->Left() + 3, 1);
     const QRgb before = paint(*s).pixel(markerPixel);
-    dragTo(*s, onC + QPoint(2, 0)); // within the drag distance: not a drag yet
-    dragTo(*s, onA);
+    dragTo(s.get(), onC + QPoint(2, 0)); // within the drag distance: not a drag yet
+    dragTo(s.get(), onA);
     QCOMPARE(paint(*s).pixel(markerPixel) & 0xFFFFFF, ~before & 0xFFFFFF);
     mouse(*s, QEvent::MouseButtonRelease, onA);
 
@@ -708,7 +698,7 @@ void TestTabSet::dragReorders()
 
     // Dropped where it was picked up: nothing moves.
     mouse(*s, QEvent::MouseButtonPress, onA);
-    dragTo(*s, onA + QPoint(20, 0));
+    dragTo(s.get(), onA + QPoint(20, 0));
     mouse(*s, QEvent::MouseButtonRelease, onA + QPoint(20, 0));
     QCOMPARE(captions(*s), QStringList({"C", "A", "B", "D"}));
 }
@@ -720,7 +710,7 @@ void TestTabSet::dragNeedsCanDragTabs()
     QVERIFY(showStrip(*s));
     paint(*s);
     mouse(*s, QEvent::MouseButtonPress, bodyOf(*s, s->Tabs()[2]));
-    dragTo(*s, bodyOf(*s, s->Tabs()[0]));
+    dragTo(s.get(), bodyOf(*s, s->Tabs()[0]));
     mouse(*s, QEvent::MouseButtonRelease, bodyOf(*s, s->Tabs()[0]));
     QCOMPARE(captions(*s), QStringList({"A", "B", "C"}));
     QCOMPARE(s->TabIndex(), 2);

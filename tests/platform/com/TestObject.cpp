@@ -2,7 +2,9 @@
 
 #include "Error.h"
 
+#include <QBuffer>
 #include <QCborArray>
+#include <QCborStreamWriter>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -50,33 +52,77 @@ qint64 TestObject::CountRows(const QCborValue &packet)
     return packet.toMap().value(QLatin1String("rows")).toArray().size();
 }
 
+namespace {
+
+const char *const kTypes[] = {"integer", "string", "float", "datetime", "boolean"};
+
+// Hands the cells of the test packet to a sink, so that the tree and the stream hold the same.
+template <class Sink>
+void produceCell(int r, int c, int columns, Sink &&sink)
+{
+    switch (c % 5) {
+    case 0: sink(qint64(r) * columns + c); break;
+    case 1: sink(QStringLiteral("档案记录 %1").arg(r)); break;
+    case 2: sink(r * 0.5 + c); break;
+    case 3: sink(QStringLiteral("2026-12-27T10:%1:00").arg(r % 60, 2, 10, QChar(u'0'))); break;
+    default: sink(r % 2 == 0); break;
+    }
+}
+
+} // namespace
+
 QCborMap TestObject::buildTable(int rows, int columns)
 {
-    static const char *const types[] = {"integer", "string", "float", "datetime", "boolean"};
     QCborArray fields;
     for (int c = 0; c < columns; ++c) {
         QCborMap f;
         f.insert(QLatin1String("name"), QStringLiteral("field%1").arg(c));
-        f.insert(QLatin1String("type"), QLatin1String(types[c % 5]));
+        f.insert(QLatin1String("type"), QLatin1String(kTypes[c % 5]));
         f.insert(QLatin1String("size"), c % 5 == 1 ? 40 : 0);
         fields.append(f);
     }
     QCborArray data;
     for (int r = 0; r < rows; ++r) {
         QCborArray row;
-        for (int c = 0; c < columns; ++c) {
-            switch (c % 5) {
-            case 0: row.append(qint64(r) * columns + c); break;
-            case 1: row.append(QStringLiteral("档案记录 %1").arg(r)); break;
-            case 2: row.append(r * 0.5 + c); break;
-            case 3: row.append(QStringLiteral("2026-12-27T10:%1:00").arg(r % 60, 2, 10, QChar(u'0'))); break;
-            default: row.append(r % 2 == 0); break;
-            }
-        }
+        for (int c = 0; c < columns; ++c)
+            produceCell(r, c, columns, [&](const auto &v) { row.append(v); });
         data.append(row);
     }
     QCborMap packet;
     packet.insert(QLatin1String("fields"), fields);
     packet.insert(QLatin1String("rows"), data);
     return packet;
+}
+
+folioman::com::EncodedCbor TestObject::TableEncoded(int rows, int columns)
+{
+    folioman::com::EncodedCbor out;
+    QBuffer buffer(&out.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QCborStreamWriter w(&buffer);
+    w.startMap(2);
+    w.append(QLatin1String("fields"));
+    w.startArray(quint64(columns));
+    for (int c = 0; c < columns; ++c) {
+        w.startMap(3);
+        w.append(QLatin1String("name"));
+        w.append(QStringLiteral("field%1").arg(c));
+        w.append(QLatin1String("type"));
+        w.append(QLatin1String(kTypes[c % 5]));
+        w.append(QLatin1String("size"));
+        w.append(qint64(c % 5 == 1 ? 40 : 0));
+        w.endMap();
+    }
+    w.endArray();
+    w.append(QLatin1String("rows"));
+    w.startArray(quint64(rows));
+    for (int r = 0; r < rows; ++r) {
+        w.startArray(quint64(columns));
+        for (int c = 0; c < columns; ++c)
+            produceCell(r, c, columns, [&](const auto &v) { w.append(v); });
+        w.endArray();
+    }
+    w.endArray();
+    w.endMap();
+    return out;
 }

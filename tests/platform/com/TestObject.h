@@ -1,5 +1,7 @@
 #pragma once
 // The server object of the RPC tests, the test server program and the benchmark.
+#include "CborVariant.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QObject>
@@ -27,6 +29,8 @@ public:
     // A var parameter: read, then written back.
     Q_INVOKABLE int Bump(int &counter, int step);
     Q_INVOKABLE QCborValue Table(int rows, int columns) { return buildTable(rows, columns); }
+    // The same packet written straight as CBOR, as a data module streams a result set.
+    Q_INVOKABLE folioman::com::EncodedCbor TableEncoded(int rows, int columns);
     Q_INVOKABLE qint64 CountRows(const QCborValue &packet);
 
     // A data packet of the shape the data module hands out: ten columns of mixed types.

@@ -32,13 +32,14 @@ namespace {
 class ServerThread
 {
 public:
-    explicit ServerThread(const QString &progId = QStringLiteral("folioman.RpcTest"))
+    explicit ServerThread(const QString &progId = QStringLiteral("folioman.RpcTest"),
+                          RpcServer::Factory factory = [] { return std::make_unique<TestObject>(); })
     {
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         m_thread.start();
         run([&] {
-            m_server = new RpcServer(progId, [] { return std::make_unique<TestObject>(); });
+            m_server = new RpcServer(progId, factory);
             QObject::connect(m_server, &RpcServer::lastObjectReleased, m_server, [this] { ++lastReleased; });
             m_server->listen();
         });
@@ -220,6 +221,9 @@ private slots:
         QTest::newRow("no call") << frameOf(requestBody(noCall));
         QTest::newRow("id not integer") << frameOf(requestBody(textId));
         QTest::newRow("args not array") << frameOf(requestBody(argsNotArray));
+        QTest::newRow("nesting too deep") << frameOf("\xa1\x64" "args" + QByteArray(200000, '\x81') + '\x00');
+        QTest::newRow("array claiming 2^64 items") << frameOf("\xa1\x64" "args" "\x9b\xff\xff\xff\xff\xff\xff\xff\xff");
+        QTest::newRow("text claiming 4 GiB") << frameOf("\xa1\x64" "call" "\x7a\xff\xff\xff\xff" "ab");
         QTest::newRow("oversized length") << oversized;
         QTest::newRow("length 0xffffffff") << QByteArray("\xff\xff\xff\xff", 4);
     }
@@ -305,6 +309,18 @@ private slots:
             QCOMPARE(client.invoke("echo", {value.toString()}).toString(), value.toString());
     }
 
+    void preEncodedResultsGoOutAsTheyAre()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCborArray out{"stale"};
+        const QCborValue packet = client.call("TableEncoded", {3, 10}, &out);
+        QCOMPARE(packet, QCborValue(TestObject::buildTable(3, 10)));
+        QCOMPARE(out, QCborArray());
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1))); // the frame ended where it should
+    }
+
     void outParametersAndErrorsOverTheWire()
     {
         ServerThread server;
@@ -338,6 +354,23 @@ private slots:
             QVERIFY(client.isOpen()); // an error of a call leaves the connection as it was
         }
         QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
+    void failedCreationAnswersEveryCall()
+    {
+        ServerThread server("folioman.NoObject", []() -> std::unique_ptr<QObject> {
+            throw folioman::Error("数据库未启动");
+        });
+        RpcConnection client;
+        client.connectTo(server.path());
+        for (int i = 0; i < 2; ++i) {
+            try {
+                client.invoke("Next");
+                QFAIL("no error");
+            } catch (const folioman::Error &e) {
+                QCOMPARE(e.text(), QString("数据库未启动"));
+            }
+        }
     }
 
     void callTimeoutClosesTheConnection()
@@ -411,6 +444,35 @@ private slots:
         } catch (const folioman::Error &e) {
             QVERIFY2(e.text().contains("not registered"), qPrintable(e.text()));
         }
+    }
+
+    void serversStartedTogetherLeaveOne()
+    {
+        std::vector<std::unique_ptr<QProcess>> servers;
+        for (int i = 0; i < 4; ++i) {
+            servers.push_back(std::make_unique<QProcess>());
+            servers.back()->start(peerPath(), {"-Embedding"});
+        }
+        for (auto &p : servers)
+            QVERIFY(p->waitForStarted());
+        // All but one give up because another answers; the one left serves.
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(servers.begin(), servers.end(), [](const auto &p) {
+                                     return p->state() == QProcess::NotRunning;
+                                 }) == 3, 10000);
+        QProcess *survivor = nullptr;
+        for (auto &p : servers) {
+            if (p->state() != QProcess::NotRunning)
+                survivor = p.get();
+            else
+                QCOMPARE(p->exitCode(), 2);
+        }
+        QVERIFY(survivor);
+        RpcConnection client;
+        client.connectTo(serverSocketPath(TestObject::progId));
+        QCOMPARE(client.invoke("ProcessId").toLongLong(), survivor->processId());
+        client.close();
+        QVERIFY(survivor->waitForFinished(10000)); // its last object was released
+        QCOMPARE(survivor->exitCode(), 0);
     }
 
     void serverCommandsSplit_data()

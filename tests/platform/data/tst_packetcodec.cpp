@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 using namespace folioman::data;
 
 namespace {
@@ -53,6 +55,32 @@ DataPacket allTypes()
     return p;
 }
 
+// Same fields, same rows, every value of the same type and equal.
+void verifySamePacket(const DataPacket &back, const DataPacket &p)
+{
+    QCOMPARE(back.fields.size(), p.fields.size());
+    for (int i = 0; i < p.fields.size(); ++i) {
+        QCOMPARE(back.fields[i].name, p.fields[i].name);
+        QCOMPARE(back.fields[i].type, p.fields[i].type);
+        QCOMPARE(back.fields[i].size, p.fields[i].size);
+        QCOMPARE(back.fields[i].required, p.fields[i].required);
+        QCOMPARE(back.fields[i].readOnly, p.fields[i].readOnly);
+        QCOMPARE(back.fields[i].autoInc, p.fields[i].autoInc);
+        QCOMPARE(back.fields[i].key, p.fields[i].key);
+        QCOMPARE(back.fields[i].table, p.fields[i].table);
+    }
+    QCOMPARE(back.rows.size(), p.rows.size());
+    for (int r = 0; r < p.rows.size(); ++r)
+        for (int c = 0; c < p.fields.size(); ++c) {
+            const QVariant &a = p.rows[r][c], &b = back.rows[r][c];
+            QVERIFY2(a.isValid() == b.isValid(), qPrintable(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+            if (a.isValid()) {
+                QCOMPARE(b.typeId(), a.typeId());
+                QCOMPARE(b, a);
+            }
+        }
+}
+
 QCborValue withRowValue(FieldType type, const QCborValue &v)
 {
     QCborMap field;
@@ -66,6 +94,8 @@ QCborValue withRowValue(FieldType type, const QCborValue &v)
 
 } // namespace
 
+Q_DECLARE_METATYPE(folioman::data::DataPacket)
+
 class TestPacketCodec : public QObject
 {
     Q_OBJECT
@@ -74,29 +104,86 @@ private slots:
     {
         const DataPacket p = allTypes();
         const DataPacket back = packetFromBytes(packetToBytes(p));
-        QCOMPARE(back.fields.size(), p.fields.size());
-        for (int i = 0; i < p.fields.size(); ++i) {
-            QCOMPARE(back.fields[i].name, p.fields[i].name);
-            QCOMPARE(back.fields[i].type, p.fields[i].type);
-            QCOMPARE(back.fields[i].size, p.fields[i].size);
-            QCOMPARE(back.fields[i].required, p.fields[i].required);
-            QCOMPARE(back.fields[i].readOnly, p.fields[i].readOnly);
-            QCOMPARE(back.fields[i].autoInc, p.fields[i].autoInc);
-            QCOMPARE(back.fields[i].key, p.fields[i].key);
-            QCOMPARE(back.fields[i].table, p.fields[i].table);
-        }
-        QCOMPARE(back.rows.size(), 3);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 11; ++c) {
-                const QVariant &a = p.rows[r][c], &b = back.rows[r][c];
-                QVERIFY2(a.isValid() == b.isValid(), qPrintable(QStringLiteral("row %1 col %2").arg(r).arg(c)));
-                if (a.isValid()) {
-                    QCOMPARE(b.typeId(), a.typeId());
-                    QCOMPARE(b, a);
-                }
-            }
+        verifySamePacket(back, p);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(back.rows[0][6].toByteArray().size(), 100);
         QCOMPARE(back.rows[0][4].toString(), QString::fromUtf8("档案𠀀'\\\"名"));
+    }
+
+    // The stream encoder is what servers answer with; the tree is what the rest of the code
+    // reads and writes. Both must put the very same bytes on the wire.
+    void streamedBytesMatchTheTree_data()
+    {
+        QTest::addColumn<DataPacket>("packet");
+        QTest::addColumn<bool>("readable");
+        const DataPacket all = allTypes();
+        QTest::newRow("every type") << all << true;
+        for (int c = 0; c < all.fields.size(); ++c) {
+            DataPacket one;
+            one.fields = {all.fields[c]};
+            for (const Row &row : all.rows)
+                one.rows.append(Row{row[c]});
+            QTest::newRow(qPrintable(fieldTypeName(all.fields[c].type) + QStringLiteral(" column"))) << one << true;
+        }
+        DataPacket widths; // the length and integer encodings of every size
+        widths.fields = {fd("n", FieldType::LargeInt), fd("s", FieldType::Memo), fd("b", FieldType::Blob),
+                         fd("x", FieldType::Float)};
+        const qint64 numbers[] = {0, 23, 24, 255, 256, 65535, 65536, 4294967295LL, 4294967296LL, -1, -24, -25,
+                                  -257, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+        const int lengths[] = {0, 23, 24, 255, 256, 65536};
+        for (int i = 0; i < 30; ++i) {
+            const int n = lengths[i % 6];
+            widths.rows.append(Row{numbers[i % 15], QString(n, QChar(i % 2 ? u'名' : u'a')), QByteArray(n, char(i)),
+                                   i % 3 ? QVariant(1.0 / (i + 1)) : QVariant(std::numeric_limits<double>::infinity())});
+        }
+        QTest::newRow("widths") << widths << true;
+        DataPacket noRows;
+        noRows.fields = all.fields;
+        QTest::newRow("no rows") << noRows << true;
+        QTest::newRow("nothing") << DataPacket() << true;
+        // years the fixed-width text cannot hold are written all the same (and not read back)
+        DataPacket farYears;
+        farYears.fields = {fd("d", FieldType::Date), fd("dt", FieldType::DateTime)};
+        farYears.rows = {Row{QDate(10000, 1, 1), QDateTime(QDate(-1, 12, 31), QTime(23, 0, 5))}};
+        QTest::newRow("far years") << farYears << false;
+    }
+    void streamedBytesMatchTheTree()
+    {
+        QFETCH(DataPacket, packet);
+        QFETCH(bool, readable);
+        const QByteArray streamed = packetToBytes(packet);
+        QCOMPARE(streamed, encodePacket(packet).toCbor());
+        if (readable)
+            verifySamePacket(packetFromBytes(streamed), packet);
+    }
+
+    void streamRefusesWhatTheTreeRefuses_data()
+    {
+        QTest::addColumn<DataPacket>("packet");
+        DataPacket shortRow = allTypes();
+        shortRow.rows[2].removeLast();
+        QTest::newRow("short row") << shortRow;
+        DataPacket overflow = allTypes();
+        overflow.rows[1][0] = qint64(1) << 40;
+        QTest::newRow("integer overflow") << overflow;
+    }
+    void streamRefusesWhatTheTreeRefuses()
+    {
+        QFETCH(DataPacket, packet);
+        QString treeText, streamText;
+        try {
+            encodePacket(packet);
+        } catch (const folioman::Error &e) {
+            treeText = e.text();
+        }
+        try {
+            packetToBytes(packet);
+        } catch (const folioman::Error &e) {
+            streamText = e.text();
+        }
+        QVERIFY(!treeText.isEmpty());
+        QCOMPARE(streamText, treeText);
     }
 
     void wireForm()
@@ -152,11 +239,20 @@ private slots:
     {
         QFETCH(QCborValue, value);
         QFETCH(QString, needle);
+        QString treeText;
         try {
             decodePacket(value);
             QFAIL("decoded");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().contains(needle), qPrintable(e.text()));
+            treeText = e.text();
+            QVERIFY2(treeText.contains(needle), qPrintable(treeText));
+        }
+        // the same bytes, read straight from the stream: the same text
+        try {
+            packetFromBytes(value.toCbor());
+            QFAIL("decoded from bytes");
+        } catch (const folioman::Error &e) {
+            QCOMPARE(e.text(), treeText);
         }
     }
 
@@ -240,7 +336,7 @@ private slots:
         d.fields = allTypes().fields;
         d.changes = {DeltaChange{ChangeKind::Modify, allTypes().rows[0], allTypes().rows[2], QList<bool>(11, true)}};
         const QByteArray seeds[2] = {packetToBytes(allTypes()), deltaToBytes(d)};
-        int refused = 0;
+        int refused = 0, accepted = 0;
         for (int round = 0; round < 3000; ++round) {
             QByteArray b = seeds[round % 2];
             const int edits = 1 + int(rng.bounded(4));
@@ -253,15 +349,22 @@ private slots:
                 }
             }
             try {
-                if (round % 2 == 0)
-                    packetFromBytes(b);
-                else
+                if (round % 2 == 0) {
+                    // what the stream decoder takes, the tree decoder reads the same way
+                    const DataPacket p = packetFromBytes(b);
+                    verifySamePacket(p, decodePacket(QCborValue::fromCbor(b)));
+                    if (QTest::currentTestFailed())
+                        return;
+                    ++accepted;
+                } else {
                     deltaFromBytes(b);
+                }
             } catch (const folioman::Error &) {
                 ++refused;
             }
         }
         QVERIFY(refused > 1000); // most damage is seen; none of it crashes
+        QVERIFY(accepted > 20);  // and the equality above was put to the test
     }
 };
 

@@ -181,6 +181,27 @@ private slots:
         QCOMPARE(count("select @@autocommit"), 1);
     }
 
+    // Several calls in one unit of work (as a delta is applied), with a failing batch inside.
+    void nestedTransactions()
+    {
+        c->run("CREATE TABLE Nest (row_id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20) UNIQUE)");
+        {
+            Transaction outer(*c);
+            c->execute("INSERT INTO Nest (name) VALUES ('a')");
+            QVERIFY_THROWS_EXCEPTION(SqlError, c->execute("INSERT INTO Nest (name) VALUES ('b'); INSERT INTO Nest (name) VALUES ('a')"));
+            QCOMPARE(c->query("select group_concat(name) from nest").rows.at(0).at(0).toString(), QString("a"));
+            QVERIFY(c->inTransaction());
+        } // not committed: everything goes
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(count("select count(*) from nest"), 0);
+        {
+            Transaction outer(*c);
+            c->execute("INSERT INTO Nest (name) VALUES ('c')");
+            outer.commit();
+        }
+        QCOMPARE(count("select count(*) from nest"), 1);
+    }
+
     void quoting_data()
     {
         QTest::addColumn<QString>("value");

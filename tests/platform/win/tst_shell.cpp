@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace folioman::win;
@@ -107,6 +108,15 @@ private slots:
                              QStringLiteral("/regserver \"x y\"")));
         QCOMPARE(recorder.commands[0].program, QStringLiteral("pkexec"));
         QCOMPARE(recorder.commands[0].arguments, (QStringList{"/opt/folioman/parser", "/regserver", "x y"}));
+    }
+
+    void runasLooksUpABareName()
+    {
+        QVERIFY(ShellExecute(QStringLiteral("runas"), QStringLiteral("sh")));
+        QCOMPARE(recorder.commands[0].arguments.value(0), QStandardPaths::findExecutable("sh"));
+        QVERIFY(recorder.commands[0].arguments.value(0).startsWith(u'/'));
+        QVERIFY(!ShellExecute(QStringLiteral("runas"), QStringLiteral("no-such-program-here")));
+        QCOMPARE(recorder.commands.size(), 1);
     }
 
     void unknownVerbOrEmptyFileRunsNothing()

@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(raises.size(), 1);
     }
 
+    // A peer that sends half a request is dropped after the request timeout.
+    void silentPeerIsDropped()
+    {
+        SingleInstance first(QStringLiteral("foliodesk"));
+        QVERIFY(first.tryBecomeFirst());
+        QLocalSocket slow;
+        slow.connectToServer(first.socketName());
+        QVERIFY(slow.waitForConnected(2000));
+        slow.write(QByteArray("\0\0\0\x05O", 5));
+        slow.flush();
+        QTest::qWait(200);
+        QCOMPARE(slow.state(), QLocalSocket::ConnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QLocalSocket::UnconnectedState,
+                                  SingleInstance::RequestTimeoutMs + 2000);
+    }
+
     // A malformed request closes that connection only; the next hand-over still works.
     void malformedRequestIsDropped()
     {

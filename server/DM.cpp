@@ -1,0 +1,655 @@
+#include "DM.h"
+
+#include "Connection.h"
+#include "Error.h"
+#include "Gbk.h"
+#include "PacketCodec.h"
+#include "Password.h"
+#include "SqlError.h"
+
+#include <QDir>
+#include <QCborArray>
+#include <QScopeGuard>
+#include <QSet>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+using folioman::Error;
+using folioman::data::ChangeKind;
+using folioman::data::DataPacket;
+using folioman::data::Delta;
+using folioman::data::FieldType;
+using folioman::data::ResolvedChange;
+using folioman::data::TDataSetProvider;
+using folioman::data::TDeltaResolver;
+using folioman::mysql::Connection;
+using folioman::mysql::SqlError;
+
+namespace {
+
+const QString AccountSetName = QStringLiteral("folioman");
+const QString NotLoggedOn = QStringLiteral("尚未登录, 请先登录");
+const QString InvalidLogon = QStringLiteral("帐号或密码无效!");
+
+// Leading and trailing blanks and control characters go, the way the client trims what a user
+// typed into an editor.
+QString trimmedText(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date || t == FieldType::Time
+        || t == FieldType::DateTime;
+}
+
+QString dateTimeText(FieldType type, const QVariant &v)
+{
+    switch (type) {
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        // A date-time at midnight is written as the date alone.
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default: return v.toString();
+    }
+}
+
+// A value as SQL text: "null", a quoted literal for texts, dates and times, 1/0 for Boolean,
+// the bare number otherwise. Nothing of the value reaches the statement unquoted except numbers
+// that the packet decoder has already typed.
+QString sqlLiteral(const Connection &c, FieldType type, const QVariant &v, bool trimTexts)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("null");
+    switch (type) {
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Integer:
+    case FieldType::LargeInt: return QString::number(v.toLongLong());
+    case FieldType::Float:
+    case FieldType::Bcd: return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Blob: {
+        const QByteArray bytes = v.toByteArray();
+        return bytes.isEmpty() ? QStringLiteral("''") : QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return c.quote(dateTimeText(type, v));
+    case FieldType::String:
+    case FieldType::Memo: return c.quote(trimTexts ? trimmedText(v.toString()) : v.toString());
+    }
+    return c.quote(v.toString());
+}
+
+int clampToInt(qint64 n)
+{
+    return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Writes the changes of a delta into one table inside one transaction: one failing change
+// takes every other change back with it, and the count of failures is still reported.
+class TableResolver : public TDeltaResolver
+{
+public:
+    TableResolver(Connection &c, const QString &table) : m_c(c), m_table(Connection::identifier(table))
+    {
+        // The table's own columns: fields of the client's dataset that are not columns (looked
+        // up or calculated on the client) are not written.
+        const DataPacket layout = m_c.query(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1<>1"));
+        for (const auto &f : layout.fields)
+            m_columns.insert(f.name.toLower());
+    }
+
+protected:
+    void beginUpdate() override { m_c.run(QStringLiteral("START TRANSACTION")); }
+    void commitUpdate() override { m_c.run(QStringLiteral("COMMIT")); }
+    void rollbackUpdate() override { m_c.run(QStringLiteral("ROLLBACK")); }
+
+    void applyChange(const Delta &delta, const ResolvedChange &rc) override
+    {
+        QStringList names;
+        QStringList values;
+        for (int i : rc.assignedFields) {
+            const auto &f = delta.fields.at(i);
+            if (!m_columns.contains(f.name.toLower()))
+                continue;
+            names.append(Connection::identifier(f.name));
+            values.append(sqlLiteral(m_c, f.type, rc.change->newValues.value(i), false));
+        }
+        QString where;
+        for (int k = 0; k < rc.keyFields.size(); ++k) {
+            const auto &f = delta.fields.at(rc.keyFields.at(k));
+            where += (k ? QStringLiteral(" AND ") : QString()) + Connection::identifier(f.name) + QLatin1Char('=')
+                + sqlLiteral(m_c, f.type, rc.keyValues.at(k), false);
+        }
+        switch (rc.kind) {
+        case ChangeKind::Insert:
+            m_c.run(QStringLiteral("INSERT INTO ") + m_table + QLatin1Char('(') + names.join(QLatin1Char(','))
+                    + QStringLiteral(")VALUES(") + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+            break;
+        case ChangeKind::Modify: {
+            if (names.isEmpty())
+                return;
+            QStringList sets;
+            for (int i = 0; i < names.size(); ++i)
+                sets.append(names.at(i) + QLatin1Char('=') + values.at(i));
+            const auto r = m_c.run(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
+                                   + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + where);
+            if (r.matched == 0 && r.affected == 0)
+                throw Error(QStringLiteral("记录未找到或已被其他用户修改"));
+            break;
+        }
+        case ChangeKind::Delete: {
+            const auto r = m_c.run(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + where);
+            if (r.affected == 0)
+                throw Error(QStringLiteral("记录未找到或已被其他用户修改"));
+            break;
+        }
+        }
+    }
+
+private:
+    Connection &m_c;
+    QString m_table;
+    QSet<QString> m_columns;
+};
+
+void putText(QByteArray &rec, int offset, const QString &text)
+{
+    const QByteArray gbk = folioman::win::gbkLeft(text, TUserRec::TextBytes);
+    rec[offset] = char(gbk.size());
+    std::memcpy(rec.data() + offset + 1, gbk.constData(), size_t(gbk.size()));
+}
+
+void putInt(QByteArray &rec, int offset, qint32 value)
+{
+    qToLittleEndian(value, rec.data() + offset);
+}
+
+} // namespace
+
+QByteArray TUserRec::pack() const
+{
+    QByteArray rec(Size, '\0');
+    putText(rec, 0, account);
+    putText(rec, 21, user_name);
+    // 42: the password field stays empty: no stored password ever leaves the server.
+    putText(rec, 63, user_oper);
+    putInt(rec, 84, row_id);
+    putInt(rec, 88, user_able);
+    putInt(rec, 92, user_able2);
+    putInt(rec, 96, user_able3);
+    return rec;
+}
+
+struct TDM::Account
+{
+    qint32 rowId = 0;
+    QString name;
+    QString oper;
+    qint32 able = 0, able2 = 0, able3 = 0;
+};
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DM"));
+    m_conn = folioman::mysql::openConnection(AccountSetName);
+    m_currentDb = AccountSetName;
+}
+
+TDM::~TDM()
+{
+    try {
+        logOff();
+    } catch (const Error &e) {
+        qWarning("vaultkeeper: the log-off row could not be written: %s", e.what());
+    }
+}
+
+// ---- helpers -----------------------------------------------------------------------------
+
+void TDM::requireLogon() const
+{
+    if (!loggedOn())
+        throw Error(NotLoggedOn);
+}
+
+void TDM::raisePlain()
+{
+    try {
+        throw;
+    } catch (const SqlError &e) {
+        throw Error(e.message());
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TDM::raiseConverted()
+{
+    try {
+        throw;
+    } catch (const SqlError &e) {
+        // Number and message only: the statement itself is not the client's business.
+        throw SqlError(e.number(), e.message());
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw Error(QString::fromUtf8(e.what()));
+    }
+}
+
+// After a failure the connection must not keep a half-done transaction; a failing ROLLBACK
+// must not hide the failure that is being reported.
+void TDM::rollbackQuietly()
+{
+    try {
+        m_conn->run(QStringLiteral("ROLLBACK"));
+    } catch (const Error &e) {
+        qWarning("vaultkeeper: rollback failed: %s", e.what());
+    }
+}
+
+void TDM::useDatabase(const QString &sob)
+{
+    if (sob.compare(m_currentDb, Qt::CaseInsensitive) == 0)
+        return;
+    m_conn->run(QStringLiteral("USE ") + Connection::identifier(sob));
+    m_currentDb = sob;
+}
+
+// A statement of the client's may change the current database; then the next call sets it
+// again instead of trusting what it last set.
+void TDM::noteStatement(const QString &sql)
+{
+    if (sql.contains(QLatin1String("use"), Qt::CaseInsensitive))
+        m_currentDb.clear();
+}
+
+bool TDM::findAccount(const QString &user, const QString &pw, Account &found)
+{
+    const DataPacket p = m_conn->query(
+        QStringLiteral("SELECT row_id,user_name,user_pw,user_oper,user_able,user_able2,user_able3 "
+                       "FROM folioman.dboper WHERE user_name=")
+        + m_conn->quote(user));
+    if (p.rows.isEmpty())
+        return false;
+    const auto &row = p.rows.first();
+    const QString stored = row.at(2).toString();
+    const auto check = folioman::kit::checkPassword(pw, stored);
+    if (check == folioman::kit::PasswordCheck::Mismatch)
+        return false;
+    found.rowId = row.at(0).toInt();
+    found.name = row.at(1).toString();
+    found.oper = row.at(3).toString();
+    found.able = row.at(4).toInt();
+    found.able2 = row.at(5).toInt();
+    found.able3 = row.at(6).toInt();
+    if (check == folioman::kit::PasswordCheck::MatchRehash)
+        m_conn->execute(QStringLiteral("UPDATE folioman.dboper SET user_pw=")
+                        + m_conn->quote(folioman::kit::hashPassword(pw))
+                        + QStringLiteral(" WHERE row_id=") + QString::number(found.rowId));
+    return true;
+}
+
+void TDM::writeLog(const QString &event)
+{
+    // The names are those remembered at the logon, so the row is written even when the account
+    // was removed meanwhile.
+    m_conn->execute(QStringLiteral("INSERT INTO folioman.dbloginlog(id,user,oper,eventlog,sobook,visittime) VALUES(")
+                    + m_conn->quote(m_callerId) + QLatin1Char(',') + m_conn->quote(m_loginAccount) + QLatin1Char(',')
+                    + m_conn->quote(m_loginOper) + QLatin1Char(',') + m_conn->quote(event) + QLatin1Char(',')
+                    + m_conn->quote(AccountSetName) + QStringLiteral(",NOW())"));
+}
+
+void TDM::logOn(const QString &userid, const Account &account)
+{
+    // A second logon on the same object ends the first session with its own log row.
+    logOff();
+    m_conn->execute(QStringLiteral("UPDATE folioman.dboper SET threadid=") + QString::number(m_clientThreadId)
+                    + QStringLiteral(" WHERE row_id=") + QString::number(account.rowId));
+    m_callerId = userid;
+    m_loginAccount = account.name;
+    m_loginOper = account.oper;
+    writeLog(QStringLiteral("登录"));
+}
+
+void TDM::logOff()
+{
+    if (!loggedOn())
+        return;
+    // Logged out even when the row cannot be written.
+    const auto forget = qScopeGuard([this] {
+        m_loginAccount.clear();
+        m_loginOper.clear();
+    });
+    writeLog(QStringLiteral("退出系统"));
+}
+
+TDataSetProvider &TDM::provider(const QString &name)
+{
+    if (name.compare(QLatin1String("dspQuery"), Qt::CaseInsensitive) == 0)
+        return m_dspQuery;
+    if (name.compare(QLatin1String("dsFetchInfo"), Qt::CaseInsensitive) == 0)
+        return m_dsFetchInfo;
+    if (name.compare(QLatin1String("dsFetchData"), Qt::CaseInsensitive) == 0)
+        return m_dsFetchData;
+    throw Error(QStringLiteral("Provider not exported: ") + name);
+}
+
+// ---- the remote interface ----------------------------------------------------------------
+
+int TDM::ExecutSQL(const QString &sob, const QString &SQL)
+{
+    requireLogon();
+    try {
+        useDatabase(sob);
+        noteStatement(SQL);
+        return clampToInt(m_conn->execute(SQL));
+    } catch (...) {
+        raiseConverted();
+    }
+}
+
+QCborValue TDM::QuerySQL(const QString &sob, const QString &SQL)
+{
+    requireLogon();
+    try {
+        useDatabase(sob);
+        noteStatement(SQL);
+        return folioman::data::encodePacket(m_conn->query(SQL));
+    } catch (...) {
+        raiseConverted();
+    }
+}
+
+int TDM::UpdateDelta(const QString &sob, const QString &tablename, const QCborValue &delta, const QString &)
+{
+    requireLogon();
+    try {
+        useDatabase(sob);
+        const Delta d = folioman::data::decodeDelta(delta);
+        TableResolver resolver(*m_conn, tablename);
+        resolver.allOrNothing = true;
+        // Records are found by row_id alone, whatever key the caller names.
+        return resolver.resolve(d, QStringLiteral("row_id"));
+    } catch (...) {
+        rollbackQuietly();
+        raiseConverted();
+    }
+}
+
+int TDM::UpdateRow(const QString &, const QString &tablename, const QCborValue &delta, const QString &sKeyfield)
+{
+    requireLogon();
+    int value = -1;
+    if (delta.isNull() || delta.isUndefined())
+        return value;
+    try {
+        const QString table = Connection::identifier(tablename);
+        const QString keyName = Connection::identifier(sKeyfield);
+        const Delta d = folioman::data::decodeDelta(delta);
+        const int keyIndex = DataPacket{d.fields, {}}.fieldIndex(sKeyfield);
+        QStringList fieldNames;
+        for (const auto &f : d.fields)
+            fieldNames.append(Connection::identifier(f.name));
+
+        auto keyText = [&](const folioman::data::Row &old) {
+            if (keyIndex < 0)
+                throw Error(QStringLiteral("关键字段 %1 不在数据中").arg(sKeyfield));
+            const QVariant k = old.value(keyIndex);
+            bool ok = false;
+            const qint64 n = k.toLongLong(&ok);
+            if (!k.isValid() || k.isNull() || !ok)
+                throw Error(QStringLiteral("关键字段 %1 的值不是数字").arg(sKeyfield));
+            return QString::number(n);
+        };
+
+        QString key;
+        for (const auto &change : d.changes) {
+            if (change.kind == ChangeKind::Modify) {
+                key = keyText(change.oldValues);
+                QStringList sets;
+                for (int i = 0; i < d.fields.size(); ++i)
+                    if (change.isAssigned(i))
+                        sets.append(fieldNames.at(i) + QLatin1Char('=')
+                                    + sqlLiteral(*m_conn, d.fields.at(i).type, change.newValues.value(i),
+                                                 isTextType(d.fields.at(i).type)));
+                if (sets.isEmpty())
+                    continue;
+                const auto r = m_conn->run(QStringLiteral(" UPDATE ") + table + QStringLiteral(" SET ")
+                                           + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + keyName
+                                           + QLatin1Char('=') + key);
+                if (r.affected > 0 || r.matched > 0)
+                    value = 0;
+            } else if (change.kind == ChangeKind::Insert) {
+                QStringList names, values;
+                for (int i = 0; i < d.fields.size(); ++i)
+                    if (change.isAssigned(i)) {
+                        names.append(fieldNames.at(i));
+                        values.append(sqlLiteral(*m_conn, d.fields.at(i).type, change.newValues.value(i), true));
+                    }
+                const auto r = m_conn->run(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
+                                           + names.join(QLatin1Char(',')) + QStringLiteral(")VALUES(")
+                                           + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+                if (r.affected > 0)
+                    value = clampToInt(qint64(r.lastInsertId));
+            } else {
+                key = keyText(change.oldValues);
+                const auto r = m_conn->run(QStringLiteral(" DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                                           + keyName + QLatin1Char('=') + key);
+                if (r.affected > 0)
+                    value = 0;
+            }
+        }
+    } catch (...) {
+        raiseConverted();
+    }
+    return value;
+}
+
+int TDM::Login(const QString &userid, const QString &user, const QString &pw, QString &sob, QVariant &v)
+{
+    sob = AccountSetName;
+    v = QVariant();
+    Account account;
+    bool found = false;
+    try {
+        found = findAccount(user, pw, account);
+        if (!found)
+            logOff(); // a failed logon leaves no earlier logon standing on this object
+        else
+            logOn(userid, account);
+    } catch (...) {
+        raisePlain();
+    }
+    if (!found)
+        throw Error(InvalidLogon);
+    TUserRec rec;
+    rec.account = account.name;
+    rec.user_name = account.name;
+    rec.user_oper = account.oper;
+    rec.row_id = account.rowId;
+    rec.user_able = account.able;
+    rec.user_able2 = account.able2;
+    rec.user_able3 = account.able3;
+    v = rec.pack();
+    return 1;
+}
+
+int TDM::keylogin(const QString &userid, const QString &user, const QString &pw, QString &sob, QString &oper,
+                  int &able)
+{
+    oper.clear();
+    try {
+        m_accountSet = AccountSetName;
+        useDatabase(m_accountSet);
+        sob = AccountSetName;
+        Account account;
+        if (!findAccount(user, pw, account)) {
+            logOff();
+            return -2;
+        }
+        oper = account.oper;
+        able = account.able;
+        logOn(userid, account);
+    } catch (...) {
+        raisePlain();
+    }
+    return 0;
+}
+
+void TDM::Setip(const QString &ip)
+{
+    m_clientIp = ip;
+}
+
+void TDM::SetThreadID(int ThreadID)
+{
+    m_clientThreadId = ThreadID;
+}
+
+QDateTime TDM::getsysDate()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+QString TDM::getAttachList(const QString &, const QString &relativePath, const QString &exts)
+{
+    requireLogon();
+    return folioman::server::ListFilesByExt(relativePath, exts);
+}
+
+// ---- providers ---------------------------------------------------------------------------
+
+QStringList TDM::AS_GetProviderNames()
+{
+    requireLogon();
+    return {QStringLiteral("dspQuery"), QStringLiteral("dsFetchInfo"), QStringLiteral("dsFetchData")};
+}
+
+QCborValue TDM::AS_GetRecords(const QString &ProviderName, int Count, int &RecsOut, int Options,
+                              const QString &CommandText, QVariant &, QVariant &)
+{
+    requireLogon();
+    TDataSetProvider &p = provider(ProviderName);
+    try {
+        if (!CommandText.isEmpty() && ((Options & grReset) || !p.active())) {
+            noteStatement(CommandText);
+            p.setResult(m_conn->query(CommandText));
+        }
+        if (!p.active())
+            throw Error(QStringLiteral("数据提供者 %1 没有查询语句").arg(ProviderName));
+        const DataPacket packet = p.getRecords(Count);
+        RecsOut = int(packet.rows.size());
+        return folioman::data::encodePacket(packet);
+    } catch (...) {
+        raiseConverted();
+    }
+}
+
+QCborValue TDM::AS_ApplyUpdates(const QString &ProviderName, const QCborValue &Delta, int, int &ErrorCount,
+                                QVariant &)
+{
+    requireLogon();
+    provider(ProviderName);
+    try {
+        const auto d = folioman::data::decodeDelta(Delta);
+        QString table;
+        for (const auto &f : d.fields)
+            if (table.isEmpty())
+                table = f.table;
+        if (table.isEmpty())
+            throw Error(QStringLiteral("无法确定要更新的表"));
+        TableResolver resolver(*m_conn, table);
+        ErrorCount = resolver.resolve(d, QStringLiteral("row_id"));
+        QCborArray errors;
+        for (const QString &e : resolver.errors())
+            errors.append(e);
+        return errors.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(errors);
+    } catch (...) {
+        rollbackQuietly();
+        raiseConverted();
+    }
+}
+
+void TDM::AS_Execute(const QString &ProviderName, const QString &CommandText, QVariant &, QVariant &)
+{
+    requireLogon();
+    provider(ProviderName);
+    if (CommandText.isEmpty())
+        return;
+    try {
+        noteStatement(CommandText);
+        m_conn->execute(CommandText);
+    } catch (...) {
+        raiseConverted();
+    }
+}
+
+QVariant TDM::AS_GetParams(const QString &ProviderName, QVariant &)
+{
+    requireLogon();
+    provider(ProviderName);
+    return QVariant();
+}
+
+// ---- attachment listing ------------------------------------------------------------------
+
+namespace folioman::server {
+
+QString ExtractExtNoDot(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    QString ext = name.mid(dot + 1);
+    if (ext.contains(QLatin1Char('\\')) || ext.contains(QLatin1Char(':')))
+        return QString();
+    ext.chop(1);
+    return ext;
+}
+
+QString ListFilesByExt(const QString &folder, const QString &exts)
+{
+    const QString filter = exts.toLower();
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return QString();
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    QStringList listed;
+    for (const QString &name : names) {
+        const QString ext = ExtractExtNoDot(name).toLower();
+        if (ext.isEmpty() || !filter.contains(ext))
+            continue;
+        // The client splits the list at "," outside quotes and removes the outer quotes, so a
+        // name holding a single quote travels in double quotes. One holding both kinds cannot
+        // be split back and is left out rather than breaking the whole list.
+        const bool single = name.contains(QLatin1Char('\''));
+        const bool dbl = name.contains(QLatin1Char('"'));
+        if (single && dbl)
+            continue;
+        const QChar q = single ? QLatin1Char('"') : QLatin1Char('\'');
+        listed.append(q + name + q);
+    }
+    return listed.join(QLatin1Char(','));
+}
+
+} // namespace folioman::server

@@ -1,0 +1,127 @@
+#pragma once
+// The remote data module: one TDM per client connection, on that connection's thread, with a
+// database connection of its own. The client calls these methods late-bound by name over the
+// local RPC (ProgID "vaultkeeper.DM"); var/out parameters are the non-const references.
+//
+// Nothing but Setip, SetThreadID and getsysDate runs before a successful Login or keylogin on
+// the object. Database failures travel as "<number>,\"<message>\"" so that the client can read
+// the MySQL error number (1062 for a duplicate key) from the start of the text.
+#include "Delta.h"
+#include "Provider.h"
+
+#include <QByteArray>
+#include <QCborValue>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace folioman::mysql {
+class Connection;
+}
+
+// The identity under which the class is registered and found.
+namespace folioman::server {
+
+inline constexpr const char *DmProgId = "vaultkeeper.DM";
+inline constexpr const char *DmClassId = "{6F3C2A41-8D5E-4B7A-9C21-5E0D7B3A9F12}";
+inline constexpr const char *DmDescription = "DM Object";
+} // namespace folioman::server
+
+// The 100-byte user record handed out by Login: four texts of a length byte and 20 GBK bytes
+// (account at 0, the account again at 21, the password field at 42 which always travels empty,
+// the operator's full name at 63), then row_id, user_able, user_able2, user_able3 as
+// little-endian 32-bit integers at 84, 88, 92 and 96.
+struct TUserRec
+{
+    QString account;
+    QString user_name;
+    QString user_oper;
+    qint32 row_id = 0;
+    qint32 user_able = 0;
+    qint32 user_able2 = 0;
+    qint32 user_able3 = 0;
+
+    static constexpr int Size = 100;
+    static constexpr int TextBytes = 20;
+    QByteArray pack() const;
+};
+
+class TDM : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens the object's own connection to folioman. Throws folioman::Error.
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override; // writes the '退出系统' row of a logged-on account, then disconnects
+
+    Q_INVOKABLE int ExecutSQL(const QString &sob, const QString &SQL);
+    Q_INVOKABLE QCborValue QuerySQL(const QString &sob, const QString &SQL);
+    Q_INVOKABLE int UpdateDelta(const QString &sob, const QString &tablename, const QCborValue &delta,
+                                const QString &Keyfield);
+    Q_INVOKABLE int UpdateRow(const QString &sob, const QString &tablename, const QCborValue &delta,
+                              const QString &sKeyfield);
+    Q_INVOKABLE int keylogin(const QString &userid, const QString &user, const QString &pw, QString &sob,
+                             QString &oper, int &able);
+    Q_INVOKABLE void Setip(const QString &ip);
+    Q_INVOKABLE void SetThreadID(int ThreadID);
+    Q_INVOKABLE QDateTime getsysDate();
+    Q_INVOKABLE int Login(const QString &userid, const QString &user, const QString &pw, QString &sob,
+                          QVariant &v);
+    Q_INVOKABLE QString getAttachList(const QString &sob, const QString &relativePath, const QString &exts);
+
+    // The application-server side of the providers dspQuery, dsFetchInfo and dsFetchData.
+    Q_INVOKABLE QStringList AS_GetProviderNames();
+    Q_INVOKABLE QCborValue AS_GetRecords(const QString &ProviderName, int Count, int &RecsOut, int Options,
+                                         const QString &CommandText, QVariant &Params, QVariant &OwnerData);
+    Q_INVOKABLE QCborValue AS_ApplyUpdates(const QString &ProviderName, const QCborValue &Delta, int MaxErrors,
+                                           int &ErrorCount, QVariant &OwnerData);
+    Q_INVOKABLE void AS_Execute(const QString &ProviderName, const QString &CommandText, QVariant &Params,
+                                QVariant &OwnerData);
+    Q_INVOKABLE QVariant AS_GetParams(const QString &ProviderName, QVariant &OwnerData);
+
+    // AS_GetRecords options.
+    enum GetRecordsOption { grMetaData = 1, grReset = 2 };
+
+    bool loggedOn() const { return !m_loginAccount.isEmpty(); }
+    QString clientIp() const { return m_clientIp; }
+
+private:
+    struct Account;
+    bool findAccount(const QString &user, const QString &pw, Account &found);
+    void logOn(const QString &userid, const Account &account);
+    void logOff();
+    void writeLog(const QString &event);
+    void requireLogon() const;
+    void useDatabase(const QString &sob);
+    void noteStatement(const QString &sql);
+    folioman::data::TDataSetProvider &provider(const QString &name);
+    void rollbackQuietly();
+    [[noreturn]] static void raiseConverted(); // database errors as "<number>,\"<message>\""
+    [[noreturn]] static void raisePlain();     // database errors as their message only
+
+    std::unique_ptr<folioman::mysql::Connection> m_conn;
+    QString m_currentDb;
+    QString m_clientIp;
+    QString m_loginAccount;
+    QString m_loginOper; // kept so that the log rows name the account even after it is removed
+    QString m_callerId;
+    QString m_accountSet;
+    qint32 m_clientThreadId = 0;
+    folioman::data::TDataSetProvider m_dspQuery;
+    folioman::data::TDataSetProvider m_dsFetchInfo;
+    folioman::data::TDataSetProvider m_dsFetchData;
+};
+
+namespace folioman::server {
+
+// The quoted file list of getAttachList: the entries of folder whose extension (without its
+// last character) occurs inside exts, each in single quotes (double quotes for a name that
+// holds a single quote), joined by ",". A folder that cannot be read gives "".
+QString ListFilesByExt(const QString &folder, const QString &exts);
+QString ExtractExtNoDot(const QString &name);
+
+} // namespace folioman::server

@@ -1,0 +1,25 @@
+// vaultkeeper: the database server program. It runs once per machine, keeps the embedded
+// database, serves the data module to the archive clients and shows the administration window
+// from its tray icon.
+#include "VaultServer.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Started for a client on a machine without a desktop, the server still serves: its
+    // window and tray icon simply have nowhere to show.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vaultkeeper"));
+    // The window only hides; the program ends through its menu or after its last client.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    folioman::server::TVaultServer server;
+    const int code = server.start(QApplication::arguments().mid(1));
+    if (code >= 0)
+        return code;
+    return QApplication::exec();
+}

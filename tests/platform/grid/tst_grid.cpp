@@ -1,0 +1,661 @@
+// The data grid over a client dataset: columns, lookups, sorting by title click, selections,
+// cut/copy/paste/delete, find, the exports read back, and the print preview.
+#include "TestSupport.h"
+
+#include "ClientDataSet.h"
+#include "DBGridEh.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "GridDataSource.h"
+#include "GridDialogs.h"
+#include "GridExport.h"
+#include "GridFind.h"
+#include "GridModel.h"
+#include "GridPrint.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QClipboard>
+#include <QDate>
+#include <QDomDocument>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+
+using namespace folioman::data;
+
+using namespace folioman::grid;
+using folioman::data::DataPacket;
+using folioman::data::FieldDef;
+using folioman::data::FieldType;
+namespace dialogs = folioman::win::dialogs;
+Q_DECLARE_METATYPE(TColumnEh *)
+
+namespace {
+
+FieldDef fieldDef(const QString &name, FieldType type, int size = 0)
+{
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+// Four records with Chinese text, a comma and a quote, a number and a memo.
+DataPacket samplePacket()
+{
+    DataPacket p;
+    p.fields = {fieldDef(QStringLiteral("row_id"), FieldType::Integer),
+                fieldDef(QStringLiteral("title"), FieldType::String, 40),
+                fieldDef(QStringLiteral("pages"), FieldType::Integer),
+                fieldDef(QStringLiteral("status"), FieldType::Integer),
+                fieldDef(QStringLiteral("note"), FieldType::Memo)};
+    p.rows = {{1, QStringLiteral("档案甲"), 12, 1, QStringLiteral("备注")},
+              {2, QStringLiteral("文书, \"乙\""), 3, 0, QVariant()},
+              {3, QStringLiteral("丙卷"), 40, -1, QStringLiteral("x")},
+              {4, QStringLiteral("丁"), 7, 1, QVariant()}};
+    return p;
+}
+
+struct Fixture
+{
+    TClientDataSet ds;
+    TDBGridEh grid;
+
+    Fixture()
+    {
+        ds.setData(samplePacket());
+        grid.resize(600, 300);
+        grid.setMultiSelect(true);
+        grid.setDataSet(&ds);
+        grid.BeginUpdate();
+        grid.AddColumn(QStringLiteral("title"), QStringLiteral("题名"))->setTitleButton(true);
+        grid.AddColumn(QStringLiteral("pages"), QStringLiteral("页数"))->setTitleButton(true);
+        TColumnEh *status = grid.AddColumn(QStringLiteral("status"), QStringLiteral("状态"));
+        status->setKeyList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")});
+        status->setPickList({QStringLiteral("可见"), QStringLiteral("隐藏"), QStringLiteral("停用")});
+        grid.AddColumn(QStringLiteral("note"), QStringLiteral("备注"))->setTitleButton(true);
+        grid.EndUpdate();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    QString cell(int row, int column) const
+    {
+        return grid.columnModel()->index(row, column).data().toString();
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << cell(r, 0);
+        return out;
+    }
+};
+
+QStringList parseCsvLine(const QString &line)
+{
+    QStringList out;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            out << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    out << field;
+    return out;
+}
+
+QByteArray zipEntry(const QString &zipPath, const QString &entry)
+{
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(entry))
+        return {};
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The cells of the first sheet, shared strings resolved, as rows of texts.
+QList<QStringList> readXlsx(const QString &path)
+{
+    QStringList shared;
+    QXmlStreamReader ss(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    while (!ss.atEnd())
+        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
+            shared << ss.readElementText();
+    QList<QStringList> rows;
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString type;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement())
+            continue;
+        if (sheet.name() == QLatin1String("row")) {
+            rows.append(QStringList());
+        } else if (sheet.name() == QLatin1String("c")) {
+            type = sheet.attributes().value(QLatin1String("t")).toString();
+            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
+            const int col = ref.at(0).unicode() - 'A';
+            while (rows.last().size() < col)
+                rows.last() << QString();
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            rows.last() << (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
+        }
+    }
+    return rows;
+}
+
+QString decodeRtf(const QByteArray &rtf)
+{
+    QString out;
+    static const QRegularExpression u(QStringLiteral("\\\\u(-?\\d+)\\?"));
+    QString text = QString::fromLatin1(rtf);
+    qsizetype pos = 0;
+    for (auto m = u.globalMatch(text); m.hasNext();) {
+        const auto hit = m.next();
+        out += text.mid(pos, hit.capturedStart() - pos);
+        out += QChar(ushort(qint16(hit.captured(1).toInt())));
+        pos = hit.capturedEnd();
+    }
+    out += text.mid(pos);
+    return out;
+}
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { dialogs::clear(); }
+
+    void columnsMapFieldsAndLookups()
+    {
+        Fixture f;
+        QCOMPARE(f.grid.columnModel()->columnCount(), 4);
+        QCOMPARE(f.grid.columnModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("题名"));
+        QCOMPARE(f.cell(0, 0), QStringLiteral("档案甲"));
+        QCOMPARE(f.cell(1, 2), QStringLiteral("隐藏"));
+        QCOMPARE(f.cell(2, 2), QStringLiteral("停用"));
+        // A shown lookup text is written back as its stored key.
+        QVERIFY(f.grid.columnModel()->setData(f.grid.columnModel()->index(3, 2), QStringLiteral("停用"), Qt::EditRole));
+        f.ds.post();
+        QCOMPARE(f.ds.valueAt(3, 3).toInt(), -1);
+        // A column whose field is missing shows nothing instead of another column's data.
+        TColumnEh *ghost = f.grid.AddColumn(QStringLiteral("nosuchfield"), QStringLiteral("无"));
+        QCOMPARE(f.cell(0, ghost->Index()), QString());
+        // Read-only column and read-only grid refuse edits.
+        f.grid.Columns().at(0)->setReadOnly(true);
+        QVERIFY(!(f.grid.columnModel()->flags(f.grid.columnModel()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(f.grid.columnModel()->flags(f.grid.columnModel()->index(0, 1)) & Qt::ItemIsEditable);
+        f.grid.setReadOnly(true);
+        QVERIFY(!(f.grid.columnModel()->flags(f.grid.columnModel()->index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    void cellParamsColourRowsByHandler()
+    {
+        Fixture f;
+        f.grid.setCellParamsHandler([&f](int row, const TColumnEh &, TCellParams &p) {
+            if (f.ds.valueAt(row, 3).toInt() < 0)
+                p.background = QColor(0xFF, 0x00, 0xFF);
+        });
+        QCOMPARE(f.grid.columnModel()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0x00, 0xFF));
+        QVERIFY(!f.grid.columnModel()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    void titleClickSortsThroughTheDataSetIndex()
+    {
+        Fixture f;
+        QHeaderView *header = f.grid.horizontalHeader();
+        const QPoint pagesTitle(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, pagesTitle);
+        // First click: descending, marker down.
+        QCOMPARE(f.ds.indexName(), QStringLiteral("px"));
+        QCOMPARE(f.titles(), (QStringList{QStringLiteral("丙卷"), QStringLiteral("档案甲"), QStringLiteral("丁"), QStringLiteral("文书, \"乙\"")}));
+        QCOMPARE(f.grid.Columns().at(1)->SortMarker(), TSortMarker::Down);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, pagesTitle);
+        QCOMPARE(f.grid.Columns().at(1)->SortMarker(), TSortMarker::Up);
+        QCOMPARE(f.cell(0, 1), QStringLiteral("3"));
+        // A memo column does not sort and keeps the markers as they were.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+        QCOMPARE(f.grid.Columns().at(3)->SortMarker(), TSortMarker::None);
+        QCOMPARE(f.grid.Columns().at(1)->SortMarker(), TSortMarker::Up);
+        QCOMPARE(f.cell(0, 1), QStringLiteral("3"));
+        // A column without title button ignores the click.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+        QCOMPARE(f.grid.Columns().at(2)->SortMarker(), TSortMarker::None);
+    }
+
+    void selectionTypesAndArea()
+    {
+        Fixture f;
+        QCOMPARE(f.grid.SelectionType(), TGridSelectionType::None);
+        f.grid.setCurrentCell(1, 1);
+        GridArea area = f.grid.SelectedArea();
+        QCOMPARE(area.rows, QList<int>{1});
+        QCOMPARE(area.columns, QList<int>{1});
+        // Clicking the row indicators selects records.
+        QHeaderView *rows = f.grid.verticalHeader();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(3, rows->sectionViewportPosition(0) + 3));
+        QCOMPARE(f.grid.SelectionType(), TGridSelectionType::RecordBookmarks);
+        QCOMPARE(f.grid.SelectedRows(), QList<int>{0});
+        f.grid.selectionModel()->select(f.grid.columnModel()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(f.grid.SelectionType(), TGridSelectionType::RecordBookmarks);
+        QCOMPARE(f.grid.SelectedRows(), (QList<int>{0, 2}));
+        f.grid.SelectAll();
+        QCOMPARE(f.grid.SelectionType(), TGridSelectionType::All);
+        f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(1, 0), f.grid.columnModel()->index(2, 1)),
+                                        QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(f.grid.SelectionType(), TGridSelectionType::Rectangle);
+        area = f.grid.SelectedArea();
+        QCOMPARE(area.rows, (QList<int>{1, 2}));
+        QCOMPARE(area.columns, (QList<int>{0, 1}));
+    }
+
+    void deletingSelectedRecordsAsksOnce()
+    {
+        Fixture f;
+        auto selectRows = [&f] {
+            f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(0, 0), f.grid.columnModel()->index(0, 3)),
+                                            QItemSelectionModel::ClearAndSelect);
+            f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(2, 0), f.grid.columnModel()->index(3, 3)),
+                                            QItemSelectionModel::Select);
+        };
+        selectRows();
+        dialogs::setNextAnswer(QMessageBox::Cancel);
+        f.grid.DeleteSelection();
+        QCOMPARE(dialogs::shown().size(), 1);
+        QCOMPARE(f.ds.recordCount(), 4);
+        dialogs::clear();
+        selectRows();
+        dialogs::setNextAnswer(QMessageBox::Ok);
+        f.grid.DeleteSelection();
+        QCOMPARE(dialogs::shown().size(), 1);
+        QCOMPARE(dialogs::shown().at(0).text, QStringLiteral("删除记录吗"));
+        QCOMPARE(dialogs::shown().at(0).icon, QMessageBox::Question);
+        QCOMPARE(f.titles(), QStringList{QStringLiteral("文书, \"乙\"")});
+        QCOMPARE(f.ds.changeCount(), 3);
+    }
+
+    void copyPasteAndClearCells()
+    {
+        Fixture f;
+        f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(0, 0), f.grid.columnModel()->index(1, 1)),
+                                        QItemSelectionModel::ClearAndSelect);
+        f.grid.CopySelection();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("档案甲\t12\r\n文书, \"乙\"\t3"));
+        // Paste from the current cell on, skipping the read-only column.
+        f.grid.Columns().at(1)->setReadOnly(true);
+        f.grid.ClearSelection();
+        f.grid.setCurrentCell(2, 0);
+        f.grid.PasteFromClipboard();
+        f.ds.checkBrowseMode();
+        QCOMPARE(f.titles(), (QStringList{QStringLiteral("档案甲"), QStringLiteral("文书, \"乙\""), QStringLiteral("档案甲"), QStringLiteral("文书, \"乙\"")}));
+        QCOMPARE(f.cell(2, 1), QStringLiteral("40"));
+        // Deleting a cell rectangle empties the editable cells and keeps the records.
+        f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(0, 0), f.grid.columnModel()->index(1, 1)),
+                                        QItemSelectionModel::ClearAndSelect);
+        f.grid.DeleteSelection();
+        f.ds.checkBrowseMode();
+        QCOMPARE(dialogs::shown().size(), 0);
+        QCOMPARE(f.ds.recordCount(), 4);
+        QVERIFY(!f.ds.valueAt(0, 1).isValid());
+        QCOMPARE(f.cell(0, 1), QStringLiteral("12"));
+    }
+
+    void findCell_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fromRow");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("wholeCell");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("first from nothing") << QStringLiteral("卷") << -1 << true << false << 2 << 0;
+        QTest::newRow("wraps around") << QStringLiteral("档案") << 1 << true << false << 0 << 0;
+        QTest::newRow("lookup text") << QStringLiteral("停用") << -1 << true << false << 2 << 2;
+        QTest::newRow("backwards") << QStringLiteral("1") << -1 << false << false << 0 << 1;
+        QTest::newRow("whole cell") << QStringLiteral("丁") << -1 << true << true << 3 << 0;
+        QTest::newRow("none") << QStringLiteral("戊") << -1 << true << false << -1 << -1;
+    }
+
+    void findCell()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fromRow);
+        QFETCH(bool, forward);
+        QFETCH(bool, wholeCell);
+        Fixture f;
+        FindOptions o;
+        o.columns = {0, 1, 2};
+        o.forward = forward;
+        o.wholeCell = wholeCell;
+        const QModelIndex from = fromRow < 0 ? QModelIndex() : f.grid.columnModel()->index(fromRow, 0);
+        const QModelIndex hit = folioman::grid::findCell(*f.grid.columnModel(), text, from, o);
+        QTEST(hit.row(), "row");
+        QTEST(hit.column(), "column");
+    }
+
+    void findDialogMovesTheCurrentRecord()
+    {
+        Fixture f;
+        f.grid.setCurrentCell(0, 0);
+        f.grid.ShowFindDialog(QStringLiteral("丁"));
+        auto *dlg = f.grid.findChild<TDBGridEhFindDlg *>(QStringLiteral("GridFindDialog"));
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->findChild<QLineEdit *>(QStringLiteral("edtText"))->text(), QStringLiteral("丁"));
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btFind")), Qt::LeftButton);
+        QCOMPARE(f.grid.currentRow(), 3);
+        QCOMPARE(f.ds.recNo(), 4);
+    }
+
+    void extensionRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("appended") << QStringLiteral("report") << int(ExportFormat::Xlsx) << QStringLiteral("report.xlsx");
+        QTest::newRow("kept upper case") << QStringLiteral("report.XLSX") << int(ExportFormat::Xlsx) << QStringLiteral("report.XLSX");
+        QTest::newRow("no dot") << QStringLiteral("myxlsx") << int(ExportFormat::Xlsx) << QStringLiteral("myxlsx.xlsx");
+        QTest::newRow("other format's") << QStringLiteral("a.csv") << int(ExportFormat::Text) << QStringLiteral("a.csv.txt");
+        QTest::newRow("htm") << QStringLiteral("page.HTM") << int(ExportFormat::Html) << QStringLiteral("page.HTM");
+        QTest::newRow("rtf") << QStringLiteral("doc") << int(ExportFormat::Rtf) << QStringLiteral("doc.rtf");
+        QTest::newRow("csv") << QStringLiteral("list.txt") << int(ExportFormat::Csv) << QStringLiteral("list.txt.csv");
+    }
+
+    void extensionRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QTEST(withFormatExtension(name, ExportFormat(format)), "expected");
+    }
+
+    void exportsReadBack()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        f.grid.SelectAll();
+        const QList<QStringList> expected = {
+            {QStringLiteral("题名"), QStringLiteral("页数"), QStringLiteral("状态"), QStringLiteral("备注")},
+            {QStringLiteral("档案甲"), QStringLiteral("12"), QStringLiteral("可见"), QStringLiteral("备注")},
+            {QStringLiteral("文书, \"乙\""), QStringLiteral("3"), QStringLiteral("隐藏"), QString()},
+            {QStringLiteral("丙卷"), QStringLiteral("40"), QStringLiteral("停用"), QStringLiteral("x")},
+            {QStringLiteral("丁"), QStringLiteral("7"), QStringLiteral("可见"), QString()}};
+
+        const QString xlsx = dir.filePath(QStringLiteral("导出.xlsx"));
+        f.grid.ExportSelection(ExportFormat::Xlsx, xlsx);
+        QList<QStringList> sheet = readXlsx(xlsx);
+        for (QStringList &row : sheet)
+            while (row.size() < 4)
+                row << QString();
+        QCOMPARE(sheet, expected);
+        // Numbers are stored as numbers, texts as shared strings.
+        QVERIFY(zipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<c r=\"B2\"><v>12</v></c>"));
+
+        const QString csv = dir.filePath(QStringLiteral("a.csv"));
+        f.grid.ExportSelection(ExportFormat::Csv, csv);
+        QByteArray bytes = folioman::test::readFile(csv);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(parseCsvLine(lines.at(i)), expected.at(i));
+
+        const QString htm = dir.filePath(QStringLiteral("a.htm"));
+        f.grid.ExportSelection(ExportFormat::Html, htm);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(folioman::test::readFile(htm)));
+        const QDomNodeList trs = doc.elementsByTagName(QStringLiteral("tr"));
+        QCOMPARE(trs.size(), 5);
+        for (int i = 0; i < trs.size(); ++i) {
+            QStringList cells;
+            for (QDomElement c = trs.at(i).firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                cells << c.text();
+            QCOMPARE(cells, expected.at(i));
+        }
+        QCOMPARE(trs.at(1).childNodes().at(1).toElement().attribute(QStringLiteral("align")), QStringLiteral("right"));
+
+        const QString txt = dir.filePath(QStringLiteral("a.txt"));
+        f.grid.ExportSelection(ExportFormat::Text, txt);
+        lines = QString::fromUtf8(folioman::test::readFile(txt).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(2).split(QLatin1Char('\t')), expected.at(2));
+
+        const QString rtf = dir.filePath(QStringLiteral("a.rtf"));
+        f.grid.ExportSelection(ExportFormat::Rtf, rtf);
+        bytes = folioman::test::readFile(rtf);
+        QVERIFY(bytes.startsWith("{\\rtf1"));
+        QVERIFY(!bytes.contains(char(0xE6))); // RTF is 7-bit: Chinese travels as \u escapes
+        const QString text = decodeRtf(bytes);
+        for (const QStringList &row : expected)
+            for (const QString &cell : row)
+                QVERIFY2(text.contains(cell), qPrintable(cell));
+    }
+
+    void exportWritesOnlyTheSelectedArea()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        f.grid.selectionModel()->select(QItemSelection(f.grid.columnModel()->index(2, 0), f.grid.columnModel()->index(3, 0)),
+                                        QItemSelectionModel::ClearAndSelect);
+        const QString csv = dir.filePath(QStringLiteral("part.csv"));
+        f.grid.ExportSelection(ExportFormat::Csv, csv);
+        QCOMPARE(QString::fromUtf8(folioman::test::readFile(csv).mid(3)),
+                 QStringLiteral("题名\r\n丙卷\r\n丁\r\n"));
+        // An unwritable path is an error, not a silent success.
+        for (auto format : {ExportFormat::Xlsx, ExportFormat::Csv}) {
+            const QString bad = dir.filePath(QStringLiteral("no/such/dir/x.") + formatExtension(format));
+            bool thrown = false;
+            try {
+                f.grid.ExportSelection(format, bad);
+            } catch (const folioman::Error &) {
+                thrown = true;
+            }
+            QVERIFY(thrown);
+        }
+    }
+
+    void printPreviewThroughTheSeam()
+    {
+        Fixture f;
+        f.grid.setHint(QStringLiteral("借阅清单 %[Today] %[oper]"));
+        QString header;
+        QString body;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+        folioman::grid::testing::setPreviewHook([&](const GridPrintJob &job) {
+            header = job.headerCentre;
+            body = job.document->toPlainText();
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            job.paint(&printer);
+        });
+        showPrintPreview(&f.grid);
+        folioman::grid::testing::setPreviewHook({});
+        QCOMPARE(header, QStringLiteral("借阅清单 ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" "));
+        QVERIFY(body.contains(QStringLiteral("丙卷")));
+        QVERIFY(body.contains(QStringLiteral("题名")));
+        QVERIFY(folioman::test::readFile(pdf).startsWith("%PDF"));
+    }
+
+    void frozenColumnsAndFloatingButton()
+    {
+        Fixture f;
+        f.grid.setFrozenCols(1);
+        auto views = f.grid.findChildren<QTableView *>();
+        QTableView *frozen = nullptr;
+        for (QTableView *v : views)
+            if (v != &f.grid)
+                frozen = v;
+        QVERIFY(frozen && frozen->isVisible());
+        QVERIFY(!frozen->isColumnHidden(0));
+        QVERIFY(frozen->isColumnHidden(1));
+        QCOMPARE(frozen->width(), f.grid.Columns().at(0)->Width());
+
+        QPushButton button(QStringLiteral("卷内"));
+        f.grid.setFloatingButton(&button, f.grid.Columns().at(1), 42);
+        QVERIFY(button.isVisible()); // over the dataset's current record, the first
+        QCOMPARE(button.geometry().top(), f.grid.CellRect(1, 0).top() - 1);
+        f.grid.setCurrentCell(2, 0);
+        QCOMPARE(f.ds.recNo(), 3);
+        QVERIFY(button.isVisible());
+        const QRect cell = f.grid.CellRect(1, 2);
+        QCOMPARE(button.geometry(), QRect(cell.right() - 41, cell.top() - 1, 42, cell.height() + 2));
+        f.ds.setRecNo(1); // the dataset moves: grid and button follow
+        QCOMPARE(f.grid.currentRow(), 0);
+        QCOMPARE(button.geometry().top(), f.grid.CellRect(1, 0).top() - 1);
+        f.ds.close();
+        QVERIFY(!button.isVisible());
+    }
+
+    void optimizeWidths()
+    {
+        Fixture f;
+        for (TColumnEh *c : f.grid.Columns())
+            c->setWidth(20);
+        QSignalSpy spy(&f.grid, &TDBGridEh::columnWidthsChanged);
+        f.grid.OptimizeColumnWidths();
+        QCOMPARE(spy.size(), 1);
+        const QFontMetrics fm = f.grid.horizontalHeader()->fontMetrics();
+        for (TColumnEh *c : f.grid.Columns()) {
+            QVERIFY(c->Width() >= fm.horizontalAdvance(c->Title()) + 10);
+            QVERIFY(c->Width() != 64);
+        }
+        QVERIFY(f.grid.Columns().at(0)->Width() >= fm.horizontalAdvance(QStringLiteral("文书, \"乙\"")));
+        QCOMPARE(f.grid.Columns().at(3)->Width(), fm.horizontalAdvance(QStringLiteral("备注")) + 10); // memo: title only
+
+        // One data row: nothing changes.
+        DataPacket one = samplePacket();
+        one.rows.resize(1);
+        f.ds.setData(one);
+        for (TColumnEh *c : f.grid.Columns())
+            c->setWidth(20);
+        f.grid.OptimizeColumnWidths();
+        for (TColumnEh *c : f.grid.Columns())
+            QCOMPARE(c->Width(), 20);
+    }
+
+    void pickListEditorAndCellButton()
+    {
+        Fixture f;
+        TColumnEh *status = f.grid.Columns().at(2);
+        status->setButtonStyle(TColumnButtonStyle::Ellipsis);
+        QSignalSpy clicks(&f.grid, &TDBGridEh::cellButtonClick);
+        f.grid.setCurrentCell(1, 2);
+        const QRect cell = f.grid.visualRect(f.grid.columnModel()->index(1, 2));
+        QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<TColumnEh *>(), status);
+        // The lookup column edits in a fixed list of its texts and stores the key.
+        f.grid.edit(f.grid.columnModel()->index(1, 2));
+        auto *box = f.grid.viewport()->findChild<QComboBox *>();
+        QVERIFY(box);
+        QVERIFY(!box->isEditable());
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentText(), QStringLiteral("隐藏"));
+        box->setCurrentIndex(2);
+        Q_EMIT f.grid.itemDelegate()->commitData(box); // what the delegate sends on Enter
+        f.ds.checkBrowseMode();
+        QCOMPARE(f.ds.valueAt(1, 3).toInt(), -1);
+    }
+
+    void draggedColumnMovesInTheColumnList()
+    {
+        Fixture f;
+        QSignalSpy widths(&f.grid, &TDBGridEh::columnWidthsChanged);
+        TColumnEh *status = f.grid.Columns().at(2);
+        f.grid.horizontalHeader()->moveSection(2, 0); // what a drag of the third title does
+        QCOMPARE(status->Index(), 0);
+        QCOMPARE(f.grid.Columns().at(1)->FieldName(), QStringLiteral("title"));
+        QCOMPARE(f.grid.Columns().at(2)->FieldName(), QStringLiteral("pages"));
+        // The view shows the list's order one to one, with the data following its column.
+        QCOMPARE(f.grid.horizontalHeader()->visualIndex(0), 0);
+        QCOMPARE(f.cell(1, 0), QStringLiteral("隐藏"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("文书, \"乙\""));
+        QCOMPARE(widths.size(), 1);
+        // A width dragged by the user lands in the column.
+        f.grid.horizontalHeader()->resizeSection(1, 123);
+        QCOMPARE(f.grid.Columns().at(1)->Width(), 123);
+        QCOMPARE(widths.size(), 2);
+    }
+
+    void columnPopupMenu()
+    {
+        Fixture f;
+        QMenu menu;
+        menu.addAction(QStringLiteral("查找搜索"));
+        f.grid.Columns().at(1)->setPopupMenu(&menu);
+        QWidget *vp = f.grid.viewport();
+        const QPoint cell = f.grid.visualRect(f.grid.columnModel()->index(0, 1)).center();
+        QContextMenuEvent onColumn(QContextMenuEvent::Mouse, cell, vp->mapToGlobal(cell));
+        QApplication::sendEvent(vp, &onColumn);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        const QPoint other = f.grid.visualRect(f.grid.columnModel()->index(0, 0)).center();
+        QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, other, vp->mapToGlobal(other));
+        QApplication::sendEvent(vp, &elsewhere);
+        QVERIFY(!menu.isVisible());
+        // From the keyboard: the current cell's column.
+        f.grid.setCurrentCell(2, 1);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), f.grid.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&f.grid, &key);
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+    }
+
+    void bareItemModelWorksToo()
+    {
+        QStandardItemModel model(3, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("a"), QStringLiteral("b")});
+        for (int r = 0; r < 3; ++r)
+            model.setItem(r, 1, new QStandardItem(QString::number(3 - r)));
+        TDBGridEh grid;
+        grid.setDataModel(&model);
+        grid.AddAllColumns();
+        grid.Columns().at(1)->setTitleButton(true);
+        QCOMPARE(grid.Columns().size(), size_t(2));
+        QVERIFY(grid.SortByColumn(grid.Columns().at(1)));
+        QCOMPARE(grid.columnModel()->index(0, 1).data().toString(), QStringLiteral("3"));
+        QVERIFY(grid.SortByColumn(grid.Columns().at(1)));
+        QCOMPARE(grid.columnModel()->index(0, 1).data().toString(), QStringLiteral("1"));
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestGrid)
+#include "tst_grid.moc"
