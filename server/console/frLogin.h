@@ -1,5 +1,6 @@
 #pragma once
 // The console's start frame: one button that opens the administrator login.
+#include "frAccount.h"
 #include "frBase.h"
 
 #include <QPointer>
@@ -7,7 +8,7 @@
 
 namespace Ui { class TfrLogin; }
 class TPNGButton;
-class TfrAccount;
+
 
 class TfrLogin : public TfrBase
 {
