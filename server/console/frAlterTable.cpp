@@ -7,7 +7,8 @@
 #include "ConsoleHost.h"
 #include "ConsoleLog.h"
 #include "Connection.h"
-#include "DataSetModel.h"
+#include "DBGridEh.h"
+#include "GridColumn.h"
 #include "PNGButton.h"
 #include "StructureEditor.h"
 #include "TableDelta.h"
@@ -20,8 +21,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
-#include <QTableView>
 
 using namespace folioman;
 
@@ -40,36 +39,6 @@ const Column Columns[] = {
     {"dwidth", "宽度", 58, Qt::AlignRight},         {"dtop", "顶位置", 58, Qt::AlignRight},
     {"dleft", "左位置", 58, Qt::AlignRight},         {"galign", "对齐", 43, Qt::AlignLeft},
     {"dfstyle", "字段类型", 68, Qt::AlignLeft}};
-
-class LayoutDelegate : public QStyledItemDelegate
-{
-public:
-    LayoutDelegate(data::TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const data::TField *f = m_model->fieldOfColumn(index.column());
-        if (!f)
-            return;
-        const QVariant v = m_model->dataSet()->valueAt(index.row(), f->index());
-        const QString text = TfrAlterTable::keyText(f->fieldName(), v);
-        if (!text.isNull())
-            option->text = text;
-        const int colour = TfrAlterTable::keyColor(f->fieldName(), v);
-        if (colour >= 0)
-            option->palette.setColor(QPalette::Text, kit::toQColor(TColor(colour)));
-        if (f->fieldName() == QLatin1String("gfield"))
-            option->backgroundBrush = kit::toQColor(0xFFDFDD);
-        for (const Column &c : Columns)
-            if (f->fieldName() == QLatin1String(c.field))
-                option->displayAlignment = c.align | Qt::AlignVCenter;
-    }
-
-private:
-    data::TDataSetModel *m_model;
-};
 
 } // namespace
 
@@ -179,18 +148,45 @@ TfrAlterTable::TfrAlterTable(const QString &table, QWidget *parent)
     Panel1->setFrameShape(QFrame::Box);
 
     CDS = new data::TClientDataSet(this);
-    m_model = new data::TDataSetModel(CDS, this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new LayoutDelegate(m_model, DBGrid1));
-    DBGrid1->verticalHeader()->setDefaultSectionSize(28);
-    DBGrid1->horizontalHeader()->setFixedHeight(20);
-    DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        const data::TField *f = m_model->fieldOfColumn(index.column());
-        if (f && f->fieldName() == QLatin1String("dfstyle")) {
-            CDS->setRecNo(index.row() + 1);
+    DBGrid1->setDataSet(CDS);
+    DBGrid1->setAllowEditing(true);
+    DBGrid1->setAllowDelete(true);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(20);
+    DBGrid1->BeginUpdate();
+    for (const Column &col : Columns) {
+        TColumnEh *c = DBGrid1->AddColumn(QString::fromLatin1(col.field), QString::fromUtf8(col.title));
+        c->setWidth(col.width);
+        c->setAlignment(col.align | Qt::AlignVCenter);
+    }
+    TColumnEh *name = DBGrid1->ColumnByField(QStringLiteral("gfield"));
+    name->setReadOnly(true);
+    name->setColor(kit::toQColor(0xFFDFDD));
+    DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setKeyList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")});
+    DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setPickList({QStringLiteral("可见"), QStringLiteral("隐藏"), QStringLiteral("停用")});
+    DBGrid1->ColumnByField(QStringLiteral("galign"))->setKeyList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    DBGrid1->ColumnByField(QStringLiteral("galign"))->setPickList({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("中对齐")});
+    TColumnEh *style = DBGrid1->ColumnByField(QStringLiteral("dfstyle"));
+    QStringList keys, texts;
+    for (int k = -1; k <= 6; ++k) {
+        keys << QString::number(k);
+        texts << keyText(QStringLiteral("dfstyle"), k);
+    }
+    style->setKeyList(keys);
+    style->setPickList(texts);
+    style->setButtonStyle(TColumnButtonStyle::Ellipsis);
+    DBGrid1->EndUpdate();
+    DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &column, TCellParams &params) {
+        const data::TField *f = CDS->findField(column.FieldName());
+        if (!f)
+            return;
+        const int colour = keyColor(f->fieldName(), CDS->valueAt(row, f->index()));
+        if (colour >= 0)
+            params.text = kit::toQColor(TColor(colour));
+    });
+    connect(DBGrid1, &TDBGridEh::cellButtonClick, this, [this](TColumnEh *column) {
+        if (column->FieldName() == QLatin1String("dfstyle"))
             openInputType();
-        }
     });
     connect(CDS, &data::TClientDataSet::stateChanged, this, [this] {
         if (CDS->state() == data::DataSetState::Edit || CDS->state() == data::DataSetState::Insert)
@@ -229,31 +225,7 @@ void TfrAlterTable::reload()
     CDS->close();
     CDS->setData(c.query(QStringLiteral(" SELECT * FROM dbugridinterface WHERE tablename=") + c.quote(m_table)
                          + QStringLiteral(" ORDER BY dorder ")));
-    setColumns();
     PNGButton2->setEnabled(false);
-}
-
-void TfrAlterTable::setColumns()
-{
-    for (int i = 0; i < CDS->fieldCount(); ++i)
-        CDS->field(i)->setVisible(false);
-    for (const Column &col : Columns)
-        if (data::TField *f = CDS->findField(QString::fromLatin1(col.field))) {
-            f->setVisible(true);
-            f->setDisplayLabel(QString::fromUtf8(col.title));
-            if (f->fieldName() == QLatin1String("gfield"))
-                f->setReadOnly(true);
-        }
-    m_model->refreshColumns();
-    QHeaderView *header = DBGrid1->horizontalHeader();
-    int visual = 0;
-    for (const Column &col : Columns) {
-        const int logical = m_model->columnOfField(QString::fromLatin1(col.field));
-        if (logical < 0)
-            continue;
-        header->moveSection(header->visualIndex(logical), visual++);
-        DBGrid1->setColumnWidth(logical, col.width);
-    }
 }
 
 bool TfrAlterTable::save()
@@ -399,21 +371,6 @@ void TfrAlterTable::PNGButton7Click()
     Panel1->hide();
     TransPnl1->hide();
     PNGButton2->setEnabled(false);
-}
-
-bool TfrAlterTable::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier && !CDS->isEmpty()) {
-            console::guarded(this, [&] {
-                CDS->setRecNo(DBGrid1->currentIndex().row() + 1);
-                CDS->deleteRecord();
-            });
-            return true;
-        }
-    }
-    return TfrBase::eventFilter(watched, event);
 }
 
 void TfrAlterTable::resizeEvent(QResizeEvent *event)

@@ -6,12 +6,12 @@
 #include <memory>
 
 namespace Ui { class TfrAlterTable; }
-namespace folioman::data { class TClientDataSet; class TDataSetModel; }
+namespace folioman::data { class TClientDataSet; }
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class QTableView;
+class TDBGridEh;
 class TButtonEdit;
 class TPNGButton;
 class TTransPnl;
@@ -23,7 +23,7 @@ public:
     TfrAlterTable(const QString &table, QWidget *parent = nullptr);
     ~TfrAlterTable() override;
 
-    QTableView *DBGrid1;
+    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
     TPNGButton *PNGButton1; // 添加字段
     TPNGButton *PNGButton2; // 保存
@@ -63,15 +63,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool save(); // false when some change failed (they stay pending)
-    void setColumns();
     void hideAddPanel();
     void showPickList();
 
     std::unique_ptr<Ui::TfrAlterTable> ui;
     QString m_table;
-    folioman::data::TDataSetModel *m_model;
 };

@@ -5,12 +5,11 @@
 #include "ConsoleHost.h"
 #include "ConsoleLog.h"
 #include "Connection.h"
-#include "DataSetModel.h"
+#include "DBGridEh.h"
 #include "PNGButton.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
-#include <QTableView>
 
 using namespace folioman;
 using data::FieldType;
@@ -34,10 +33,10 @@ TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<U
     btClose->setToolTip(QStringLiteral("关闭"));
     btClose->setCaption(QStringLiteral("×"));
     MyQuery1 = new data::TClientDataSet(this);
-    m_model = new data::TDataSetModel(MyQuery1, this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(28);
-    DBGrid1->horizontalHeader()->setFixedHeight(20);
+    DBGrid1->setDataSet(MyQuery1);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(20);
+    DBGrid1->setAllowEditing(false); // a query's rows are shown, not written back
     DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
     Splitter1->setSizes({150, 400});
     bindDrag(Label1);
@@ -55,9 +54,11 @@ void TfrExecSQL::PNGButton1Click()
         console::WaitCursor wait;
         MyQuery1->close();
         MyQuery1->setData(console::connection().query(Memo1->toPlainText()));
-        for (int i = 0; i < m_model->columnCount(); ++i) {
+        DBGrid1->BeginUpdate();
+        DBGrid1->ClearColumns();
+        for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
             int width = 95;
-            switch (m_model->fieldOfColumn(i)->dataType()) {
+            switch (MyQuery1->field(i)->dataType()) {
             case FieldType::Integer:
             case FieldType::Float:
             case FieldType::Bcd:
@@ -69,8 +70,9 @@ void TfrExecSQL::PNGButton1Click()
             default:
                 break;
             }
-            DBGrid1->setColumnWidth(i, width);
+            DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
         }
+        DBGrid1->EndUpdate();
         DBGrid1->show();
     });
 }

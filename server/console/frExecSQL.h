@@ -5,11 +5,11 @@
 #include <memory>
 
 namespace Ui { class TfrExecSQL; }
-namespace folioman::data { class TClientDataSet; class TDataSetModel; }
+namespace folioman::data { class TClientDataSet; }
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
-class QTableView;
+class TDBGridEh;
 class TPNGButton;
 
 class TfrExecSQL : public TfrBase
@@ -26,7 +26,7 @@ public:
     TPNGButton *PNGButton2; // 运行
     TPNGButton *PNGButton3; // 退出
     TPNGButton *btClose;
-    QTableView *DBGrid1;
+    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *MyQuery1;
 
     void PNGButton1Click();
@@ -37,5 +37,4 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrExecSQL> ui;
-    folioman::data::TDataSetModel *m_model;
 };

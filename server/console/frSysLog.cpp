@@ -4,11 +4,12 @@
 #include "ClientDataSet.h"
 #include "ConsoleHost.h"
 #include "Connection.h"
-#include "DataSetModel.h"
+#include "ActnDBGrids.h"
+#include "DBGridEh.h"
+#include "GridColumn.h"
 #include "Provider.h"
 
-#include <QHeaderView>
-#include <QTableView>
+#include <QMenu>
 
 using namespace folioman;
 
@@ -31,14 +32,26 @@ TfrSysLog::TfrSysLog(QWidget *parent)
     CDS = new data::TClientDataSet(this);
     CDS->packetRecords = 25;
     CDS->fetchPacket = [this](int count) { return DSP->getRecords(count); };
-    m_model = new data::TDataSetModel(CDS, this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(28);
-    DBGrid1->horizontalHeader()->setFixedHeight(32);
-    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    DBGrid1->setDataSet(CDS);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setMultiSelect(true);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(32);
+    DBGrid1->BeginUpdate();
+    for (const Column &col : Columns) {
+        TColumnEh *c = DBGrid1->AddColumn(QString::fromLatin1(col.field), QString::fromUtf8(col.title));
+        c->setWidth(col.width);
+        c->setTitleAlignment(Qt::AlignCenter);
+        c->setToolTips(QLatin1String(col.field) == QLatin1String("visittime"));
+    }
+    DBGrid1->EndUpdate();
+    m_actions = new TGridActions(this);
+    m_actions->addTo(this);
+    GridMenu = new QMenu(this);
+    GridMenu->setObjectName(QStringLiteral("GridMenu"));
+    m_actions->FillGridMenu(GridMenu, nullptr);
+    for (TColumnEh *c : DBGrid1->Columns())
+        c->setPopupMenu(GridMenu);
     console::guarded(this, [&] { reload(); });
 }
 
@@ -49,14 +62,6 @@ void TfrSysLog::reload()
     CDS->close();
     DSP->setResult(console::connection().query(QStringLiteral("SELECT  * FROM  dbloginlog  ORDER BY visittime DESC ")));
     CDS->setData(DSP->getRecords(CDS->packetRecords));
-    for (int i = 0; i < CDS->fieldCount(); ++i)
-        CDS->field(i)->setVisible(false);
-    for (const Column &col : Columns)
-        if (data::TField *f = CDS->findField(QString::fromLatin1(col.field))) {
-            f->setVisible(true);
-            f->setDisplayLabel(QString::fromUtf8(col.title));
-        }
-    m_model->refreshColumns();
     fitColumns();
 }
 
@@ -66,11 +71,9 @@ void TfrSysLog::fitColumns()
     for (const Column &col : Columns)
         total += col.width;
     const int room = std::max(total, DBGrid1->viewport()->width());
-    for (const Column &col : Columns) {
-        const int column = m_model->columnOfField(QString::fromLatin1(col.field));
-        if (column >= 0)
-            DBGrid1->setColumnWidth(column, col.width * room / total);
-    }
+    for (const Column &col : Columns)
+        if (TColumnEh *c = DBGrid1->ColumnByField(QString::fromLatin1(col.field)))
+            c->setWidth(col.width * room / total);
 }
 
 void TfrSysLog::resizeEvent(QResizeEvent *event)

@@ -5,8 +5,10 @@
 #include <memory>
 
 namespace Ui { class TfrSysLog; }
-namespace folioman::data { class TClientDataSet; class TDataSetModel; class TDataSetProvider; }
-class QTableView;
+namespace folioman::data { class TClientDataSet; class TDataSetProvider; }
+class QMenu;
+class TDBGridEh;
+class TGridActions;
 
 class TfrSysLog : public TfrBase
 {
@@ -15,7 +17,8 @@ public:
     explicit TfrSysLog(QWidget *parent = nullptr);
     ~TfrSysLog() override;
 
-    QTableView *DBGrid1;
+    TDBGridEh *DBGrid1;
+    QMenu *GridMenu;
     folioman::data::TClientDataSet *CDS;
 
     void reload();
@@ -28,5 +31,5 @@ private:
 
     std::unique_ptr<Ui::TfrSysLog> ui;
     std::unique_ptr<folioman::data::TDataSetProvider> DSP;
-    folioman::data::TDataSetModel *m_model;
+    TGridActions *m_actions;
 };

@@ -6,6 +6,9 @@
 #include "ConsoleHost.h"
 #include "ConsoleLog.h"
 #include "Connection.h"
+#include "DBGridEh.h"
+#include "GridColumn.h"
+#include "GridModel.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Error.h"
@@ -346,7 +349,9 @@ private slots:
         c().execute("UPDATE dbugridinterface SET keylist='k1;k2' WHERE tablename=" + c().quote(table) + " AND gfield='MainTitle'");
         frame->reload();
         QVERIFY(frame->CDS->locate("gfield", "MainTitle"));
-        frame->openInputType();
+        TColumnEh *style = frame->DBGrid1->ColumnByField("dfstyle");
+        QCOMPARE(style->ButtonStyle(), TColumnButtonStyle::Ellipsis);
+        emit frame->DBGrid1->cellButtonClick(style);
         QVERIFY(frame->Panel1->isVisible());
         QVERIFY(!frame->DBMemo1->isVisible());
         frame->dblistBoxEx2->setCurrentRow(3);
@@ -364,6 +369,12 @@ private slots:
 
     void keyColumnsShowTheirTexts()
     {
+        const QString table = admin::loadLevels(c(), admin::loadCategories(c()).first().tablename).first().tablename;
+        std::unique_ptr<TfrAlterTable> frame(open<TfrAlterTable>(table));
+        QCOMPARE(frame->DBGrid1->ColumnByField("dvisible")->displayText("-1"), QString("停用"));
+        QCOMPARE(frame->DBGrid1->ColumnByField("dfstyle")->displayText("3"), QString("选项"));
+        QVERIFY(frame->DBGrid1->ColumnByField("gfield")->ReadOnly());
+        QCOMPARE(frame->DBGrid1->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("序号"));
         QCOMPARE(TfrAlterTable::keyText("dvisible", -1), QString("停用"));
         QCOMPARE(TfrAlterTable::keyText("galign", 2), QString("中对齐"));
         QCOMPARE(TfrAlterTable::keyText("dfstyle", 5), QString(""));
