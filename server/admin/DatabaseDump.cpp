@@ -69,21 +69,32 @@ QByteArray backquoted(const QString &name)
     return (QLatin1Char('`') + n + QLatin1Char('`')).toUtf8();
 }
 
+// The bytes that a string literal cannot hold as they are.
+constexpr bool needsEscape(unsigned char b)
+{
+    return b == 0 || b == '\'' || b == '\\' || b == '\n' || b == '\r' || b == 0x1a;
+}
+
 void appendEscaped(QByteArray &out, const char *p, unsigned long len)
 {
     out += '\'';
+    unsigned long run = 0; // start of the bytes not yet copied
     for (unsigned long i = 0; i < len; ++i) {
-        const char ch = p[i];
-        switch (ch) {
-        case '\0': out += "\\0"; break;
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (!needsEscape(b))
+            continue;
+        out.append(p + run, qsizetype(i - run));
+        run = i + 1;
+        switch (b) {
+        case 0: out += "\\0"; break;
         case '\'': out += "\\'"; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        case '\x1a': out += "\\Z"; break;
-        default: out += ch;
+        default: out += "\\Z"; break;
         }
     }
+    out.append(p + run, qsizetype(len - run));
     out += '\'';
 }
 
