@@ -367,13 +367,13 @@ int TDM::ExecutSQL(const QString &sob, const QString &SQL)
     }
 }
 
-QCborValue TDM::QuerySQL(const QString &sob, const QString &SQL)
+folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
 {
     requireLogon();
     try {
         useDatabase(sob);
         noteStatement(SQL);
-        return folioman::data::encodePacket(m_conn->query(SQL));
+        return {folioman::data::packetToBytes(m_conn->query(SQL))};
     } catch (...) {
         raiseConverted();
     }

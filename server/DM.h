@@ -6,6 +6,7 @@
 // Nothing but Setip, SetThreadID and getsysDate runs before a successful Login or keylogin on
 // the object. Database failures travel as "<number>,\"<message>\"" so that the client can read
 // the MySQL error number (1062 for a duplicate key) from the start of the text.
+#include "CborVariant.h"
 #include "Delta.h"
 #include "Provider.h"
 
@@ -59,7 +60,8 @@ public:
     ~TDM() override; // writes the '退出系统' row of a logged-on account, then disconnects
 
     Q_INVOKABLE int ExecutSQL(const QString &sob, const QString &SQL);
-    Q_INVOKABLE QCborValue QuerySQL(const QString &sob, const QString &SQL);
+    // The packet goes on the wire as written by the codec, without a CBOR tree in between.
+    Q_INVOKABLE folioman::com::EncodedCbor QuerySQL(const QString &sob, const QString &SQL);
     Q_INVOKABLE int UpdateDelta(const QString &sob, const QString &tablename, const QCborValue &delta,
                                 const QString &Keyfield);
     Q_INVOKABLE int UpdateRow(const QString &sob, const QString &tablename, const QCborValue &delta,

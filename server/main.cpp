@@ -1,12 +1,14 @@
 // vaultkeeper: the database server program. It runs once per machine, keeps the embedded
 // database, serves the data module to the archive clients and shows the administration window
 // from its tray icon.
+#include "TimeZone.h"
 #include "VaultServer.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    folioman::win::pinLocalTimeZone(); // before any thread starts
     // Started for a client on a machine without a desktop, the server still serves: its
     // window and tray icon simply have nowhere to show.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")

@@ -1,0 +1,82 @@
+#pragma once
+// The logon window: offers the remembered accounts, fills in a remembered password, opens the
+// connection to the database server (which starts it when needed), calls the server's Login
+// and keeps the account set and the user record for the run.
+#include "SkinForm.h"
+
+#include <functional>
+#include <memory>
+
+namespace Ui { class TfmLogon; }
+
+class QCheckBox;
+class QLabel;
+class TButtonEdit;
+class TLiBox;
+class TPNGButton;
+
+class TfmLogon : public TSkinForm
+{
+    Q_OBJECT
+public:
+    explicit TfmLogon(QWidget *parent = nullptr);
+    ~TfmLogon() override;
+
+    QWidget *Panel1;
+    TButtonEdit *edtUser;
+    TButtonEdit *editPW;
+    QCheckBox *CheckBox1;
+    TPNGButton *btLogin;
+    TLiBox *ListBox1;
+    QLabel *Label0;
+
+    // Whether the window closed with a successful logon.
+    bool accepted() const { return m_accepted; }
+
+    // The logon button's work (also pressed by Enter in the password edit).
+    void btLoginClick();
+
+    // Whether Caps Lock is on as far as the typed letters tell.
+    bool capsLockOn() const { return m_capsLock; }
+
+signals:
+    void finished(bool accepted);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void loadSettings();
+    void accountChanged(const QString &text);
+    void showAccountList();
+    void pickAccount(int row);
+    void showCapsState();
+
+    std::unique_ptr<Ui::TfmLogon> m_ui;
+    bool m_accepted = false;
+    bool m_capsLock = false;
+    bool m_settingsExisted = false;
+};
+
+// Shows the logon window modally and answers whether the logon succeeded; on success the
+// settings file remembers the account (and the keyring the password) when 记住 is ticked, and
+// forgets every remembered account when it is not. Answers false at once while a logon
+// window is already open.
+bool ExecuteLogon();
+
+namespace folioman::client {
+// Whether the shutdown watcher of the last server run is still running: a process named
+// "pulsewatch" anywhere on this machine. Tests that are not about it install an answer of
+// their own (an empty function restores the process list).
+using WatcherProbe = std::function<bool()>;
+void setShutdownWatcherProbe(WatcherProbe probe);
+bool ShutdownWatcherRunning();
+} // namespace folioman::client
+
+// The password remembered for an account: from the keyring, or a scrambled value an older
+// client left in the settings file, which is read once, moved to the keyring when one
+// answers, and erased from the file.
+QString RememberedPassword(const QString &account);

@@ -1,0 +1,159 @@
+#include "frSkinColor.h"
+
+#include "ClientGlobals.h"
+#include "ClientSettings.h"
+#include "IceTabSet.h"
+#include "ImgTrackBar.h"
+#include "IniFile.h"
+#include "KitMessage.h"
+#include "PNGButton.h"
+#include "WindowDrag.h"
+#include "fmMain.h"
+#include "ui_frSkinColor.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr TColor SwatchColors[12] = {0x00FE72FE, 0x00D9CC46, 0x00BFD048, 0x0022B7EE,
+                                     0x00B626DF, 0x00C79732, 0x00ECB76C, 0x00467EFF,
+                                     0x002CCAB6, 0x004BDAA8, 0x0019D9D9, 0x0000D7FF};
+
+} // namespace
+
+TColor TfrSkinColor::swatchColor(int number)
+{
+    return number >= 1 && number <= 12 ? SwatchColors[number - 1] : clNone;
+}
+
+TfrSkinColor::TfrSkinColor(QWidget *parent)
+    : QFrame(parent), m_ui(std::make_unique<Ui::TfrSkinColor>())
+{
+    InitClientResources();
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("frSkinColor"));
+    setAutoFillBackground(true);
+    PlayProgress1 = m_ui->PlayProgress1;
+    PlayProgress2 = m_ui->PlayProgress2;
+    PlayProgress3 = m_ui->PlayProgress3;
+    btClose = m_ui->btClose;
+    TPNGButton *const swatches[12] = {m_ui->PNGButton1, m_ui->PNGButton2, m_ui->PNGButton3,
+                                      m_ui->PNGButton4, m_ui->PNGButton5, m_ui->PNGButton6,
+                                      m_ui->PNGButton7, m_ui->PNGButton8, m_ui->PNGButton9,
+                                      m_ui->PNGButton10, m_ui->PNGButton11, m_ui->PNGButton12};
+    for (int i = 0; i < 12; ++i) {
+        Swatches[i] = swatches[i];
+        Swatches[i]->setColor(SwatchColors[i]);
+        Swatches[i]->setHotColor(SwatchColors[i]);
+        Swatches[i]->setButtonStyle(pbsFlat);
+        const int number = i + 1;
+        connect(Swatches[i], &TPNGButton::clicked, this, [this, number] { swatchClicked(number); });
+    }
+    for (TPlayProgress *bar : {PlayProgress1, PlayProgress2, PlayProgress3}) {
+        bar->SetRange(0, 255, 0, 0);
+        connect(bar, &TPlayProgress::playPosChanged, this, &TfrSkinColor::barsChanged);
+    }
+    btClose->setImageNormal(QImage(QStringLiteral(":/Skin/close.png")));
+    btClose->setButtonStyle(pbsNoFrame);
+    btClose->setButtonLayout(pbsImageBg);
+    connect(btClose, &TPNGButton::clicked, this, &TfrSkinColor::closePicker);
+    if (parent)
+        new folioman::kit::WindowDrag(this, parent, true);
+
+    setFrameColor(SkinColor);
+    setBars(SkinColor);
+}
+
+TfrSkinColor::~TfrSkinColor() = default;
+
+void TfrSkinColor::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (!m_initialised && MainForm) {
+        // The picker starts from the colour the main window shows.
+        m_initialised = true;
+        const TColor current = folioman::kit::fromQColor(MainForm->palette().color(QPalette::Window));
+        setFrameColor(current);
+        setBars(current);
+    }
+}
+
+void TfrSkinColor::setFrameColor(TColor color)
+{
+    m_color = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, folioman::kit::toQColor(color));
+    setPalette(pal);
+}
+
+void TfrSkinColor::setBars(TColor color)
+{
+    std::uint8_t h = 0, s = 0, l = 0;
+    ColorToHsl240(color, h, s, l);
+    m_settingBars = true;
+    PlayProgress1->setPosPlay(h);
+    PlayProgress2->setPosPlay(s);
+    PlayProgress3->setPosPlay(l);
+    m_settingBars = false;
+}
+
+void TfrSkinColor::colourMainWindow(TColor color, bool derive)
+{
+    if (MainForm)
+        MainForm->ApplySkinColor(color);
+    if (!derive)
+        return;
+    SkinColor = color;
+    folioman::client::DeriveSkinColors();
+    if (!MainForm)
+        return;
+    // The tab strips of the open module containers follow the skin.
+    const QColor tabColour = folioman::kit::toQColor(color);
+    for (int id = 2; id <= 7; ++id) {
+        QWidget *frame = MainForm->moduleFrame(id);
+        if (!frame)
+            continue;
+        const QList<TIceTabSet *> strips = frame->findChildren<TIceTabSet *>();
+        for (TIceTabSet *strip : strips) {
+            strip->SetBackgroundStartColor(tabColour);
+            strip->SetBackgroundStopColor(tabColour);
+            strip->update();
+        }
+    }
+}
+
+void TfrSkinColor::barsChanged()
+{
+    if (m_settingBars)
+        return;
+    const TColor c = Hsl240ToColor(std::uint8_t(PlayProgress1->posPlay()),
+                                   std::uint8_t(PlayProgress2->posPlay()),
+                                   std::uint8_t(PlayProgress3->posPlay()));
+    setFrameColor(c);
+    colourMainWindow(c, true);
+}
+
+void TfrSkinColor::swatchClicked(int number)
+{
+    const TColor c = swatchColor(number);
+    setFrameColor(c);
+    colourMainWindow(c, false);
+    setBars(c);
+}
+
+void TfrSkinColor::closePicker()
+{
+    SkinColor = m_color;
+    folioman::win::TIniFile ini(SettingsFile);
+    ini.WriteString(folioman::client::SecSystem, QStringLiteral("颜色"), folioman::kit::colorText(SkinColor));
+    if (MainForm)
+        QCoreApplication::postEvent(MainForm, new folioman::kit::KitMessage(folioman::kit::WM_KILLFRAME,
+                                                                            reinterpret_cast<qintptr>(this)));
+}
+
+void TfrSkinColor::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    btClose->move(width() - btClose->width() - 1, -3);
+    btClose->raise();
+}

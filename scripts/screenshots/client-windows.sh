@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Photographs the client's logon window and main window on a virtual X display, in a fresh
+# state folder with the server registered (the main window logs on to it first).
+# Usage: scripts/screenshots/client-windows.sh [output folder] (default build/screenshots)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="${1:-$root/build/screenshots}"
+bin="$root/build/bin"
+cmake --build "$root/build" --target client_showcase vaultkeeper >/dev/null
+mkdir -p "$out"
+home="$(mktemp -d "${TMPDIR:-/tmp}/folioman-shots.XXXXXX")"
+trap 'rm -rf "$home"' EXIT
+export FOLIOMAN_HOME="$home" QT_QPA_PLATFORM=xcb
+QT_QPA_PLATFORM=offscreen "$bin/vaultkeeper" /regserver
+shoot() { # what, seconds to wait, file
+  xvfb-run -a -s "-screen 0 1100x800x24" bash -c '
+    "$0" "$1" "$(( $2 + 3 ))" & app=$!
+    sleep "$2"
+    import -window root "$3"
+    wait $app' "$bin/client_showcase" "$1" "$2" "$3"
+  echo "$3"
+}
+shoot logon 3 "$out/logon.png"
+shoot main 12 "$out/main.png"
+# The server ends once the window let go of it; give it time before its folder goes.
+sleep 3

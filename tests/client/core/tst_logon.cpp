@@ -1,0 +1,281 @@
+// The logon window without a server: the refusals before any server contact, the remembered
+// accounts and passwords, and the old scrambled values in the settings file.
+#include "TestSupport.h"
+#include "VaultStub.h"
+
+#include "ButtonEdit.h"
+#include "ClientGlobals.h"
+#include "ClientSettings.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "LiBox.h"
+#include "PNGButton.h"
+#include "Paths.h"
+#include "Scramble.h"
+#include "cDM.h"
+#include "fmLogon.h"
+#include "fmShowTop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+
+using folioman::win::TIniFile;
+using namespace folioman::client;
+
+class TestLogon : public QObject
+{
+    Q_OBJECT
+
+    VaultStub m_vault;
+    QList<QPair<QString, int>> m_toasts;
+    std::unique_ptr<TcDM> m_dm;
+
+    static QString iniPath() { return folioman::win::statePath(QStringLiteral("folioman.ini")); }
+
+    static void click(TPNGButton *b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setPasswordVault(&m_vault);
+        folioman::kit::setToastObserver(
+            [this](const QString &text, int time) { m_toasts.append({text, time}); });
+        SetBuiltInSettings();
+        DeriveSkinColors();
+        // The process list is the whole machine's: a watcher that another program's tests
+        // started must not turn these logons away.
+        setShutdownWatcherProbe([] { return false; });
+        m_dm = std::make_unique<TcDM>();
+        cDM = m_dm.get();
+    }
+
+    void cleanupTestCase()
+    {
+        folioman::kit::setToastObserver({});
+        setPasswordVault(nullptr);
+        setShutdownWatcherProbe({});
+    }
+
+    void init()
+    {
+        QFile::remove(iniPath());
+        m_vault.kept.clear();
+        m_vault.answers = true;
+        m_toasts.clear();
+        folioman::win::dialogs::clear();
+        CloseTips();
+    }
+
+    void firstOpenWritesThreeKeys()
+    {
+        TfmLogon form;
+        const TIniFile ini(iniPath());
+        QCOMPARE(ini.ReadSection(SecSystem).size(), 3);
+        QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("帐号"), QString()), QStringLiteral("admin"));
+        QVERIFY(ini.ValueExists(SecSystem, QStringLiteral("密码")));
+        QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("当前版本"), QString()), QStringLiteral("0"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("卷宗通"));
+        QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void onlyOneLogonWindowAtATime()
+    {
+        TfmLogon open;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!ExecuteLogon());
+        QVERIFY(t.elapsed() < 1000);
+    }
+
+    void refusesBeforeContactingTheServer_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no account") << "" << "secret" << "请输入用户名!" << "edtUser";
+        QTest::newRow("no password") << "admin" << "" << "请输入用户密码!" << "editPW";
+    }
+
+    void refusesBeforeContactingTheServer()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        TfmLogon form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.edtUser->setText(account);
+        form.editPW->setText(password);
+        click(form.btLogin);
+        QCOMPARE(m_toasts.size(), 1);
+        QTEST(m_toasts.at(0).first, "toast");
+        QCOMPARE(m_toasts.at(0).second, 2500);
+        QTEST(QApplication::focusWidget()->objectName(), "focused");
+        QVERIFY(!cDM->DCOMCon.isOpen());
+        QVERIFY(!form.accepted());
+        QVERIFY(form.isVisible());
+    }
+
+    void refusedWhileTheShutdownWatcherRuns()
+    {
+        // A process called pulsewatch: a copy of sleep under that name.
+        const QString watcher = folioman::win::statePath(QStringLiteral("bin/pulsewatch"));
+        QDir().mkpath(QFileInfo(watcher).path());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), watcher));
+        QProcess running;
+        running.start(watcher, {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        setShutdownWatcherProbe({}); // the real process list
+        const auto restore = qScopeGuard([] { setShutdownWatcherProbe([] { return false; }); });
+        QVERIFY(ShutdownWatcherRunning());
+
+        TfmLogon form;
+        form.edtUser->setText(QStringLiteral("admin"));
+        form.editPW->setText(QStringLiteral("908172"));
+        click(form.btLogin);
+        running.kill();
+        running.waitForFinished();
+        QCOMPARE(m_toasts.size(), 1);
+        QCOMPARE(m_toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
+        QCOMPARE(m_toasts.at(0).second, 2500);
+        QVERIFY(!cDM->DCOMCon.isOpen());
+        QVERIFY(folioman::win::dialogs::shown().isEmpty());
+        QVERIFY(form.Label0->isHidden());
+    }
+
+    void serverThatCannotBeReachedIsShownAndTheWindowStays()
+    {
+        // Nothing is registered in this state folder: opening the connection fails.
+        TfmLogon form;
+        form.show();
+        form.edtUser->setText(QStringLiteral("admin"));
+        form.editPW->setText(QStringLiteral("908172"));
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        click(form.btLogin);
+        const auto shown = folioman::win::dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("档案管理"));
+        QVERIFY(!shown.at(0).text.isEmpty());
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.accepted());
+        QCOMPARE(form.Label0->text(), QStringLiteral("正在启动数据库..."));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void remembersPasswordsOfLongAccountsOnly()
+    {
+        TIniFile ini(iniPath());
+        ini.WriteString(SecSystem, QStringLiteral("帐号"), QString());
+        ini.WriteString(SecAccounts, QStringLiteral("abcd"), QString());
+        ini.WriteString(SecAccounts, QStringLiteral("abc"), QString());
+        m_vault.kept = {{QStringLiteral("abcd"), QStringLiteral("pw4")}, {QStringLiteral("abc"), QStringLiteral("pw3")}};
+        TfmLogon form;
+        QCOMPARE(form.ListBox1->count(), 2);
+        QVERIFY(form.CheckBox1->isChecked());
+        QTest::keyClicks(form.edtUser, QStringLiteral("abc"));
+        QCOMPARE(form.editPW->text(), QString());
+        QTest::keyClicks(form.edtUser, QStringLiteral("d"));
+        QCOMPARE(form.editPW->text(), QStringLiteral("pw4"));
+        QVERIFY(form.editPW->buttonVisible());
+        // The clear button empties the password and hides itself.
+        click(form.editPW->button());
+        QCOMPARE(form.editPW->text(), QString());
+        QVERIFY(!form.editPW->buttonVisible());
+
+        form.edtUser->clear();
+        form.CheckBox1->setChecked(false);
+        QTest::keyClicks(form.edtUser, QStringLiteral("abcd"));
+        QCOMPARE(form.editPW->text(), QString());
+    }
+
+    void oldScrambledPasswordIsTakenOverOnce()
+    {
+        const QString scrambled = scramblePassword(QStringLiteral("s3cret"));
+        TIniFile ini(iniPath());
+        ini.WriteString(SecSystem, QStringLiteral("帐号"), QStringLiteral("clerk"));
+        ini.WriteString(SecSystem, QStringLiteral("密码"), scrambled);
+        ini.WriteString(SecAccounts, QStringLiteral("clerk"), scrambled);
+        {
+            TfmLogon form;
+            QCOMPARE(form.edtUser->text(), QStringLiteral("clerk"));
+            QCOMPARE(form.editPW->text(), QStringLiteral("s3cret"));
+        }
+        QCOMPARE(m_vault.kept.value(QStringLiteral("clerk")), QStringLiteral("s3cret"));
+        ini.Reload();
+        QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("密码"), QStringLiteral("x")), QString());
+        QCOMPARE(ini.ReadString(SecAccounts, QStringLiteral("clerk"), QStringLiteral("x")), QString());
+        QVERIFY(!folioman::test::readFile(iniPath()).contains(scrambled.toLatin1()));
+
+        // Without a keyring the old value is still erased; the password is then not kept.
+        m_vault.kept.clear();
+        m_vault.answers = false;
+        ini.WriteString(SecAccounts, QStringLiteral("clerk"), scrambled);
+        QCOMPARE(RememberedPassword(QStringLiteral("clerk")), QStringLiteral("s3cret"));
+        QCOMPARE(RememberedPassword(QStringLiteral("clerk")), QString());
+        QVERIFY(!folioman::test::readFile(iniPath()).contains(scrambled.toLatin1()));
+    }
+
+    void keyringThatDoesNotAnswerKeepsNothing()
+    {
+        // No session bus: the desktop keyring cannot be reached and nothing falls back to a file.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        KeychainVault keychain(2000);
+        QVERIFY(!keychain.store(QStringLiteral("admin"), QStringLiteral("908172")));
+        QVERIFY(!keychain.load(QStringLiteral("admin")).has_value());
+        const QStringList left = QDir(folioman::test::stateDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            QVERIFY2(!folioman::test::readFile(folioman::win::statePath(name)).contains("908172"), qPrintable(name));
+    }
+
+    void keysOfThePasswordEdit()
+    {
+        TfmLogon form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.editPW->setFocus();
+        QTest::keyClick(form.editPW, Qt::Key_A);
+        QVERIFY(form.Label0->isHidden());
+        QTest::keyClick(form.editPW, Qt::Key_A, Qt::NoModifier);
+        QTest::keyEvent(QTest::Release, form.editPW, 'A');
+        QVERIFY(form.Label0->isVisible());
+        QCOMPARE(form.Label0->text(), QStringLiteral("当前键盘处于大写状态"));
+        QTest::keyEvent(QTest::Release, form.editPW, 'b');
+        QVERIFY(form.Label0->isHidden());
+
+        QTest::keyClick(form.edtUser, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.editPW);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.accepted());
+    }
+
+    void dropButtonOffersTheRememberedAccounts()
+    {
+        TIniFile ini(iniPath());
+        ini.WriteString(SecSystem, QStringLiteral("帐号"), QString());
+        ini.WriteString(SecAccounts, QStringLiteral("first"), QString());
+        ini.WriteString(SecAccounts, QStringLiteral("second"), QString());
+        TfmLogon form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        click(form.edtUser->button());
+        QVERIFY(form.ListBox1->isVisible());
+        QCOMPARE(form.ListBox1->x(), form.edtUser->x());
+        const QRect second = form.ListBox1->ItemRect(1, form.ListBox1->wholeItem());
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+        QVERIFY(form.ListBox1->isHidden());
+        QCOMPARE(form.edtUser->text(), QStringLiteral("second"));
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestLogon)
+#include "tst_logon.moc"
