@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "DBGridEh.h"
 #include "PNGButton.h"
+#include "TableDelta.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -36,7 +37,8 @@ TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<U
     DBGrid1->setDataSet(MyQuery1);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(20);
-    DBGrid1->setAllowEditing(false); // a query's rows are shown, not written back
+    MyQuery1->afterPost = [this](data::TClientDataSet &) { writeBack(); };
+    MyQuery1->afterDelete = [this](data::TClientDataSet &) { writeBack(); };
     DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
     Splitter1->setSizes({150, 400});
     bindDrag(Label1);
@@ -73,8 +75,36 @@ void TfrExecSQL::PNGButton1Click()
             DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
         }
         DBGrid1->EndUpdate();
+        m_table.clear();
+        bool keyed = false;
+        for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
+            const data::FieldDef &def = MyQuery1->field(i)->def();
+            if (i == 0)
+                m_table = def.table;
+            if (def.table.isEmpty() || def.table.compare(m_table, Qt::CaseInsensitive) != 0 || def.readOnly)
+                m_table = QStringLiteral("\n"); // mixed: no single table
+            keyed = keyed || def.name.compare(QLatin1String("row_id"), Qt::CaseInsensitive) == 0;
+        }
+        if (!keyed || !mysql::Connection::isValidIdentifier(m_table))
+            m_table.clear();
+        DBGrid1->setAllowEditing(!m_table.isEmpty());
+        DBGrid1->setAllowDelete(!m_table.isEmpty());
         DBGrid1->show();
     });
+}
+
+// Edits in the grid go to the query's table at once, keyed by row_id; a refused one is undone.
+void TfrExecSQL::writeBack()
+{
+    if (m_table.isEmpty() || MyQuery1->changeCount() == 0)
+        return;
+    QStringList errors;
+    if (admin::applyTableDelta(console::connection(), m_table, MyQuery1->delta(), &errors) > 0) {
+        MyQuery1->cancelUpdates();
+        console::showError(this, errors.join(QStringLiteral("\r\n")));
+        return;
+    }
+    MyQuery1->mergeChangeLog();
 }
 
 void TfrExecSQL::PNGButton2Click()

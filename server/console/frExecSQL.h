@@ -29,6 +29,10 @@ public:
     TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *MyQuery1;
 
+    // The table whose rows the grid writes back ("" when the query's rows are read-only: they
+    // must all come from one table that has a row_id).
+    QString editedTable() const { return m_table; }
+
     void PNGButton1Click();
     void PNGButton2Click();
 
@@ -36,5 +40,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void writeBack();
+
     std::unique_ptr<Ui::TfrExecSQL> ui;
+    QString m_table;
 };

@@ -247,6 +247,17 @@ private slots:
         QCOMPARE(exec->DBGrid1->columnWidth(0), 48);
         QCOMPARE(exec->DBGrid1->columnWidth(1), 30);
         QCOMPARE(exec->DBGrid1->columnWidth(2), 95);
+        // Rows of one table with a row_id are written back as they are posted.
+        QCOMPARE(exec->editedTable(), QString("flags"));
+        exec->MyQuery1->edit();
+        exec->MyQuery1->fieldByName("name")->setAsString("乙'\\");
+        exec->MyQuery1->post();
+        QCOMPARE(text("SELECT name FROM flags WHERE row_id=1"), QString("乙'\\"));
+        QCOMPARE(exec->MyQuery1->changeCount(), 0);
+        exec->Memo1->setPlainText("SELECT COUNT(*) AS n FROM flags");
+        click(exec->PNGButton1);
+        QVERIFY(exec->editedTable().isEmpty());
+        QVERIFY(!exec->DBGrid1->AllowEditing());
 
         const QString script = "UPDATE flags SET name='它''s' WHERE row_id=1; UPDATE dboper SET user_pw='x' WHERE row_id=-1;";
         exec->Memo1->setPlainText(script);
