@@ -19,7 +19,7 @@ ConsoleSession &AdminAccount()
 
 LoginOutcome consoleLogin(Connection &c, const QString &user, const QString &password, ConsoleSession &session)
 {
-    const auto found = c.query(QStringLiteral("SELECT row_id, user_pw, user_oper, user_able FROM dboper WHERE user_name=")
+    const auto found = c.query(QStringLiteral("SELECT row_id, user_pw, user_oper, user_able, user_name FROM dboper WHERE user_name=")
                                + c.quote(user));
     if (found.rows.isEmpty())
         return LoginOutcome::Invalid;
@@ -33,7 +33,7 @@ LoginOutcome consoleLogin(Connection &c, const QString &user, const QString &pas
                       .arg(row.value(0).toLongLong()));
     if ((row.value(3).toLongLong() & 1) == 0)
         return LoginOutcome::NotAdmin;
-    session.account = user;
+    session.account = row.value(4).toString(); // as stored, whatever case was typed
     session.oper = row.value(2).toString();
     writeConsoleLog(c, session, QStringLiteral("后台登录"));
     return LoginOutcome::Ok;

@@ -47,6 +47,7 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("outcome");
         QTest::newRow("administrator") << "boss" << "s3cret" << int(LoginOutcome::Ok);
+        QTest::newRow("name typed in capitals") << "BOSS" << "s3cret" << int(LoginOutcome::Ok);
         QTest::newRow("wrong password") << "boss" << "S3cret" << int(LoginOutcome::Invalid);
         QTest::newRow("no such account") << "nobody" << "s3cret" << int(LoginOutcome::Invalid);
         QTest::newRow("quote in the name") << "boss' OR '1'='1" << "s3cret" << int(LoginOutcome::Invalid);
@@ -62,11 +63,11 @@ private slots:
         ConsoleSession session;
         QCOMPARE(int(consoleLogin(*c, user, password, session)), outcome);
         if (outcome == int(LoginOutcome::Ok)) {
-            QCOMPARE(session.account, user);
+            QCOMPARE(session.account, QString("boss")); // the account's own name
             const auto log = c->query("SELECT id, user, oper, eventlog, sobook FROM dbloginlog").rows;
             QCOMPARE(log.size(), 1);
             QCOMPARE(log[0][0].toString(), QString(ConsoleId));
-            QCOMPARE(log[0][1].toString(), user);
+            QCOMPARE(log[0][1].toString(), QString("boss"));
             QCOMPARE(log[0][2].toString(), QString("王主任"));
             QCOMPARE(log[0][3].toString(), QString("后台登录"));
             QCOMPARE(log[0][4].toString(), QString("folioman"));
