@@ -379,6 +379,56 @@ void Connection::commit()
     }
 }
 
+void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, const RawRowSink &row)
+{
+    send(sql.toUtf8());
+    MYSQL_RES *res = mysql_use_result(m_db);
+    if (!res) {
+        if (mysql_field_count(m_db) != 0)
+            fail(sql);
+        drain(false, nullptr);
+        return;
+    }
+    const unsigned n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    QList<RawColumn> cols(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const MYSQL_FIELD &f = fields[i];
+        RawColumn &c = cols[i];
+        c.name = QByteArray(f.name, f.name_length);
+        if (f.type == MYSQL_TYPE_BIT)
+            c.kind = RawColumn::Bit;
+        else if (IS_NUM(f.type) && f.type != MYSQL_TYPE_TIMESTAMP && f.type != MYSQL_TYPE_YEAR)
+            c.kind = RawColumn::Number;
+        else if (f.charsetnr == BinaryCharset && fieldType(f) == FieldType::Blob)
+            c.kind = RawColumn::Binary;
+        else
+            c.kind = RawColumn::Text;
+    }
+    try {
+        if (columns)
+            columns(cols);
+        while (MYSQL_ROW r = mysql_fetch_row(res))
+            row(r, mysql_fetch_lengths(res));
+    } catch (...) {
+        // The rest of the result must still be read, or the connection is out of step.
+        while (mysql_fetch_row(res)) {
+        }
+        mysql_free_result(res);
+        while (mysql_next_result(m_db) == 0) {
+        }
+        throw;
+    }
+    const bool broken = mysql_errno(m_db) != 0;
+    mysql_free_result(res);
+    if (broken)
+        fail(sql);
+    while (mysql_next_result(m_db) == 0) {
+        if (MYSQL_RES *more = mysql_use_result(m_db))
+            mysql_free_result(more);
+    }
+}
+
 void Connection::rollback() noexcept
 {
     if (m_depth <= 0)

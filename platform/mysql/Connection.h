@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct st_mysql;
@@ -32,6 +33,17 @@ struct ExecResult
     quint64 lastInsertId = 0;
 };
 
+// One column of a raw result: how its values must be written back as SQL literals.
+struct RawColumn
+{
+    enum Kind { Number, Text, Binary, Bit };
+    QByteArray name;
+    Kind kind = Text;
+};
+using RawColumnsSink = std::function<void(const QList<RawColumn> &columns)>;
+// values[i] is null for SQL NULL; lengths[i] is its byte count.
+using RawRowSink = std::function<void(const char *const *values, const unsigned long *lengths)>;
+
 class Connection
 {
 public:
@@ -52,6 +64,10 @@ public:
 
     // One statement outside any transaction of ours (scripts, DDL). Results are drained.
     ExecResult run(const QString &sql);
+
+    // Streams the rows of the one statement sql as the server sends them (text protocol,
+    // nothing converted or kept), for writers that copy values verbatim such as a backup.
+    void streamRows(const QString &sql, const RawColumnsSink &columns, const RawRowSink &row);
 
     // The auto-increment value of the last row inserted through this connection.
     quint64 lastInsertId() const;

@@ -1,0 +1,485 @@
+#include "DatabaseDump.h"
+
+#include "ConsoleLog.h"
+#include "Connection.h"
+#include "Error.h"
+#include "Gbk.h"
+#include "MaintenanceGate.h"
+#include "Paths.h"
+#include "SqlError.h"
+#include "SqlScript.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace folioman::admin {
+
+using mysql::Connection;
+using mysql::RawColumn;
+
+namespace {
+
+// Extended INSERTs are cut at this size, well below the server's packet limit.
+constexpr qsizetype MaxInsertBytes = 1 << 20;
+constexpr qsizetype FlushBytes = 4 << 20;
+
+class ScriptWriter
+{
+public:
+    explicit ScriptWriter(QIODevice &out) : m_out(out) { m_buffer.reserve(FlushBytes + MaxInsertBytes); }
+
+    void line(const QByteArray &text)
+    {
+        m_buffer += text;
+        m_buffer += '\n';
+        flushIfFull();
+    }
+    void line(const QString &text) { line(text.toUtf8()); }
+    QByteArray &buffer() { return m_buffer; }
+
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= FlushBytes)
+            flush();
+    }
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (m_out.write(m_buffer) != m_buffer.size())
+            throw Error(QStringLiteral("备份文件写入失败: ") + m_out.errorString());
+        m_written += m_buffer.size();
+        m_buffer.clear();
+    }
+    qint64 written() const { return m_written + m_buffer.size(); }
+
+private:
+    QIODevice &m_out;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+};
+
+QByteArray backquoted(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QLatin1String("``"));
+    return (QLatin1Char('`') + n + QLatin1Char('`')).toUtf8();
+}
+
+// The bytes that a string literal cannot hold as they are.
+constexpr bool needsEscape(unsigned char b)
+{
+    return b == 0 || b == '\'' || b == '\\' || b == '\n' || b == '\r' || b == 0x1a;
+}
+
+void appendEscaped(QByteArray &out, const char *p, unsigned long len)
+{
+    out += '\'';
+    unsigned long run = 0; // start of the bytes not yet copied
+    for (unsigned long i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (!needsEscape(b))
+            continue;
+        out.append(p + run, qsizetype(i - run));
+        run = i + 1;
+        switch (b) {
+        case 0: out += "\\0"; break;
+        case '\'': out += "\\'"; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += "\\Z"; break;
+        }
+    }
+    out.append(p + run, qsizetype(len - run));
+    out += '\'';
+}
+
+void appendHex(QByteArray &out, const char *p, unsigned long len)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += "X'";
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(len) * 2);
+    char *d = out.data() + at;
+    for (unsigned long i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        *d++ = digits[b >> 4];
+        *d++ = digits[b & 15];
+    }
+    out += '\'';
+}
+
+void appendValue(QByteArray &out, RawColumn::Kind kind, const char *p, unsigned long len)
+{
+    if (!p) {
+        out += "NULL";
+        return;
+    }
+    switch (kind) {
+    case RawColumn::Number:
+        out.append(p, qsizetype(len));
+        break;
+    case RawColumn::Bit: {
+        quint64 v = 0;
+        for (unsigned long i = 0; i < len; ++i)
+            v = (v << 8) | static_cast<unsigned char>(p[i]);
+        out += QByteArray::number(v);
+        break;
+    }
+    case RawColumn::Binary:
+        appendHex(out, p, len);
+        break;
+    case RawColumn::Text:
+        appendEscaped(out, p, len);
+        break;
+    }
+}
+
+QString cell(const data::DataPacket &packet, int row, const QString &name)
+{
+    for (int i = 0; i < packet.fields.size(); ++i)
+        if (packet.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return packet.rows.value(row).value(i).toString();
+    throw Error(QStringLiteral("数据库没有回答列 ") + name);
+}
+
+struct Routine
+{
+    QString name;
+    QString type; // PROCEDURE or FUNCTION
+};
+
+struct Trigger
+{
+    QString name;
+    QString table;
+};
+
+// Views that use other views come after them.
+QStringList orderViews(const QStringList &views, const QHash<QString, QString> &definitions)
+{
+    QStringList ordered;
+    QStringList pending = views;
+    while (!pending.isEmpty()) {
+        bool progressed = false;
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            const QString &v = pending.at(i);
+            bool waits = false;
+            for (const QString &other : pending)
+                if (other != v && definitions.value(v).contains(QString::fromUtf8(backquoted(other)), Qt::CaseInsensitive))
+                    waits = true;
+            if (!waits) {
+                ordered.append(v);
+                pending.removeAt(i);
+                progressed = true;
+                break;
+            }
+        }
+        if (!progressed) { // a cycle cannot be created by the server; keep the rest as listed
+            ordered += pending;
+            break;
+        }
+    }
+    return ordered;
+}
+
+QString currentDatabase(Connection &c)
+{
+    const QString db = c.query(QStringLiteral("SELECT DATABASE()")).rows.value(0).value(0).toString();
+    if (db.isEmpty())
+        throw Error(QStringLiteral("没有选择数据库"));
+    return db;
+}
+
+} // namespace
+
+DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
+{
+    DumpStats stats;
+    ScriptWriter w(out);
+
+    c.run(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    c.run(QStringLiteral("SET SESSION time_zone='+00:00', SESSION lock_wait_timeout=60, NAMES utf8mb4"));
+    // The read lock only covers taking the snapshot and reading the definitions; the rows are
+    // then read from the snapshot while clients may work again.
+    c.run(QStringLiteral("FLUSH TABLES WITH READ LOCK"));
+    c.run(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+    try {
+        QStringList tables;
+        QStringList views;
+        const auto list = c.query(QStringLiteral("SHOW FULL TABLES"));
+        for (const auto &row : list.rows) {
+            const QString type = row.value(1).toString();
+            (type == QLatin1String("VIEW") ? views : tables).append(row.value(0).toString());
+        }
+        QHash<QString, QString> tableDefinitions;
+        for (const QString &t : tables)
+            tableDefinitions.insert(t, c.query(QStringLiteral("SHOW CREATE TABLE ") + QString::fromUtf8(backquoted(t)))
+                                           .rows.value(0)
+                                           .value(1)
+                                           .toString());
+        QHash<QString, QString> viewDefinitions;
+        for (const QString &v : views)
+            viewDefinitions.insert(v, c.query(QStringLiteral("SHOW CREATE VIEW ") + QString::fromUtf8(backquoted(v)))
+                                          .rows.value(0)
+                                          .value(1)
+                                          .toString());
+        views = orderViews(views, viewDefinitions);
+
+        QList<Routine> routines;
+        for (const auto &row : c.query(QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES "
+                                                      "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_TYPE DESC, ROUTINE_NAME"))
+                                    .rows)
+            routines.append({row.value(0).toString(), row.value(1).toString()});
+        QList<std::pair<QString, QString>> routineDefinitions; // sql_mode, text
+        for (const Routine &r : routines) {
+            const auto p = c.query(QStringLiteral("SHOW CREATE ") + r.type + QLatin1Char(' ')
+                                   + QString::fromUtf8(backquoted(r.name)));
+            routineDefinitions.append({cell(p, 0, QStringLiteral("sql_mode")),
+                                       cell(p, 0, QStringLiteral("Create ") + (r.type == QLatin1String("FUNCTION")
+                                                                                  ? QStringLiteral("Function")
+                                                                                  : QStringLiteral("Procedure")))});
+        }
+
+        QList<Trigger> triggers;
+        for (const auto &row : c.query(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                                      "WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER"))
+                                    .rows)
+            triggers.append({row.value(0).toString(), row.value(1).toString()});
+        QHash<QString, QList<std::pair<QString, QString>>> triggersOfTable;
+        for (const Trigger &t : triggers) {
+            const auto p = c.query(QStringLiteral("SHOW CREATE TRIGGER ") + QString::fromUtf8(backquoted(t.name)));
+            triggersOfTable[t.table].append({cell(p, 0, QStringLiteral("sql_mode")),
+                                             cell(p, 0, QStringLiteral("SQL Original Statement"))});
+        }
+        c.run(QStringLiteral("UNLOCK TABLES"));
+
+        const int objects = int(tables.size() + views.size() + routines.size());
+        int done = 0;
+        int lastPercent = -1;
+        auto step = [&] {
+            ++done;
+            const int percent = objects ? int((done * 100.0) / objects + 0.5) : 100;
+            if (progress && percent != lastPercent)
+                progress(percent);
+            lastPercent = percent;
+        };
+        if (progress) {
+            progress(0);
+            lastPercent = 0;
+        }
+
+        w.line(QByteArrayLiteral("-- folioman database backup, ") + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
+        w.line(QByteArrayLiteral("SET @folioman_sql_mode=@@SQL_MODE, @folioman_fk=@@FOREIGN_KEY_CHECKS, "
+                                 "@folioman_uc=@@UNIQUE_CHECKS, @folioman_tz=@@TIME_ZONE;"));
+        w.line(QByteArrayLiteral("SET NAMES utf8mb4;"));
+        w.line(QByteArrayLiteral("SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO', FOREIGN_KEY_CHECKS=0, UNIQUE_CHECKS=0, "
+                                 "TIME_ZONE='+00:00';"));
+
+        for (const QString &t : tables) {
+            const QByteArray name = backquoted(t);
+            w.line(QByteArray());
+            w.line("DROP TABLE IF EXISTS " + name + ';');
+            w.line(tableDefinitions.value(t).toUtf8() + ';');
+
+            QList<RawColumn> columns;
+            const QByteArray head = "INSERT INTO " + name + " VALUES ";
+            qsizetype statementStart = -1;
+            c.streamRows(
+                QStringLiteral("SELECT * FROM ") + QString::fromUtf8(name),
+                [&](const QList<RawColumn> &cols) { columns = cols; },
+                [&](const char *const *values, const unsigned long *lengths) {
+                    QByteArray &b = w.buffer();
+                    if (statementStart < 0) {
+                        statementStart = b.size();
+                        b += head;
+                    } else {
+                        b += ',';
+                    }
+                    b += '(';
+                    for (qsizetype i = 0; i < columns.size(); ++i) {
+                        if (i)
+                            b += ',';
+                        appendValue(b, columns.at(i).kind, values[i], lengths[i]);
+                    }
+                    b += ')';
+                    ++stats.rows;
+                    if (b.size() - statementStart >= MaxInsertBytes) {
+                        b += ";\n";
+                        statementStart = -1;
+                        w.flushIfFull();
+                    }
+                });
+            if (statementStart >= 0)
+                w.buffer() += ";\n";
+            for (const auto &[mode, text] : triggersOfTable.value(t)) {
+                w.line("SET SQL_MODE=" + c.quote(mode).toUtf8() + ';');
+                w.line(QByteArrayLiteral("DELIMITER ;;"));
+                w.line(text.toUtf8() + ";;");
+                w.line(QByteArrayLiteral("DELIMITER ;"));
+                ++stats.triggers;
+            }
+            if (!triggersOfTable.value(t).isEmpty())
+                w.line(QByteArrayLiteral("SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO';"));
+            ++stats.tables;
+            step();
+        }
+
+        for (const QString &v : views) {
+            w.line(QByteArray());
+            w.line("DROP VIEW IF EXISTS " + backquoted(v) + ';');
+            w.line(viewDefinitions.value(v).toUtf8() + ';');
+            ++stats.views;
+            step();
+        }
+
+        for (qsizetype i = 0; i < routines.size(); ++i) {
+            const Routine &r = routines.at(i);
+            const auto &[mode, text] = routineDefinitions.at(i);
+            w.line(QByteArray());
+            w.line("DROP " + r.type.toUtf8() + " IF EXISTS " + backquoted(r.name) + ';');
+            w.line("SET SQL_MODE=" + c.quote(mode).toUtf8() + ';');
+            w.line(QByteArrayLiteral("DELIMITER ;;"));
+            w.line(text.toUtf8() + ";;");
+            w.line(QByteArrayLiteral("DELIMITER ;"));
+            ++stats.routines;
+            step();
+        }
+
+        w.line(QByteArray());
+        w.line(QByteArrayLiteral("SET SQL_MODE=@folioman_sql_mode, FOREIGN_KEY_CHECKS=@folioman_fk, "
+                                 "UNIQUE_CHECKS=@folioman_uc, TIME_ZONE=@folioman_tz;"));
+        w.line(QByteArrayLiteral("-- end of backup"));
+        w.flush();
+        c.run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            c.run(QStringLiteral("ROLLBACK"));
+            c.run(QStringLiteral("UNLOCK TABLES"));
+        } catch (...) {
+        }
+        throw;
+    }
+    if (progress && stats.tables + stats.views + stats.routines == 0)
+        progress(100);
+    stats.bytes = w.written();
+    return stats;
+}
+
+void runDumpScript(Connection &c, const QString &script, const Progress &progress)
+{
+    const QList<mysql::ScriptStatement> statements = mysql::splitScript(script);
+    int lastPercent = -1;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const mysql::ScriptStatement &s = statements.at(i);
+        try {
+            c.run(s.text);
+        } catch (const mysql::SqlError &e) {
+            // The statement first, then what the database said about it.
+            throw Error(QStringLiteral("第%1行: ").arg(s.line) + s.text.left(2000) + QStringLiteral("\r\n") + e.text());
+        }
+        if (progress) {
+            const int percent = int(((i + 1) * 100) / statements.size());
+            if (percent != lastPercent)
+                progress(percent);
+            lastPercent = percent;
+        }
+    }
+}
+
+void emptyDatabase(Connection &c)
+{
+    c.run(QStringLiteral("SET @folioman_fk=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"));
+    const auto list = c.query(QStringLiteral("SHOW FULL TABLES"));
+    for (const auto &row : list.rows) {
+        const bool view = row.value(1).toString() == QLatin1String("VIEW");
+        c.run((view ? QStringLiteral("DROP VIEW IF EXISTS ") : QStringLiteral("DROP TABLE IF EXISTS "))
+              + QString::fromUtf8(backquoted(row.value(0).toString())));
+    }
+    const auto routines = c.query(QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES "
+                                                 "WHERE ROUTINE_SCHEMA = DATABASE()"));
+    for (const auto &row : routines.rows)
+        c.run(QStringLiteral("DROP ") + row.value(1).toString() + QStringLiteral(" IF EXISTS ")
+              + QString::fromUtf8(backquoted(row.value(0).toString())));
+    c.run(QStringLiteral("SET FOREIGN_KEY_CHECKS=@folioman_fk"));
+}
+
+DumpStats backupDatabase(Connection &console, const ConsoleSession &session, const QString &file,
+                         const Progress &progress)
+{
+    if (!session.loggedOn())
+        throw Error(QStringLiteral("管理员未登录"));
+    const QString db = currentDatabase(console);
+    DumpStats stats;
+    {
+        const auto gate = MaintenanceGate::instance().enterExclusive(MaintenanceGate::Work::Backup);
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("无法创建文件 ") + file + QStringLiteral(": ") + out.errorString());
+        Connection snapshot(db, mysql::ServerAddress::fromSettings());
+        stats = writeDump(snapshot, out, progress);
+        if (!out.commit())
+            throw Error(QStringLiteral("无法保存文件 ") + file + QStringLiteral(": ") + out.errorString());
+    }
+    writeConsoleLog(console, session, QStringLiteral("备份数据库到:") + file);
+    return stats;
+}
+
+QString defaultSafetyFile()
+{
+    return win::statePath(QStringLiteral("backup/before-restore-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".sql"));
+}
+
+void restoreDatabase(Connection &console, const ConsoleSession &session, const QString &file,
+                     const QString &safetyFile, const Progress &progress)
+{
+    if (!session.loggedOn())
+        throw Error(QStringLiteral("管理员未登录"));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取文件 ") + file + QStringLiteral(": ") + in.errorString());
+    const QByteArray bytes = in.readAll();
+    in.close();
+    if (bytes.contains('\0') || !win::isValidUtf8(bytes))
+        throw Error(QStringLiteral("文件不是SQL备份脚本(UTF-8文本): ") + file);
+    const QString script = QString::fromUtf8(bytes);
+    const QString db = currentDatabase(console);
+
+    {
+        const auto gate = MaintenanceGate::instance().enterExclusive(MaintenanceGate::Work::Restore);
+        Connection target(db, mysql::ServerAddress::fromSettings());
+        QDir().mkpath(QFileInfo(safetyFile).absolutePath());
+        {
+            QSaveFile safety(safetyFile);
+            if (!safety.open(QIODevice::WriteOnly))
+                throw Error(QStringLiteral("无法创建恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
+            writeDump(target, safety);
+            if (!safety.commit())
+                throw Error(QStringLiteral("无法保存恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
+        }
+        try {
+            runDumpScript(target, script, progress);
+        } catch (const Error &failure) {
+            try {
+                Connection back(db, mysql::ServerAddress::fromSettings());
+                emptyDatabase(back);
+                QFile saved(safetyFile);
+                if (!saved.open(QIODevice::ReadOnly))
+                    throw Error(saved.errorString());
+                runDumpScript(back, QString::fromUtf8(saved.readAll()));
+            } catch (const Error &putBack) {
+                throw Error(failure.text() + QStringLiteral("\r\n恢复前的数据也未能恢复(") + putBack.text()
+                            + QStringLiteral("),恢复前的备份在 ") + safetyFile);
+            }
+            throw Error(failure.text() + QStringLiteral("\r\n数据库已还原为恢复前的状态。"));
+        }
+    }
+    writeConsoleLog(console, session, QStringLiteral("恢复数据库从:") + file);
+}
+
+} // namespace folioman::admin

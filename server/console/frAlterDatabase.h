@@ -1,0 +1,47 @@
+#pragma once
+// "档案类目管理": the category list; a chosen category opens its levels, the button opens
+// the creation frame, both in the overlay panel.
+#include "CategoryService.h"
+#include "frBase.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace Ui { class TfrAlterDatabase; }
+class QFrame;
+class QLabel;
+class TBox;
+class TLiBox;
+class TPNGButton;
+
+class TfrAlterDatabase : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrAlterDatabase(QWidget *parent = nullptr);
+    ~TfrAlterDatabase() override;
+
+    TBox *Box1;
+    TLiBox *ListBox1;
+    QLabel *Label1;
+    TPNGButton *PNGButton1; // 增加档案类目
+    QFrame *Panel0;
+
+    const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
+    QWidget *subFrame() const { return m_sub; }
+
+    void loadList();
+    void ListBox1Change(int index);
+    void PNGButton1Click();
+    // A renamed category: its entry and item take the new name.
+    void renamed(qint32 rowId, const QString &name);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrAlterDatabase> ui;
+    QList<folioman::admin::CategoryEntry> m_entries;
+    QPointer<QWidget> m_sub;
+};

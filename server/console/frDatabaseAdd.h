@@ -1,0 +1,35 @@
+#pragma once
+// A new archive category from a template script and a name.
+#include "frBase.h"
+
+#include <memory>
+
+namespace Ui { class TfrDatabaseAdd; }
+class QLabel;
+class TButtonEdit;
+class TPNGButton;
+
+class TfrDatabaseAdd : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrDatabaseAdd(QWidget *parent = nullptr);
+    ~TfrDatabaseAdd() override;
+
+    QLabel *Label1;
+    QLabel *Label2;
+    TButtonEdit *edtDoc;
+    TPNGButton *PNGButton2; // 从档案类目模板增加
+    TPNGButton *btClose;
+    TPNGButton *btBack;
+
+    void PNGButton2Click();
+    // A template file as text: a byte-order mark decides, else UTF-8 when the bytes are, else GBK.
+    static QString readTemplate(const QString &file);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrDatabaseAdd> ui;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The developer tools of the console: the SQL console and the login log, one at a time.
+#include "frBase.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace Ui { class TfrDeveloper; }
+class QFrame;
+class TPNGButton;
+
+class TfrDeveloper : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrDeveloper(QWidget *parent = nullptr);
+    ~TfrDeveloper() override;
+
+    TPNGButton *PNGButton3; // 运行SQL语句
+    TPNGButton *PNGButton2; // 系统日志
+    QFrame *Panel0;
+    QWidget *subFrame() const { return m_sub; }
+
+    void PNGButton3Click();
+    void PNGButton2Click();
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    template <typename Frame>
+    void showSubFrame();
+
+    std::unique_ptr<Ui::TfrDeveloper> ui;
+    QPointer<QWidget> m_sub;
+};

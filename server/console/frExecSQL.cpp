@@ -1,0 +1,125 @@
+#include "frExecSQL.h"
+#include "ui_frExecSQL.h"
+
+#include "ClientDataSet.h"
+#include "ConsoleHost.h"
+#include "ConsoleLog.h"
+#include "Connection.h"
+#include "DBGridEh.h"
+#include "PNGButton.h"
+#include "TableDelta.h"
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+
+using namespace folioman;
+using data::FieldType;
+
+TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrExecSQL>())
+{
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Memo1 = ui->Memo1;
+    Splitter1 = ui->Splitter1;
+    PNGButton1 = ui->PNGButton1;
+    PNGButton2 = ui->PNGButton2;
+    PNGButton3 = ui->PNGButton3;
+    btClose = ui->btClose;
+    DBGrid1 = ui->DBGrid1;
+    Label1->setText(QStringLiteral("   运行SQL语句"));
+    Memo1->setPlainText(QStringLiteral("show tables; "));
+    PNGButton1->setCaption(QStringLiteral("查询"));
+    PNGButton2->setCaption(QStringLiteral("运行"));
+    PNGButton3->setCaption(QStringLiteral("退出"));
+    btClose->setToolTip(QStringLiteral("关闭"));
+    btClose->setCaption(QStringLiteral("×"));
+    MyQuery1 = new data::TClientDataSet(this);
+    DBGrid1->setDataSet(MyQuery1);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(20);
+    MyQuery1->afterPost = [this](data::TClientDataSet &) { writeBack(); };
+    MyQuery1->afterDelete = [this](data::TClientDataSet &) { writeBack(); };
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
+    Splitter1->setSizes({150, 400});
+    bindDrag(Label1);
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton1Click);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton2Click);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+}
+
+TfrExecSQL::~TfrExecSQL() = default;
+
+void TfrExecSQL::PNGButton1Click()
+{
+    console::guarded(this, [&] {
+        console::WaitCursor wait;
+        MyQuery1->close();
+        MyQuery1->setData(console::connection().query(Memo1->toPlainText()));
+        DBGrid1->BeginUpdate();
+        DBGrid1->ClearColumns();
+        for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
+            int width = 95;
+            switch (MyQuery1->field(i)->dataType()) {
+            case FieldType::Integer:
+            case FieldType::Float:
+            case FieldType::Bcd:
+                width = 48;
+                break;
+            case FieldType::Boolean:
+                width = 30;
+                break;
+            default:
+                break;
+            }
+            DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
+        }
+        DBGrid1->EndUpdate();
+        m_table.clear();
+        bool keyed = false;
+        for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
+            const data::FieldDef &def = MyQuery1->field(i)->def();
+            if (i == 0)
+                m_table = def.table;
+            if (def.table.isEmpty() || def.table.compare(m_table, Qt::CaseInsensitive) != 0 || def.readOnly)
+                m_table = QStringLiteral("\n"); // mixed: no single table
+            keyed = keyed || def.name.compare(QLatin1String("row_id"), Qt::CaseInsensitive) == 0;
+        }
+        if (!keyed || !mysql::Connection::isValidIdentifier(m_table))
+            m_table.clear();
+        DBGrid1->setAllowEditing(!m_table.isEmpty());
+        DBGrid1->setAllowDelete(!m_table.isEmpty());
+        DBGrid1->show();
+    });
+}
+
+// Edits in the grid go to the query's table at once, keyed by row_id; a refused one is undone.
+void TfrExecSQL::writeBack()
+{
+    if (m_table.isEmpty() || MyQuery1->changeCount() == 0)
+        return;
+    QStringList errors;
+    if (admin::applyTableDelta(console::connection(), m_table, MyQuery1->delta(), &errors) > 0) {
+        MyQuery1->cancelUpdates();
+        console::showError(this, errors.join(QStringLiteral("\r\n")));
+        return;
+    }
+    MyQuery1->mergeChangeLog();
+}
+
+void TfrExecSQL::PNGButton2Click()
+{
+    console::guarded(this, [&] {
+        console::WaitCursor wait;
+        admin::runConsoleScript(console::connection(), admin::AdminAccount(), Memo1->toPlainText());
+    });
+}
+
+void TfrExecSQL::resizeEvent(QResizeEvent *event)
+{
+    TfrBase::resizeEvent(event);
+    Label1->setGeometry(0, 0, width(), 33);
+    btClose->move(width() - btClose->width() - 1, 1);
+    Splitter1->setGeometry(0, 33, width(), height() - 33 - 40);
+    ui->Panel1->setGeometry(0, height() - 40, width(), 40);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The console's start frame: one button that opens the administrator login.
+#include "frAccount.h"
+#include "frBase.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace Ui { class TfrLogin; }
+class TPNGButton;
+
+
+class TfrLogin : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrLogin(QWidget *parent = nullptr);
+    ~TfrLogin() override;
+
+    TPNGButton *PNGButton0;
+    TfrAccount *account() const { return m_account; }
+
+    void PNGButton0Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrLogin> ui;
+    QPointer<TfrAccount> m_account;
+};

@@ -1,0 +1,114 @@
+#include "frStructure.h"
+#include "ui_frStructure.h"
+
+#include "ConsoleHost.h"
+#include "Dialogs.h"
+#include "KitFont.h"
+#include "KitMessage.h"
+#include "LiBox.h"
+#include "PNGButton.h"
+#include "StructureEditor.h"
+#include "frAlterDatabase.h"
+#include "frAlterTable.h"
+#include "frAlterTitle.h"
+
+#include <QLabel>
+
+using namespace folioman;
+
+TfrStructure::TfrStructure(const admin::CategoryEntry &category, QWidget *parent)
+    : TfrBase(parent), ui(std::make_unique<Ui::TfrStructure>()), m_category(category)
+{
+    ui->setupUi(this);
+    Label0 = ui->Label0;
+    Label1 = ui->Label1;
+    LiBox1 = ui->LiBox1;
+    PNGButton2 = ui->PNGButton2;
+    btClose = ui->btClose;
+    btBack = ui->btBack;
+    Panel0 = ui->Panel0;
+    Label0->setText(QStringLiteral("类目名称:"));
+    Label1->setText(m_category.class_desc);
+    Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19, true));
+    Label1->setStyleSheet(QStringLiteral("color: red"));
+    LiBox1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
+    LiBox1->FontColor = 0xC08000;
+    PNGButton2->setCaption(QStringLiteral("修改类目名称"));
+    btClose->setToolTip(QStringLiteral("关闭"));
+    btClose->setCaption(QStringLiteral("×"));
+    btBack->setCaption(QStringLiteral("返回"));
+    bindDrag(Label0);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrStructure::PNGButton2Click);
+    connect(LiBox1, &TLiBox::changed, this, &TfrStructure::LiBox1Change);
+    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    console::guarded(this, [&] { loadLevels(); });
+}
+
+TfrStructure::~TfrStructure() = default;
+
+void TfrStructure::loadLevels()
+{
+    m_levels = admin::loadLevels(console::connection(), m_category.tablename);
+    LiBox1->clear();
+    for (const admin::CategoryEntry &e : m_levels) {
+        if (!e.registered)
+            console::showError(this, e.tablename + QStringLiteral("未在dbtableinfo中注册信息"));
+        LiBox1->addItem(e.registered ? e.content_desc : e.tablename);
+    }
+}
+
+void TfrStructure::showSub(QWidget *frame)
+{
+    m_sub = frame;
+    frame->setGeometry(Panel0->rect());
+    frame->show();
+    Panel0->show();
+    Panel0->raise();
+}
+
+void TfrStructure::PNGButton2Click()
+{
+    if (m_sub)
+        return;
+    auto *frame = new TfrAlterTitle(m_category, Panel0);
+    frame->HostFrame = this;
+    frame->onRenamed = [this](const QString &name) {
+        m_category.class_desc = name;
+        Label1->setText(name);
+        if (auto *list = qobject_cast<TfrAlterDatabase *>(HostFrame.data()))
+            list->renamed(m_category.row_id, name);
+    };
+    showSub(frame);
+}
+
+void TfrStructure::LiBox1Change(int index)
+{
+    if (m_sub || index < 0 || index >= m_levels.size())
+        return;
+    console::guarded(this, [&] {
+        auto *frame = new TfrAlterTable(m_levels.at(index).tablename, Panel0);
+        frame->HostFrame = this;
+        showSub(frame);
+    });
+}
+
+bool TfrStructure::event(QEvent *event)
+{
+    if (int(event->type()) == kit::WM_KILLFRAME) {
+        Panel0->hide();
+        delete m_sub;
+        return true;
+    }
+    return TfrBase::event(event);
+}
+
+void TfrStructure::resizeEvent(QResizeEvent *event)
+{
+    TfrBase::resizeEvent(event);
+    Panel0->setGeometry(rect());
+    if (m_sub)
+        m_sub->setGeometry(Panel0->rect());
+    btClose->move(width() - btClose->width() - 1, 1);
+    btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
+}

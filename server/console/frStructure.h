@@ -1,0 +1,49 @@
+#pragma once
+// The levels of one category: rename it, or open a level's fields.
+#include "CategoryService.h"
+#include "frBase.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace Ui { class TfrStructure; }
+class QFrame;
+class QLabel;
+class TLiBox;
+class TPNGButton;
+
+class TfrStructure : public TfrBase
+{
+    Q_OBJECT
+public:
+    TfrStructure(const folioman::admin::CategoryEntry &category, QWidget *parent = nullptr);
+    ~TfrStructure() override;
+
+    QLabel *Label0;
+    QLabel *Label1;
+    TLiBox *LiBox1;
+    TPNGButton *PNGButton2; // 修改类目名称
+    TPNGButton *btClose;
+    TPNGButton *btBack;
+    QFrame *Panel0;
+
+    folioman::admin::CategoryEntry &category() { return m_category; }
+    const QList<folioman::admin::CategoryEntry> &levels() const { return m_levels; }
+    QWidget *subFrame() const { return m_sub; }
+
+    void loadLevels();
+    void PNGButton2Click();
+    void LiBox1Change(int index);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showSub(QWidget *frame);
+
+    std::unique_ptr<Ui::TfrStructure> ui;
+    folioman::admin::CategoryEntry m_category;
+    QList<folioman::admin::CategoryEntry> m_levels;
+    QPointer<QWidget> m_sub;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The login log, newest first, read 25 rows at a time as the grid scrolls.
+#include "frBase.h"
+
+#include <memory>
+
+namespace Ui { class TfrSysLog; }
+namespace folioman::data { class TClientDataSet; class TDataSetProvider; }
+class QMenu;
+class TDBGridEh;
+class TGridActions;
+
+class TfrSysLog : public TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrSysLog(QWidget *parent = nullptr);
+    ~TfrSysLog() override;
+
+    TDBGridEh *DBGrid1;
+    QMenu *GridMenu;
+    folioman::data::TClientDataSet *CDS;
+
+    void reload();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitColumns();
+
+    std::unique_ptr<Ui::TfrSysLog> ui;
+    std::unique_ptr<folioman::data::TDataSetProvider> DSP;
+    TGridActions *m_actions;
+};

@@ -1,0 +1,281 @@
+#include "ConsoleLog.h"
+#include "Connection.h"
+#include "Database.h"
+#include "DatabaseDump.h"
+#include "MaintenanceGate.h"
+#include "Password.h"
+#include "Error.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QTest>
+#include <QtConcurrent>
+
+using namespace folioman;
+using namespace folioman::admin;
+using mysql::Connection;
+
+namespace {
+
+// Everything a restore must give back: each table's definition and rows, the views, the
+// routines and the triggers.
+QStringList describe(Connection &c)
+{
+    QStringList out;
+    for (const auto &t : c.query("SHOW FULL TABLES").rows) {
+        const QString name = t.value(0).toString();
+        const bool view = t.value(1).toString() == "VIEW";
+        out << (view ? "view " : "table ") + name;
+        out << c.query(QString("SHOW CREATE %1 `%2`").arg(view ? "VIEW" : "TABLE", name)).rows.value(0).value(1).toString();
+        if (view)
+            continue;
+        const auto rows = c.query(QString("SELECT * FROM `%1` ORDER BY 1").arg(name));
+        for (const auto &r : rows.rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << (v.isNull() ? QString("<null>") : v.typeId() == QMetaType::QByteArray ? QString(v.toByteArray().toHex()) : v.toString());
+            out << cells.join("|");
+        }
+    }
+    for (const auto &r : c.query("SELECT ROUTINE_TYPE, ROUTINE_NAME, ROUTINE_DEFINITION, SQL_MODE FROM information_schema.ROUTINES "
+                                 "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1, 2")
+                             .rows)
+        out << "routine " + r.value(0).toString() + " " + r.value(1).toString() + " " + r.value(2).toString() + " "
+                   + r.value(3).toString();
+    for (const auto &r : c.query("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT "
+                                 "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY 1")
+                             .rows)
+        out << "trigger " + r.value(0).toString() + " " + r.value(1).toString() + " " + r.value(2).toString() + " "
+                   + r.value(3).toString() + " " + r.value(4).toString();
+    return out;
+}
+
+void compareDescriptions(const QStringList &a, const QStringList &b)
+{
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        QCOMPARE(a.at(i), b.at(i));
+}
+
+} // namespace
+
+class TestDatabaseDump : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<Connection> c;
+    ConsoleSession session{"admin", "系统管理员"};
+
+    qint64 count(Connection &on, const QString &sql) { return on.query(sql).rows.value(0).value(0).toLongLong(); }
+
+    std::unique_ptr<Connection> freshDatabase(const QString &name)
+    {
+        c->run("DROP DATABASE IF EXISTS " + name);
+        c->run("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
+        return std::make_unique<Connection>(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(db::startDatabase());
+        c = mysql::openConnection();
+        // Values that a dump easily spoils: Chinese text, quotes, backslashes, line breaks,
+        // NUL bytes in text and blobs, bits, decimals, dates, NULLs and a zero key.
+        c->run("CREATE TABLE samples (row_id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, title VARCHAR(200), note TEXT, "
+               "data LONGBLOB, small VARBINARY(16), flag BIT(1), bits BIT(12), amount DECIMAL(12,3), ratio DOUBLE, "
+               "born DATE, seen DATETIME(3), at TIME, yr YEAR, stamp TIMESTAMP NULL, kind ENUM('甲','乙'), tags SET('a','b'))");
+        c->execute("SET SESSION sql_mode='NO_AUTO_VALUE_ON_ZERO'; INSERT INTO samples VALUES "
+                   "(0, '零号', NULL, NULL, NULL, b'0', b'0', 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, '')");
+        c->execute(QString("INSERT INTO samples (title, note, data, small, flag, bits, amount, ratio, born, seen, at, yr, stamp, kind, tags) "
+                           "VALUES (%1, %2, X'00275C0D0A1A22FF00', X'5C27', b'1', b'101010101010', -12345.678, 3.25e-10, "
+                           "'2024-02-29', '2024-03-01 12:34:56.789', '-12:00:01', 2024, '2024-05-05 05:05:05', '乙', 'a,b')")
+                       .arg(c->quote("档案\"题名\" 'O''Neil' \\ 反斜杠\r\n第二行\t制表"), c->quote(QString::fromUtf8("含\0零字节", 13))));
+        c->execute(QString("INSERT INTO samples (title, data) VALUES (%1, X'')").arg(c->quote(QString(300, QChar(0x4E2D)))));
+        c->run("CREATE TABLE audit (row_id INT AUTO_INCREMENT PRIMARY KEY, what VARCHAR(100))");
+        c->run("CREATE TRIGGER samples_ai AFTER INSERT ON samples FOR EACH ROW INSERT INTO audit (what) VALUES (CONCAT('新增:', NEW.title))");
+        c->run("CREATE VIEW v_titles AS SELECT row_id, title FROM samples");
+        c->run("CREATE VIEW a_over_view AS SELECT title FROM v_titles WHERE row_id > 0");
+        c->run("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+        // Enough rows that the inserts are cut into several statements.
+        QString rows;
+        for (int i = 0; i < 3000; ++i)
+            rows += QString("%1(%2, X'%3')").arg(i ? "," : "").arg(c->quote(QString("第%1件 ").arg(i) + QString(200, 'x'))).arg(i, 8, 16, QChar('0'));
+        c->execute("INSERT INTO samples (title, data) VALUES " + rows);
+    }
+    void cleanupTestCase()
+    {
+        c.reset();
+        db::stopDatabase();
+    }
+
+    // A backup restored into an empty database gives every table, view, routine and trigger
+    // back as it was; the log row names the file exactly, quote and backslash included.
+    void backupRestoresIntoEmptyDatabase()
+    {
+        const QString file = test::stateDir() + "/备份 O'Neil\\x.sql";
+        const QStringList original = describe(*c);
+        int lastPercent = -1;
+        QList<int> seen;
+        const DumpStats stats = backupDatabase(*c, session, file, [&](int p) {
+            seen << p;
+            QVERIFY(p > lastPercent);
+            lastPercent = p;
+        });
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(stats.rows > 3000);
+        QCOMPARE(stats.triggers, 1);
+        QCOMPARE(stats.views, 2);
+        QVERIFY(stats.routines >= 6); // the folioman procedures and twice()
+        QCOMPARE(QFile(file).size(), stats.bytes);
+        QCOMPARE(count(*c, "SELECT COUNT(*) FROM dbloginlog WHERE eventlog=" + c->quote("备份数据库到:" + file)), 1);
+
+        auto target = freshDatabase("restored");
+        restoreDatabase(*target, session, file, test::stateDir() + "/safety1.sql");
+        c->execute("DELETE FROM dbloginlog WHERE eventlog LIKE '备份数据库到:%'");
+        target->execute("DELETE FROM dbloginlog WHERE eventlog LIKE '恢复数据库从:%' OR eventlog LIKE '备份数据库到:%'");
+        compareDescriptions(describe(*target), original);
+        // The trigger came back working, and the procedures run.
+        target->execute("INSERT INTO samples (title) VALUES ('触发')");
+        QCOMPARE(count(*target, "SELECT COUNT(*) FROM audit WHERE what='新增:触发'"), 1);
+        QCOMPARE(count(*target, "SELECT twice(21)"), 42);
+        QCOMPARE(count(*target, "SELECT COUNT(*) FROM a_over_view"), count(*c, "SELECT COUNT(*) FROM samples WHERE row_id > 0") + 1);
+        target.reset();
+        c->run("DROP DATABASE restored");
+    }
+
+    // Rows written while the dump runs are not in it: it reads one snapshot.
+    void backupIsOneSnapshot()
+    {
+        Connection other("folioman");
+        const qint64 before = count(*c, "SELECT COUNT(*) FROM audit");
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        Connection dumper("folioman");
+        bool inserted = false;
+        writeDump(dumper, out, [&](int) {
+            if (!inserted) {
+                other.execute("INSERT INTO audit (what) VALUES ('后来的'); UPDATE samples SET title='改了' WHERE row_id=0");
+                inserted = true;
+            }
+        });
+        QVERIFY(inserted);
+        auto target = freshDatabase("snap");
+        runDumpScript(*target, QString::fromUtf8(out.data()));
+        QCOMPARE(count(*target, "SELECT COUNT(*) FROM audit"), before);
+        QCOMPARE(target->query("SELECT title FROM samples WHERE row_id=0").rows.value(0).value(0).toString(), QString("零号"));
+        target.reset();
+        c->run("DROP DATABASE snap");
+        c->execute("DELETE FROM audit WHERE what='后来的'; UPDATE samples SET title='零号' WHERE row_id=0");
+    }
+
+    // A broken statement in the middle of a restore is reported with its text and the
+    // database's message, and the database is as it was before the restore.
+    void failedRestorePutsDatabaseBack()
+    {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        {
+            Connection dumper("folioman");
+            writeDump(dumper, out);
+        }
+        QString script = QString::fromUtf8(out.data());
+        // Break it after the first tables were already replaced.
+        const qsizetype at = script.indexOf("DROP TABLE IF EXISTS `samples`");
+        QVERIFY(at > 0);
+        script.insert(at, "INSERT INTO dbrole (description) VALUES ('破损' ;\n");
+        const QString file = test::writeStateFile("broken.sql", script.toUtf8());
+
+        // Changes after the backup that the failed restore must not lose.
+        c->execute("INSERT INTO audit (what) VALUES ('恢复前')");
+        c->execute("UPDATE dbclasslist SET class_desc='改过的名字' WHERE row_id=1");
+        const QStringList before = describe(*c);
+        const QString safety = test::stateDir() + "/safety/before.sql";
+        const qint64 logRows = count(*c, "SELECT COUNT(*) FROM dbloginlog");
+        try {
+            restoreDatabase(*c, session, file, safety);
+            QFAIL("the restore should have failed");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("INSERT INTO dbrole (description) VALUES ('破损'"), qPrintable(e.text()));
+            QVERIFY2(e.text().indexOf("破损") < e.text().indexOf("1064"), qPrintable(e.text()));
+            QVERIFY(e.text().contains("数据库已还原为恢复前的状态"));
+        }
+        QVERIFY(QFile::exists(safety));
+        compareDescriptions(describe(*c), before);
+        QCOMPARE(count(*c, "SELECT COUNT(*) FROM dbloginlog"), logRows);
+        c->execute("DELETE FROM audit WHERE what='恢复前'");
+    }
+
+    void restoreRefusesWhatIsNoScript_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("7z archive") << QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+        QTest::newRow("GBK text") << QByteArray("SELECT '\xB5\xB5\xB0\xB8';");
+    }
+    void restoreRefusesWhatIsNoScript()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = test::writeStateFile("not-a-script.bin", bytes);
+        const QStringList before = describe(*c);
+        QVERIFY_THROWS_EXCEPTION(Error, restoreDatabase(*c, session, file, test::stateDir() + "/never.sql"));
+        QVERIFY(!QFile::exists(test::stateDir() + "/never.sql"));
+        compareDescriptions(describe(*c), before);
+        QVERIFY_THROWS_EXCEPTION(Error, restoreDatabase(*c, session, test::stateDir() + "/missing.sql", test::stateDir() + "/never.sql"));
+    }
+
+    // A backup that cannot be saved leaves neither a file nor a log row.
+    void failedBackupLeavesNothing()
+    {
+        const QString file = test::stateDir() + "/no/such/folder/x.sql";
+        const qint64 logRows = count(*c, "SELECT COUNT(*) FROM dbloginlog");
+        QVERIFY_THROWS_EXCEPTION(Error, backupDatabase(*c, session, file));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(count(*c, "SELECT COUNT(*) FROM dbloginlog"), logRows);
+        QCOMPARE(int(MaintenanceGate::instance().work()), int(MaintenanceGate::Work::None));
+    }
+
+    // While a backup or restore runs, client calls are refused with a clear text; afterwards
+    // they pass again.
+    void clientCallsWaitOutMaintenance()
+    {
+        auto &gate = MaintenanceGate::instance();
+        QString refusal;
+        backupDatabase(*c, session, test::stateDir() + "/gate.sql", [&](int) {
+            if (!refusal.isEmpty())
+                return;
+            // A client's thread, as the remote data module calls it.
+            refusal = QtConcurrent::run([&gate] {
+                          try {
+                              const auto pass = gate.enterShared();
+                          } catch (const Error &e) {
+                              return e.text();
+                          }
+                          return QString();
+                      }).result();
+        });
+        QCOMPARE(refusal, MaintenanceGate::busyText(MaintenanceGate::Work::Backup));
+        QVERIFY(!refusal.isEmpty());
+        { const auto pass = gate.enterShared(); }
+
+        // A client call still running keeps the maintenance from starting.
+        {
+            const auto pass = gate.enterShared();
+            QVERIFY_THROWS_EXCEPTION(Error, gate.enterExclusive(MaintenanceGate::Work::Restore, 50));
+        }
+        // ... and one that ends within the wait lets it start.
+        auto running = std::make_unique<MaintenanceGate::SharedPass>(gate.enterShared());
+        QTimer::singleShot(50, [&] { running.reset(); });
+        QFuture<bool> later = QtConcurrent::run([&gate] {
+            const auto ex = gate.enterExclusive(MaintenanceGate::Work::Restore, 5000);
+            return gate.work() == MaintenanceGate::Work::Restore;
+        });
+        while (!later.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(later.result());
+        QCOMPARE(int(gate.work()), int(MaintenanceGate::Work::None));
+    }
+};
+
+FOLIOMAN_TEST_MAIN(TestDatabaseDump)
+#include "tst_databasedump.moc"
