@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
     RpcConnection packetClient;
     packetClient.connectTo(packetServer->socketPath());
     const QByteArray expected = folioman::data::packetToBytes(result);
-    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded;
+    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded, rawCalled, rawDecoded;
     for (int round = 0; round < kRounds; ++round) {
         t0 = Clock::now();
         const folioman::data::DataPacket local = sampleResult(rows);
@@ -226,7 +226,15 @@ int main(int argc, char *argv[])
         t0 = Clock::now();
         const folioman::data::DataPacket treeBack = folioman::data::decodePacket(treeAnswer);
         treeDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        // The client takes the answer's bytes as they came and decodes the packet from them.
+        t0 = Clock::now();
+        const QByteArray rawAnswer = packetClient.callRaw("QuerySQL");
+        rawCalled.push_back(microseconds(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        const folioman::data::DataPacket rawBack = folioman::data::packetFromBytes(rawAnswer);
+        rawDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
         if (round == 0 && (bytes != expected || folioman::data::packetToBytes(back) != expected ||
+                           rawAnswer != expected || folioman::data::packetToBytes(rawBack) != expected ||
                            folioman::data::packetToBytes(treeBack) != expected ||
                            folioman::data::packetToBytes(local) != expected ||
                            folioman::data::packetToBytes(fromBytes) != expected)) {
@@ -243,6 +251,9 @@ int main(int argc, char *argv[])
                 "(ratio to the build %.2f)\n", c, d, c + d, (c + d) / b);
     std::printf("  server answers the encodePacket tree, client decodePacket: call %.1f ms + decode %.1f ms = "
                 "%.1f ms (ratio %.2f)\n", tc, td, tc + td, (tc + td) / b);
+    const double rc = median(rawCalled), rd = median(rawDecoded);
+    std::printf("  server streams EncodedCbor, client callRaw + packetFromBytes: call %.1f ms + decode %.1f ms = "
+                "%.1f ms (ratio %.2f; goal at most 1.5)\n", rc, rd, rc + rd, (rc + rd) / b);
     packetClient.close();
 
     client.close();
