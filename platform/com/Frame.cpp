@@ -8,111 +8,188 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QIODevice>
+#include <QVarLengthArray>
 #include <QtEndian>
 
+#include <limits>
 #include <utility>
 
 namespace folioman::com {
 
 namespace {
 
-[[noreturn]] void malformed(QCborError error)
-{
-    throw Error(QStringLiteral("Malformed frame: %1").arg(error.toString()));
-}
-
 [[noreturn]] void malformed(QCborError::Code code)
 {
-    malformed(QCborError{code});
+    throw Error(QStringLiteral("Malformed frame: %1").arg(QCborError{code}.toString()));
 }
 
-void check(QCborStreamReader &reader)
+// Walks the CBOR of a body item by item, checking it as the tree decoder checks it (lengths
+// within the body, nesting within kMaxNesting counting tags as the tree does, no reserved
+// encodings, texts valid UTF-8) but building nothing: a big reply is walked in one pass over
+// its bytes, without an allocation per element. Errors are the tree decoder's own texts.
+class Walker
 {
-    if (reader.lastError() != QCborError::NoError)
-        malformed(reader.lastError());
-}
+public:
+    explicit Walker(QByteArrayView body)
+        : m_begin(reinterpret_cast<const uchar *>(body.data())), m_p(m_begin), m_end(m_begin + body.size())
+    {
+    }
 
-// Moves past a text or byte string. A text must be valid UTF-8, chunk by chunk, as the tree
-// decoder wants it; a string of known length is checked where it lies in the body.
-void skipString(QCborStreamReader &reader, QByteArrayView body)
-{
-    const bool text = reader.isString();
-    if (text && reader.isLengthKnown()) {
-        const qint64 length = qint64(reader.length());
-        char none;
-        auto chunk = reader.readStringChunk(&none, 0);
-        if (chunk.status == QCborStreamReader::Ok) {
-            // The reader now stands just after the text, before it looks at what follows.
-            const qint64 end = reader.currentOffset();
-            if (length > end || end > body.size())
+    qsizetype offset() const { return m_p - m_begin; }
+    bool atEnd() const { return m_p == m_end; }
+    bool atBreak() const { return m_p != m_end && *m_p == 0xff; }
+    void skipBreak() { ++m_p; }
+    bool nextIsText() const { return m_p != m_end && (*m_p >> 5) == 3; }
+
+    struct Head
+    {
+        int major = 0;
+        quint64 value = 0;
+        bool indefinite = false;
+    };
+
+    // The initial byte of an item and its argument.
+    Head head()
+    {
+        if (m_p == m_end)
+            malformed(QCborError::EndOfFile);
+        const uchar initial = *m_p++;
+        Head h;
+        h.major = initial >> 5;
+        const int info = initial & 31;
+        if (info < 24) {
+            h.value = quint64(info);
+        } else if (info <= 27) {
+            const int n = 1 << (info - 24);
+            if (m_end - m_p < n)
                 malformed(QCborError::EndOfFile);
-            if (!body.sliced(end - length, length).isValidUtf8())
-                malformed(QCborError::InvalidUtf8String);
-            chunk = reader.readStringChunk(&none, 0);
-        }
-        check(reader);
-        return;
-    }
-    QByteArray scratch; // only chunked texts are copied, to be checked
-    for (;;) {
-        char none;
-        QCborStreamReader::StringResult<qsizetype> chunk;
-        if (text) {
-            const qsizetype size = reader.currentStringChunkSize();
-            scratch.resize(qMax<qsizetype>(size, 0));
-            chunk = reader.readStringChunk(scratch.data(), scratch.size());
-            if (chunk.status == QCborStreamReader::Ok && !QByteArrayView(scratch).isValidUtf8())
-                malformed(QCborError::InvalidUtf8String);
+            for (int i = 0; i < n; ++i)
+                h.value = (h.value << 8) | *m_p++;
+            if (h.major == 7 && info == 24 && h.value < 32)
+                malformed(QCborError::IllegalSimpleType);
+        } else if (info <= 30) {
+            malformed(h.major == 7 ? QCborError::UnknownType : QCborError::IllegalNumber);
         } else {
-            chunk = reader.readStringChunk(&none, 0);
+            if (h.major == 0 || h.major == 1 || h.major == 6)
+                malformed(QCborError::IllegalNumber);
+            h.indefinite = true;
         }
-        if (chunk.status != QCborStreamReader::Ok)
-            break;
+        return h;
     }
-    check(reader);
-}
 
-// Moves past one item with everything in it, checking it as the tree decoder would but
-// building nothing; `depth` containers are open around it.
-void skipItem(QCborStreamReader &reader, QByteArrayView body, int depth)
-{
-    int entered = 0;
-    for (;;) {
-        check(reader);
-        if (entered > 0 && !reader.hasNext()) {
-            if (!reader.leaveContainer())
-                malformed(reader.lastError());
-            if (--entered == 0)
+    // Moves past one item with everything in it; `depth` levels are open around it.
+    void skip(int depth)
+    {
+        struct Level
+        {
+            quint64 left; // items still to come when the length is known
+            quint64 seen;
+            bool indefinite;
+            bool map;
+        };
+        QVarLengthArray<Level, 32> open;
+        bool first = true;
+        for (;;) {
+            while (!open.isEmpty()) {
+                const Level &level = open.back();
+                if (level.indefinite) {
+                    if (!atBreak())
+                        break;
+                    if (level.map && level.seen % 2 != 0)
+                        malformed(QCborError::UnexpectedBreak);
+                    skipBreak();
+                } else if (level.left != 0) {
+                    break;
+                }
+                open.pop_back();
+            }
+            if (open.isEmpty() && !first)
                 return;
-            continue;
+            first = false;
+            if (!open.isEmpty()) {
+                Level &level = open.back();
+                if (level.indefinite)
+                    ++level.seen;
+                else
+                    --level.left;
+            }
+            const int around = depth + int(open.size());
+            const Head h = head();
+            switch (h.major) {
+            case 2:
+            case 3:
+                skipString(h);
+                break;
+            case 4:
+            case 5:
+            case 6: {
+                if (h.major != 6)
+                    elements(h); // the length is refused before the depth
+                if (around + 1 > kMaxNesting)
+                    malformed(QCborError::NestingTooDeep);
+                const quint64 items = h.major == 6 ? 1 : elements(h); // a tag holds the item after it
+                open.append({items, 0, h.indefinite, h.major == 5});
+                break;
+            }
+            case 7:
+                if (h.indefinite) // a break where no item may end
+                    malformed(QCborError::UnexpectedBreak);
+                break;
+            default:
+                break;
+            }
         }
-        switch (reader.type()) {
-        case QCborStreamReader::Array:
-        case QCborStreamReader::Map:
-            if (depth + entered >= kMaxNesting)
-                malformed(QCborError::NestingTooDeep);
-            if (!reader.enterContainer())
-                malformed(reader.lastError());
-            ++entered;
-            continue;
-        case QCborStreamReader::Tag: // the tagged item that follows is the element
-            reader.next();
-            continue;
-        case QCborStreamReader::String:
-        case QCborStreamReader::ByteArray:
-            skipString(reader, body);
-            break;
-        case QCborStreamReader::Invalid:
-            malformed(reader.lastError() != QCborError::NoError ? reader.lastError()
-                                                                : QCborError{QCborError::EndOfFile});
-        default:
-            if (!reader.next())
-                malformed(reader.lastError());
-        }
-        if (entered == 0)
-            return;
     }
-}
+
+    // The items of an array or map; a count the tree decoder cannot hold is refused as it
+    // refuses it.
+    static quint64 elements(const Head &h)
+    {
+        if (h.indefinite)
+            return 0;
+        const quint64 n = h.major == 5 ? (h.value > (~quint64(0) >> 1) ? ~quint64(0) : h.value * 2) : h.value;
+        if (n >= 0xffffffffu)
+            malformed(QCborError::DataTooLarge);
+        return n;
+    }
+
+private:
+    void skipString(const Head &h)
+    {
+        if (!h.indefinite) {
+            skipChunk(h);
+            return;
+        }
+        for (;;) {
+            if (atBreak()) {
+                skipBreak();
+                return;
+            }
+            const Head chunk = head();
+            if (chunk.major != h.major)
+                malformed(QCborError::IllegalType);
+            if (chunk.indefinite)
+                malformed(QCborError::IllegalNumber);
+            skipChunk(chunk);
+        }
+    }
+
+    void skipChunk(const Head &h)
+    {
+        if (h.value > quint64(std::numeric_limits<qsizetype>::max()))
+            malformed(QCborError::DataTooLarge);
+        if (h.value > quint64(m_end - m_p))
+            malformed(QCborError::EndOfFile);
+        const qsizetype n = qsizetype(h.value);
+        if (h.major == 3 && !QByteArrayView(m_p, n).isValidUtf8())
+            malformed(QCborError::InvalidUtf8String);
+        m_p += n;
+    }
+
+    const uchar *m_begin;
+    const uchar *m_p;
+    const uchar *m_end;
+};
 
 } // namespace
 
@@ -170,46 +247,48 @@ QCborMap decodeFrameBody(QByteArrayView body)
 RawReply decodeRawReply(QByteArray body)
 {
     RawReply reply;
-    qint64 resultStart = -1, resultEnd = -1;
-    {
-        QCborStreamReader reader(body); // shares the bytes
-        if (!reader.isMap())
-            throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
-        if (!reader.enterContainer())
-            malformed(reader.lastError());
-        const auto valueFrom = [&](qint64 start) {
-            return QCborValue::fromCbor(body.constData() + start, reader.currentOffset() - start);
-        };
-        bool haveId = false, haveError = false, haveOut = false;
-        while (reader.hasNext()) {
-            const qint64 keyStart = reader.currentOffset();
-            const bool textKey = reader.isString();
-            skipItem(reader, body, 1);
-            const QString key = textKey ? valueFrom(keyStart).toString() : QString();
-            check(reader);
-            if (!reader.hasNext())
-                malformed(QCborError::EndOfFile); // a key without its value
-            const qint64 valueStart = reader.currentOffset();
-            skipItem(reader, body, 1);
-            if (key == QLatin1String("id") && !std::exchange(haveId, true)) {
-                reply.id = valueFrom(valueStart);
-            } else if (key == QLatin1String("error") && !std::exchange(haveError, true)) {
-                reply.error = valueFrom(valueStart);
-            } else if (key == QLatin1String("out") && !std::exchange(haveOut, true)) {
-                reply.out = valueFrom(valueStart);
-            } else if (key == QLatin1String("result") && resultStart < 0) {
-                resultStart = valueStart;
-                resultEnd = reader.currentOffset();
-            }
-        }
-        if (!reader.leaveContainer())
-            malformed(reader.lastError());
-        check(reader);
-        if (reader.currentOffset() != body.size())
-            throw Error(QStringLiteral("Malformed frame: bytes after the map"));
+    Walker walker(body);
+    // A body whose first item cannot even be read as a map head is no map at all.
+    Walker::Head map;
+    try {
+        map = walker.head();
+    } catch (const Error &) {
+        map.major = -1;
     }
+    if (map.major != 5)
+        throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
+    Walker::elements(map);
+    const auto valueFrom = [&](qsizetype start) {
+        return QCborValue::fromCbor(body.constData() + start, walker.offset() - start);
+    };
+    bool haveId = false, haveError = false, haveOut = false;
+    qsizetype resultStart = -1, resultEnd = -1;
+    for (quint64 pair = 0; map.indefinite ? !walker.atBreak() : pair < map.value; ++pair) {
+        const qsizetype keyStart = walker.offset();
+        const bool textKey = walker.nextIsText();
+        walker.skip(1);
+        const QString key = textKey ? valueFrom(keyStart).toString() : QString();
+        if (walker.atBreak())
+            malformed(QCborError::UnexpectedBreak); // a key without its value
+        const qsizetype valueStart = walker.offset();
+        walker.skip(1);
+        if (key == QLatin1String("id") && !std::exchange(haveId, true)) {
+            reply.id = valueFrom(valueStart);
+        } else if (key == QLatin1String("error") && !std::exchange(haveError, true)) {
+            reply.error = valueFrom(valueStart);
+        } else if (key == QLatin1String("out") && !std::exchange(haveOut, true)) {
+            reply.out = valueFrom(valueStart);
+        } else if (key == QLatin1String("result") && resultStart < 0) {
+            resultStart = valueStart;
+            resultEnd = walker.offset();
+        }
+    }
+    if (map.indefinite)
+        walker.skipBreak();
+    if (!walker.atEnd())
+        throw Error(QStringLiteral("Malformed frame: bytes after the map"));
     if (resultStart >= 0) {
-        // With the reader gone the body is ours alone again: both cuts only move its ends.
+        // Both cuts only move the ends of an unshared array.
         body.truncate(resultEnd);
         body.remove(0, resultStart);
         reply.result = std::move(body);
