@@ -165,9 +165,9 @@ private:
                 skipBreak();
                 return;
             }
-            const Head chunk = head();
-            if (chunk.major != h.major)
+            if (m_p != m_end && (*m_p >> 5) != h.major) // the type of a chunk before its length
                 malformed(QCborError::IllegalType);
+            const Head chunk = head();
             if (chunk.indefinite)
                 malformed(QCborError::IllegalNumber);
             skipChunk(chunk);

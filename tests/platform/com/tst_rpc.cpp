@@ -561,6 +561,7 @@ private slots:
         QTest::newRow("invalid UTF-8 in a chunk") << replyBody(1, "\x7f\x61\x61\x61\xc0\xff") << true;
         QTest::newRow("chunked text") << replyBody(1, "\x7f\x61\x61\x62\xe6\xa1\xff") << true;
         QTest::newRow("chunked text, whole characters") << replyBody(1, "\x7f\x61\x61\x63\xe6\xa1\xa3\xff") << false;
+        QTest::newRow("chunk of another type") << replyBody(1, "\x5f\xbc\x01") << true;
         QTest::newRow("chunked bytes") << replyBody(1, QByteArrayLiteral("\x5f\x41\x00\x42\xff\xfe\xff")) << false;
         QTest::newRow("indefinite array") << replyBody(1, "\x9f\x01\x9f\xff\xff") << false;
         QTest::newRow("break outside a container") << replyBody(1, "\xff") << true;
