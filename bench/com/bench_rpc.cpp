@@ -201,38 +201,71 @@ int main(int argc, char *argv[])
     RpcConnection packetClient;
     packetClient.connectTo(packetServer->socketPath());
     const QByteArray expected = folioman::data::packetToBytes(result);
-    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded;
+    std::vector<double> written, read, called, decoded, treeCalled, treeDecoded, rawCalled, rawDecoded;
+    // Each way runs on its own and frees its packet before the next one starts, so that none
+    // of them works in the heap another one left behind.
+    bool whole = true;
+    const auto check = [&](const folioman::data::DataPacket &p) {
+        whole = whole && folioman::data::packetToBytes(p) == expected;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        t0 = Clock::now();
-        const folioman::data::DataPacket local = sampleResult(rows);
-        built.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        t0 = Clock::now();
-        const QByteArray bytes = folioman::data::packetToBytes(result);
-        written.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        t0 = Clock::now();
-        const folioman::data::DataPacket fromBytes = folioman::data::packetFromBytes(bytes);
-        read.push_back(microseconds(Clock::now() - t0) / 1000.0);
-
-        t0 = Clock::now();
-        const QCborValue answer = packetClient.call("QuerySQL");
-        called.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        t0 = Clock::now();
-        const folioman::data::DataPacket back = folioman::data::decodePacket(answer);
-        decoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
-
-        t0 = Clock::now();
-        const QCborValue treeAnswer = packetClient.call("QuerySQLTree");
-        treeCalled.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        t0 = Clock::now();
-        const folioman::data::DataPacket treeBack = folioman::data::decodePacket(treeAnswer);
-        treeDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
-        if (round == 0 && (bytes != expected || folioman::data::packetToBytes(back) != expected ||
-                           folioman::data::packetToBytes(treeBack) != expected ||
-                           folioman::data::packetToBytes(local) != expected ||
-                           folioman::data::packetToBytes(fromBytes) != expected)) {
-            std::fprintf(stderr, "the data packet did not arrive whole\n");
-            return 1;
+        const bool first = round == 0;
+        {
+            t0 = Clock::now();
+            const folioman::data::DataPacket local = sampleResult(rows);
+            built.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            if (first)
+                check(local);
         }
+        {
+            t0 = Clock::now();
+            const QByteArray bytes = folioman::data::packetToBytes(result);
+            written.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            t0 = Clock::now();
+            const folioman::data::DataPacket fromBytes = folioman::data::packetFromBytes(bytes);
+            read.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            if (first) {
+                whole = whole && bytes == expected;
+                check(fromBytes);
+            }
+        }
+        {
+            t0 = Clock::now();
+            const QCborValue answer = packetClient.call("QuerySQL");
+            called.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            t0 = Clock::now();
+            const folioman::data::DataPacket back = folioman::data::decodePacket(answer);
+            decoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            if (first)
+                check(back);
+        }
+        {
+            t0 = Clock::now();
+            const QCborValue treeAnswer = packetClient.call("QuerySQLTree");
+            treeCalled.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            t0 = Clock::now();
+            const folioman::data::DataPacket treeBack = folioman::data::decodePacket(treeAnswer);
+            treeDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            if (first)
+                check(treeBack);
+        }
+        {
+            // The client takes the answer's bytes as they came and decodes the packet from them.
+            t0 = Clock::now();
+            const QByteArray rawAnswer = packetClient.callRaw("QuerySQL");
+            rawCalled.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            t0 = Clock::now();
+            const folioman::data::DataPacket rawBack = folioman::data::packetFromBytes(rawAnswer);
+            rawDecoded.push_back(microseconds(Clock::now() - t0) / 1000.0);
+            if (first) {
+                whole = whole && rawAnswer == expected;
+                check(rawBack);
+            }
+        }
+    }
+    if (!whole) {
+        std::fprintf(stderr, "the data packet did not arrive whole\n");
+        return 1;
     }
     const double b = median(built), c = median(called), d = median(decoded);
     const double tc = median(treeCalled), td = median(treeDecoded);
@@ -243,6 +276,9 @@ int main(int argc, char *argv[])
                 "(ratio to the build %.2f)\n", c, d, c + d, (c + d) / b);
     std::printf("  server answers the encodePacket tree, client decodePacket: call %.1f ms + decode %.1f ms = "
                 "%.1f ms (ratio %.2f)\n", tc, td, tc + td, (tc + td) / b);
+    const double rc = median(rawCalled), rd = median(rawDecoded);
+    std::printf("  server streams EncodedCbor, client callRaw + packetFromBytes: call %.1f ms + decode %.1f ms = "
+                "%.1f ms (ratio %.2f; goal at most 1.5)\n", rc, rd, rc + rd, (rc + rd) / b);
     packetClient.close();
 
     client.close();

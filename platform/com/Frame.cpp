@@ -8,9 +8,190 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QIODevice>
+#include <QVarLengthArray>
 #include <QtEndian>
 
+#include <limits>
+#include <utility>
+
 namespace folioman::com {
+
+namespace {
+
+[[noreturn]] void malformed(QCborError::Code code)
+{
+    throw Error(QStringLiteral("Malformed frame: %1").arg(QCborError{code}.toString()));
+}
+
+// Walks the CBOR of a body item by item, checking it as the tree decoder checks it (lengths
+// within the body, nesting within kMaxNesting counting tags as the tree does, no reserved
+// encodings, texts valid UTF-8) but building nothing: a big reply is walked in one pass over
+// its bytes, without an allocation per element. Errors are the tree decoder's own texts.
+class Walker
+{
+public:
+    explicit Walker(QByteArrayView body)
+        : m_begin(reinterpret_cast<const uchar *>(body.data())), m_p(m_begin), m_end(m_begin + body.size())
+    {
+    }
+
+    qsizetype offset() const { return m_p - m_begin; }
+    bool atEnd() const { return m_p == m_end; }
+    bool atBreak() const { return m_p != m_end && *m_p == 0xff; }
+    void skipBreak() { ++m_p; }
+    bool nextIsText() const { return m_p != m_end && (*m_p >> 5) == 3; }
+
+    struct Head
+    {
+        int major = 0;
+        quint64 value = 0;
+        bool indefinite = false;
+    };
+
+    // The initial byte of an item and its argument.
+    Head head()
+    {
+        if (m_p == m_end)
+            malformed(QCborError::EndOfFile);
+        const uchar initial = *m_p++;
+        Head h;
+        h.major = initial >> 5;
+        const int info = initial & 31;
+        if (info < 24) {
+            h.value = quint64(info);
+        } else if (info <= 27) {
+            const int n = 1 << (info - 24);
+            if (m_end - m_p < n)
+                malformed(QCborError::EndOfFile);
+            for (int i = 0; i < n; ++i)
+                h.value = (h.value << 8) | *m_p++;
+            if (h.major == 7 && info == 24 && h.value < 32)
+                malformed(QCborError::IllegalSimpleType);
+        } else if (info <= 30) {
+            malformed(h.major == 7 ? QCborError::UnknownType : QCborError::IllegalNumber);
+        } else {
+            if (h.major == 0 || h.major == 1 || h.major == 6)
+                malformed(QCborError::IllegalNumber);
+            h.indefinite = true;
+        }
+        return h;
+    }
+
+    // Moves past one item with everything in it; `depth` levels are open around it.
+    void skip(int depth)
+    {
+        struct Level
+        {
+            quint64 left; // items still to come when the length is known
+            quint64 seen;
+            bool indefinite;
+            bool map;
+        };
+        QVarLengthArray<Level, 32> open;
+        bool first = true;
+        for (;;) {
+            while (!open.isEmpty()) {
+                const Level &level = open.back();
+                if (level.indefinite) {
+                    if (!atBreak())
+                        break;
+                    if (level.map && level.seen % 2 != 0)
+                        malformed(QCborError::UnexpectedBreak);
+                    skipBreak();
+                } else if (level.left != 0) {
+                    break;
+                }
+                open.pop_back();
+            }
+            if (open.isEmpty() && !first)
+                return;
+            first = false;
+            if (!open.isEmpty()) {
+                Level &level = open.back();
+                if (level.indefinite)
+                    ++level.seen;
+                else
+                    --level.left;
+            }
+            const int around = depth + int(open.size());
+            const Head h = head();
+            switch (h.major) {
+            case 2:
+            case 3:
+                skipString(h);
+                break;
+            case 4:
+            case 5:
+            case 6: {
+                if (h.major != 6)
+                    elements(h); // the length is refused before the depth
+                if (around + 1 > kMaxNesting)
+                    malformed(QCborError::NestingTooDeep);
+                const quint64 items = h.major == 6 ? 1 : elements(h); // a tag holds the item after it
+                open.append({items, 0, h.indefinite, h.major == 5});
+                break;
+            }
+            case 7:
+                if (h.indefinite) // a break where no item may end
+                    malformed(QCborError::UnexpectedBreak);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The items of an array or map; a count the tree decoder cannot hold is refused as it
+    // refuses it.
+    static quint64 elements(const Head &h)
+    {
+        if (h.indefinite)
+            return 0;
+        const quint64 n = h.major == 5 ? (h.value > (~quint64(0) >> 1) ? ~quint64(0) : h.value * 2) : h.value;
+        if (n >= 0xffffffffu)
+            malformed(QCborError::DataTooLarge);
+        return n;
+    }
+
+private:
+    void skipString(const Head &h)
+    {
+        if (!h.indefinite) {
+            skipChunk(h);
+            return;
+        }
+        for (;;) {
+            if (atBreak()) {
+                skipBreak();
+                return;
+            }
+            if (m_p != m_end && (*m_p >> 5) != h.major) // the type of a chunk before its length
+                malformed(QCborError::IllegalType);
+            const Head chunk = head();
+            if (chunk.indefinite)
+                malformed(QCborError::IllegalNumber);
+            skipChunk(chunk);
+        }
+    }
+
+    void skipChunk(const Head &h)
+    {
+        if (h.value > quint64(std::numeric_limits<qsizetype>::max()))
+            malformed(QCborError::DataTooLarge);
+        if (h.value > quint64(m_end - m_p))
+            malformed(QCborError::EndOfFile);
+        const qsizetype n = qsizetype(h.value);
+        if (h.major == 3 && !QByteArrayView(m_p, n).isValidUtf8())
+            malformed(QCborError::InvalidUtf8String);
+        m_p += n;
+    }
+
+    const uchar *m_begin;
+    const uchar *m_p;
+    const uchar *m_end;
+};
+
+} // namespace
 
 QByteArray encodeFrame(const QCborMap &map)
 {
@@ -29,25 +210,23 @@ QByteArray encodeFrame(const QCborMap &map)
     return frame;
 }
 
-QByteArray encodeReplyFrame(qint64 id, QByteArrayView encodedResult, const QCborArray &out)
+QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, const QCborArray &out)
 {
     const QByteArray idBytes = QCborValue(id).toCbor();
-    const QByteArray outBytes = QCborValue(out).toCbor();
-    QByteArray frame;
-    frame.reserve(4 + 1 + 3 + idBytes.size() + 7 + encodedResult.size() + 4 + outBytes.size());
-    frame.append(4, '\0');
-    frame.append('\xA3');                 // map of three pairs
-    frame.append("\x62id", 3);            // text(2) "id"
-    frame.append(idBytes);
-    frame.append("\x66result", 7);        // text(6) "result"
-    frame.append(encodedResult);
-    frame.append("\x63out", 4);           // text(3) "out"
-    frame.append(outBytes);
-    const qint64 length = frame.size() - 4;
+    QByteArray head;
+    head.reserve(4 + 1 + 3 + idBytes.size() + 7);
+    head.append(4, '\0');
+    head.append('\xA3');                 // map of three pairs
+    head.append("\x62id", 3);            // text(2) "id"
+    head.append(idBytes);
+    head.append("\x66result", 7);        // text(6) "result"
+    QByteArray tail("\x63out", 4);       // text(3) "out"
+    tail.append(QCborValue(out).toCbor());
+    const qint64 length = head.size() - 4 + encodedResult.size() + tail.size();
     if (length > kMaxFrameSize)
         throw Error(QStringLiteral("The answer is too large to send (%1 bytes)").arg(length));
-    qToBigEndian(quint32(length), frame.data());
-    return frame;
+    qToBigEndian(quint32(length), head.data());
+    return {head, encodedResult, tail};
 }
 
 QCborMap decodeFrameBody(QByteArrayView body)
@@ -63,6 +242,58 @@ QCborMap decodeFrameBody(QByteArrayView body)
     if (!value.isMap())
         throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
     return value.toMap();
+}
+
+RawReply decodeRawReply(QByteArray body)
+{
+    RawReply reply;
+    Walker walker(body);
+    // A body whose first item cannot even be read as a map head is no map at all.
+    Walker::Head map;
+    try {
+        map = walker.head();
+    } catch (const Error &) {
+        map.major = -1;
+    }
+    if (map.major != 5)
+        throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
+    Walker::elements(map);
+    const auto valueFrom = [&](qsizetype start) {
+        return QCborValue::fromCbor(body.constData() + start, walker.offset() - start);
+    };
+    bool haveId = false, haveError = false, haveOut = false;
+    qsizetype resultStart = -1, resultEnd = -1;
+    for (quint64 pair = 0; map.indefinite ? !walker.atBreak() : pair < map.value; ++pair) {
+        const qsizetype keyStart = walker.offset();
+        const bool textKey = walker.nextIsText();
+        walker.skip(1);
+        const QString key = textKey ? valueFrom(keyStart).toString() : QString();
+        if (walker.atBreak())
+            malformed(QCborError::UnexpectedBreak); // a key without its value
+        const qsizetype valueStart = walker.offset();
+        walker.skip(1);
+        if (key == QLatin1String("id") && !std::exchange(haveId, true)) {
+            reply.id = valueFrom(valueStart);
+        } else if (key == QLatin1String("error") && !std::exchange(haveError, true)) {
+            reply.error = valueFrom(valueStart);
+        } else if (key == QLatin1String("out") && !std::exchange(haveOut, true)) {
+            reply.out = valueFrom(valueStart);
+        } else if (key == QLatin1String("result") && resultStart < 0) {
+            resultStart = valueStart;
+            resultEnd = walker.offset();
+        }
+    }
+    if (map.indefinite)
+        walker.skipBreak();
+    if (!walker.atEnd())
+        throw Error(QStringLiteral("Malformed frame: bytes after the map"));
+    if (resultStart >= 0) {
+        // Both cuts only move the ends of an unshared array.
+        body.truncate(resultEnd);
+        body.remove(0, resultStart);
+        reply.result = std::move(body);
+    }
+    return reply;
 }
 
 qint64 FrameReader::pendingLength() const
@@ -126,6 +357,22 @@ bool FrameReader::next(QByteArrayView &body)
         return false;
     body = QByteArrayView(m_buffer.constData() + m_pos + 4, length);
     m_pos += 4 + length;
+    return true;
+}
+
+bool FrameReader::take(QByteArray &body)
+{
+    const qint64 length = pendingLength();
+    if (length < 0 || m_buffer.size() - m_pos - 4 < length)
+        return false;
+    if (m_buffer.size() - m_pos - 4 == length) {
+        body = std::exchange(m_buffer, QByteArray());
+        body.remove(0, m_pos + 4); // moves the start of an unshared array, copies nothing
+        m_pos = 0;
+    } else {
+        body = QByteArray(m_buffer.constData() + m_pos + 4, length);
+        m_pos += 4 + length;
+    }
     return true;
 }
 

@@ -2,25 +2,45 @@
 // Frames of the local RPC: a 4-byte big-endian length N (at most kMaxFrameSize) followed by
 // N bytes that hold exactly one CBOR map.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QCborMap>
+#include <QCborValue>
 
 class QIODevice;
 
 namespace folioman::com {
 
 constexpr qint64 kMaxFrameSize = qint64(256) << 20;
+// How deep arrays and maps may nest in a body, the body's own map counted: as deep as the
+// tree decoder goes, so that both ways of reading a reply refuse the same bodies.
+constexpr int kMaxNesting = 1024;
 
 // The frame of one map, length prefix included, encoded straight into one buffer.
 QByteArray encodeFrame(const QCborMap &map);
 
-// The frame of a successful reply {"id", "result", "out"} whose result is already encoded:
-// the bytes go into the frame unchanged.
-QByteArray encodeReplyFrame(qint64 id, QByteArrayView encodedResult, const QCborArray &out);
+// The frame of a successful reply {"id", "result", "out"} whose result is already encoded, as
+// the pieces to send one after another: what comes before the result, the result's own bytes
+// (shared, not copied: a big answer is not copied into a frame) and what follows it.
+QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, const QCborArray &out);
 
 // The map of a frame body. Throws folioman::Error when the body is not exactly one
 // well-formed CBOR map.
 QCborMap decodeFrameBody(QByteArrayView body);
+
+// A reply read without a tree for its result. The body is checked exactly as decodeFrameBody
+// checks it (one map, nothing after it, lengths within the body, nesting within kMaxNesting,
+// texts valid UTF-8); "id", "error" and "out" are decoded as values, "result" is kept as the
+// bytes of its one encoded item, cut out of the body without a copy when the body is not
+// shared. A key that occurs twice counts with its first value, as in QCborMap::value.
+struct RawReply
+{
+    QCborValue id;
+    QCborValue error; // undefined when the reply has none
+    QCborValue out;
+    QByteArray result; // empty when the reply has no "result"
+};
+RawReply decodeRawReply(QByteArray body);
 
 // Collects bytes from a stream and cuts them into frame bodies.
 class FrameReader
@@ -34,6 +54,9 @@ public:
     // The next complete body, valid until the next call of readFrom/append/next; false when
     // no complete frame is buffered.
     bool next(QByteArrayView &body);
+    // The same as an array of its own. When the frame is the last thing buffered (the usual
+    // case for a client awaiting one answer) the buffer itself is handed over, not copied.
+    bool take(QByteArray &body);
 
     qsizetype bufferedBytes() const { return m_buffer.size() - m_pos; }
 

@@ -76,7 +76,7 @@ void RpcConnection::fail(const QString &text)
     throw Error(text);
 }
 
-QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QCborArray *out)
+qint64 RpcConnection::send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline)
 {
     if (!isOpen())
         throw Error(QStringLiteral("Not connected to %1").arg(m_progId.isEmpty() ? QStringLiteral("the server") : m_progId));
@@ -87,7 +87,6 @@ QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QC
     request.insert(QLatin1String("args"), args);
     const QByteArray frame = encodeFrame(request);
 
-    QDeadlineTimer deadline = m_callTimeout > 0 ? QDeadlineTimer(m_callTimeout) : QDeadlineTimer(QDeadlineTimer::Forever);
     if (m_socket->write(frame) != frame.size())
         fail(QStringLiteral("The connection to the server was lost"));
     while (m_socket->bytesToWrite() > 0) {
@@ -99,28 +98,18 @@ QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QC
                 fail(QStringLiteral("The server did not take the call %1 in time").arg(method));
         }
     }
+    return id;
+}
 
+void RpcConnection::await(const QString &method, const QDeadlineTimer &deadline, const std::function<bool()> &arrived)
+{
     for (;;) {
-        std::optional<QCborMap> reply;
         try {
             m_reader->readFrom(m_socket.get());
-            QByteArrayView body;
-            while (!reply && m_reader->next(body)) {
-                QCborMap map = decodeFrameBody(body);
-                if (map.value(QLatin1String("id")).toInteger(-1) == id)
-                    reply = std::move(map);
-                // any other id is the late answer of a call that timed out: dropped
-            }
+            if (arrived())
+                return;
         } catch (const Error &e) {
             fail(QStringLiteral("Unreadable answer from the server: %1").arg(e.text()));
-        }
-        if (reply) {
-            const QCborValue error = reply->value(QLatin1String("error"));
-            if (!error.isUndefined())
-                throw Error(error.toString());
-            if (out)
-                *out = reply->value(QLatin1String("out")).toArray();
-            return reply->value(QLatin1String("result"));
         }
         if (m_socket->state() != QLocalSocket::ConnectedState)
             fail(QStringLiteral("The connection to the server was lost during %1").arg(method));
@@ -135,6 +124,57 @@ QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QC
         }
         m_socket->waitForReadyRead(int(qMin<qint64>(wait, INT_MAX)));
     }
+}
+
+QDeadlineTimer RpcConnection::callDeadline() const
+{
+    return m_callTimeout > 0 ? QDeadlineTimer(m_callTimeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QCborArray *out)
+{
+    const QDeadlineTimer deadline = callDeadline();
+    const qint64 id = send(method, args, deadline);
+    std::optional<QCborMap> reply;
+    await(method, deadline, [&] {
+        QByteArrayView body;
+        while (!reply && m_reader->next(body)) {
+            QCborMap map = decodeFrameBody(body);
+            if (map.value(QLatin1String("id")).toInteger(-1) == id)
+                reply = std::move(map);
+            // any other id is the late answer of a call that timed out: dropped
+        }
+        return reply.has_value();
+    });
+    const QCborValue error = reply->value(QLatin1String("error"));
+    if (!error.isUndefined())
+        throw Error(error.toString());
+    if (out)
+        *out = reply->value(QLatin1String("out")).toArray();
+    return reply->value(QLatin1String("result"));
+}
+
+QByteArray RpcConnection::callRaw(const QString &method, const QCborArray &args, QCborArray *out)
+{
+    const QDeadlineTimer deadline = callDeadline();
+    const qint64 id = send(method, args, deadline);
+    std::optional<RawReply> reply;
+    await(method, deadline, [&] {
+        QByteArray body;
+        while (!reply && m_reader->take(body)) {
+            RawReply r = decodeRawReply(std::move(body));
+            if (r.id.toInteger(-1) == id)
+                reply = std::move(r);
+        }
+        return reply.has_value();
+    });
+    if (!reply->error.isUndefined())
+        throw Error(reply->error.toString());
+    if (out)
+        *out = reply->out.toArray();
+    if (reply->result.isEmpty()) // no result at all: what call() answers then, encoded
+        return QCborValue().toCbor();
+    return std::move(reply->result);
 }
 
 QVariant RpcConnection::invoke(const QString &method, const QVariantList &args, QVariantList *out)

@@ -4,9 +4,11 @@
 // until the answer comes, the timeout passes or the connection breaks.
 #include <QCborArray>
 #include <QCborValue>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QLocalSocket;
@@ -43,12 +45,21 @@ public:
     // failure of the call arrives as folioman::Error with the server's text; a timeout or a
     // lost connection also throws (and closes the connection).
     QCborValue call(const QString &method, const QCborArray &args = {}, QCborArray *out = nullptr);
+    // The same, answering the result as its one encoded CBOR item, byte for byte as the server
+    // sent it, with no tree built for it: for a big answer (a data packet) that its reader
+    // decodes straight from the bytes. The reply is checked as call() checks it; a reply without
+    // a result answers the encoding of undefined, as call() answers undefined.
+    QByteArray callRaw(const QString &method, const QCborArray &args = {}, QCborArray *out = nullptr);
     // The same with QVariant values (see CborVariant.h for the mapping).
     QVariant invoke(const QString &method, const QVariantList &args = {}, QVariantList *out = nullptr);
 
 private:
     bool tryConnect(const QString &path, int timeoutMs);
     [[noreturn]] void fail(const QString &text);
+    QDeadlineTimer callDeadline() const;
+    qint64 send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline);
+    // Reads what arrives until `arrived` (which takes frames from m_reader) has its reply.
+    void await(const QString &method, const QDeadlineTimer &deadline, const std::function<bool()> &arrived);
 
     QString m_progId;
     int m_callTimeout = 60000;

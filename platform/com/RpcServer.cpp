@@ -86,8 +86,10 @@ protected:
             try {
                 reader.readFrom(&socket);
                 QByteArrayView body;
-                while (socket.state() == QLocalSocket::ConnectedState && reader.next(body))
-                    socket.write(answer(decodeFrameBody(body)));
+                while (socket.state() == QLocalSocket::ConnectedState && reader.next(body)) {
+                    for (const QByteArray &piece : answer(decodeFrameBody(body)))
+                        socket.write(piece);
+                }
                 socket.flush();
             } catch (const Error &) {
                 // A frame that breaks the protocol ends this client's connection only.
@@ -123,7 +125,8 @@ private:
         return m_object.get();
     }
 
-    QByteArray answer(const QCborMap &request)
+    // The reply frame, in pieces to be written one after another.
+    QByteArrayList answer(const QCborMap &request)
     {
         const QCborValue id = request.value(QLatin1String("id"));
         const QCborValue call = request.value(QLatin1String("call"));
@@ -144,12 +147,12 @@ private:
             reply.insert(QLatin1String("id"), id);
             reply.insert(QLatin1String("result"), toCbor(result));
             reply.insert(QLatin1String("out"), outArray);
-            return encodeFrame(reply);
+            return {encodeFrame(reply)};
         } catch (...) {
             QCborMap failed;
             failed.insert(QLatin1String("id"), id);
             failed.insert(QLatin1String("error"), failureText(std::current_exception()));
-            return encodeFrame(failed);
+            return {encodeFrame(failed)};
         }
     }
 

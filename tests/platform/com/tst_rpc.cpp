@@ -1,6 +1,7 @@
 #include "Activation.h"
 #include "Error.h"
 #include "Frame.h"
+#include "PacketCodec.h"
 #include "Paths.h"
 #include "RpcConnection.h"
 #include "RpcServer.h"
@@ -10,6 +11,7 @@
 #include <QCborArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,6 +20,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <future>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -85,6 +88,136 @@ QByteArray requestBody(const QCborMap &map)
 {
     return map.toCborValue().toCbor();
 }
+
+// A frame spoilt in one of four ways, for the fuzz tests.
+QByteArray mutated(const QByteArray &valid, int kind, QRandomGenerator &random)
+{
+    QByteArray bytes = valid;
+    if (kind == 0) { // flip bytes
+        for (int n = 1 + int(random.bounded(4)); n > 0; --n)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+    } else if (kind == 1) { // cut short, length kept
+        bytes.truncate(4 + int(random.bounded(int(bytes.size()) - 4)));
+    } else if (kind == 2) { // random body with a matching length
+        QByteArray body(int(random.bounded(64)), '\0');
+        for (auto &b : body)
+            b = char(random.bounded(256));
+        bytes = frameOf(body);
+    } else { // a random length prefix
+        qToBigEndian(random.generate(), bytes.data());
+    }
+    return bytes;
+}
+
+void appendInPieces(FrameReader &reader, QByteArrayView bytes, QRandomGenerator &random)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype piece = qMin<qsizetype>(1 + random.bounded(200), bytes.size() - at);
+        reader.append(bytes.sliced(at, piece));
+        at += piece;
+    }
+}
+
+QByteArray replyBody(qint64 id, const QByteArray &encodedResult)
+{
+    return "\xa3\x62id" + QCborValue(id).toCbor() + "\x66result" + encodedResult + "\x63out\x80";
+}
+
+// What decoding a body answers, as text: the error, or the reply's parts.
+QString treeOutcome(QByteArrayView body)
+{
+    try {
+        const QCborMap map = decodeFrameBody(body);
+        return map.value(QLatin1String("id")).toDiagnosticNotation() + ' ' +
+               map.value(QLatin1String("error")).toDiagnosticNotation() + ' ' +
+               map.value(QLatin1String("out")).toDiagnosticNotation() + ' ' +
+               map.value(QLatin1String("result")).toDiagnosticNotation();
+    } catch (const folioman::Error &e) {
+        return e.text();
+    }
+}
+
+QString rawOutcome(QByteArrayView body)
+{
+    try {
+        const RawReply reply = decodeRawReply(body.toByteArray());
+        const QCborValue result = reply.result.isEmpty() ? QCborValue() : QCborValue::fromCbor(reply.result);
+        return reply.id.toDiagnosticNotation() + ' ' + reply.error.toDiagnosticNotation() + ' ' +
+               reply.out.toDiagnosticNotation() + ' ' + result.toDiagnosticNotation();
+    } catch (const folioman::Error &e) {
+        return e.text();
+    }
+}
+
+// A server that answers the first request it gets with the bytes it is given, whatever they
+// are: for replies no real server sends.
+class CannedServer
+{
+public:
+    explicit CannedServer(QByteArray reply)
+        : m_path(folioman::win::runDir() + QStringLiteral("/canned")),
+          m_thread(QThread::create([this, reply = std::move(reply)] { serve(reply); }))
+    {
+        m_thread->start();
+        m_listening.get_future().wait();
+    }
+    ~CannedServer() { m_thread->wait(); }
+    QString path() const { return m_path; }
+
+private:
+    void serve(const QByteArray &reply)
+    {
+        QLocalServer server;
+        QLocalServer::removeServer(m_path);
+        server.listen(m_path);
+        m_listening.set_value();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QLocalSocket *client = server.nextPendingConnection();
+        FrameReader reader;
+        QByteArrayView request;
+        while (!reader.next(request) && client->waitForReadyRead(10000))
+            reader.readFrom(client);
+        client->write(reply);
+        client->waitForBytesWritten(10000);
+        if (client->state() == QLocalSocket::ConnectedState)
+            client->waitForDisconnected(10000);
+    }
+
+    QString m_path;
+    std::promise<void> m_listening;
+    std::unique_ptr<QThread> m_thread;
+};
+
+// The data layer's packet as a data module answers a query: written straight as CBOR.
+class PacketObject : public QObject
+{
+    Q_OBJECT
+public:
+    static folioman::data::DataPacket sample()
+    {
+        using folioman::data::FieldType;
+        folioman::data::DataPacket p;
+        const std::pair<const char *, FieldType> fields[] = {
+            {"id", FieldType::Integer}, {"title", FieldType::String}, {"filed", FieldType::DateTime},
+            {"scan", FieldType::Blob}, {"kept", FieldType::Boolean}};
+        for (const auto &[name, type] : fields) {
+            folioman::data::FieldDef f;
+            f.name = QLatin1String(name);
+            f.type = type;
+            p.fields.append(f);
+        }
+        p.rows = {{1, QStringLiteral("文书档案 𠀀"), QDateTime(QDate(2026, 12, 27), QTime(9, 30)),
+                   QByteArray("\x00\xff", 2), true},
+                  {2, QVariant(), QVariant(), QByteArray(), false}};
+        return p;
+    }
+    Q_INVOKABLE folioman::com::EncodedCbor QuerySQL(QString &sob)
+    {
+        sob = QStringLiteral("folioman");
+        return {folioman::data::packetToBytes(sample())};
+    }
+};
 
 bool processAlive(qint64 pid)
 {
@@ -321,6 +454,173 @@ private slots:
         QCOMPARE(client.invoke("Next"), QVariant(qint64(1))); // the frame ended where it should
     }
 
+    // The raw path answers the result exactly as the server encoded it, and the same value
+    // as the ordinary call.
+    void rawResultsAreTheServersBytes_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QCborArray>("args");
+        QTest::addColumn<QByteArray>("expected");
+        QByteArray record;
+        for (int i = 0; i < 100; ++i)
+            record.append(char(i * 37 + 200));
+        TestObject object;
+        QTest::newRow("packet written by the server") << "TableEncoded" << QCborArray{3, 10}
+                                                      << object.TableEncoded(3, 10).bytes;
+        QTest::newRow("packet built as a tree") << "Table" << QCborArray{2, 4}
+                                                << QCborValue(TestObject::buildTable(2, 4)).toCbor();
+        QTest::newRow("text") << "Echo" << QCborArray{"典藏档案 𠀀"} << QCborValue("典藏档案 𠀀").toCbor();
+        QTest::newRow("null") << "Same" << QCborArray{QCborValue(QCborValue::Null)}
+                              << QCborValue(QCborValue::Null).toCbor();
+        QTest::newRow("no return value") << "Empty" << QCborArray{} << QCborValue(QCborValue::Null).toCbor();
+        QTest::newRow("byte string") << "EchoBytes" << QCborArray{record} << QCborValue(record).toCbor();
+        QTest::newRow("integer") << "Add" << QCborArray{40, 2} << QCborValue(42).toCbor();
+    }
+    void rawResultsAreTheServersBytes()
+    {
+        QFETCH(QString, method);
+        QFETCH(QCborArray, args);
+        QFETCH(QByteArray, expected);
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCborArray out{"stale"};
+        const QByteArray raw = client.callRaw(method, args, &out);
+        QCOMPARE(raw.toHex(), expected.toHex());
+        QCOMPARE(out, QCborArray());
+        QCOMPARE(QCborValue::fromCbor(raw), client.call(method, args));
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1))); // the frames after it read right
+    }
+
+    void rawPacketDecodesStraightFromTheBytes()
+    {
+        ServerThread server("folioman.PacketTest", [] { return std::make_unique<PacketObject>(); });
+        RpcConnection client;
+        client.connectTo(server.path());
+        const QByteArray sent = folioman::data::packetToBytes(PacketObject::sample());
+        for (int round = 0; round < 2; ++round) { // the reader's buffer handed over, then a fresh one
+            QCborArray out;
+            const QByteArray raw = client.callRaw("QuerySQL", {}, &out);
+            QCOMPARE(raw, sent);
+            QCOMPARE(out, QCborArray{"folioman"});
+            const folioman::data::DataPacket back = folioman::data::packetFromBytes(raw);
+            QCOMPARE(back.rows.size(), 2);
+            QCOMPARE(back.rows.at(0).at(1).toString(), QStringLiteral("文书档案 𠀀"));
+            QCOMPARE(folioman::data::packetToBytes(back), sent);
+        }
+    }
+
+    void rawCallsCarryOutValuesAndErrors()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCborArray out;
+        QCOMPARE(client.callRaw("LOGIN", {"admin", "secret"}, &out), QCborValue(1).toCbor());
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out.at(0), QCborValue("folioman"));
+        QCOMPARE(out.at(1).toByteArray().size(), 100);
+        QCOMPARE(client.callRaw("Bump", {9, 3}, &out), QCborValue(9).toCbor());
+        QCOMPARE(out, QCborArray{12});
+
+        const struct { const char *call; QCborArray args; QString text; } failures[] = {
+            {"Login", {"admin", "wrong"}, "帐号或密码无效!"},
+            {"MessageDlg", {}, "Unknown method MessageDlg of TestObject"},
+        };
+        for (const auto &f : failures) {
+            out = {"stale"};
+            try {
+                client.callRaw(f.call, f.args, &out);
+                QFAIL(f.call);
+            } catch (const folioman::Error &e) {
+                QCOMPARE(e.text(), f.text);
+            }
+            QCOMPARE(out, QCborArray{"stale"}); // a failed call hands back no out values
+            QVERIFY(client.isOpen());
+        }
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
+    // Replies no server of ours sends: the raw path refuses exactly what the tree refuses, with
+    // the same text, and a refused reply ends the connection.
+    void rawPathRefusesMalformedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        const QByteArray good = replyBody(1, QCborValue("档案").toCbor());
+        QTest::newRow("well formed") << good << false;
+        QTest::newRow("nesting at the limit") << replyBody(1, QByteArray(kMaxNesting - 1, '\x81') + '\x00') << false;
+        QTest::newRow("nesting one too deep") << replyBody(1, QByteArray(kMaxNesting, '\x81') + '\x00') << true;
+        QTest::newRow("nesting far too deep") << replyBody(1, QByteArray(200000, '\x81') + '\x00') << true;
+        QTest::newRow("nested maps too deep") << replyBody(1, QByteArray(kMaxNesting, '\xa1').replace("\xa1", "\xa1\x00") + '\x00') << true;
+        QTest::newRow("tags in the result") << replyBody(1, "\xc1\xd8\x20\x82\xc0\x61x\x01") << false;
+        QTest::newRow("array claiming 2^64 items") << replyBody(1, "\x9b\xff\xff\xff\xff\xff\xff\xff\xff") << true;
+        QTest::newRow("text claiming 4 GiB") << replyBody(1, "\x7a\xff\xff\xff\xff" "ab") << true;
+        QTest::newRow("bytes claiming 4 GiB") << replyBody(1, "\x5a\xff\xff\xff\xff" "ab") << true;
+        QTest::newRow("invalid UTF-8") << replyBody(1, "\x82\x63\x61\xff\x62\x01") << true;
+        QTest::newRow("invalid UTF-8 in a chunk") << replyBody(1, "\x7f\x61\x61\x61\xc0\xff") << true;
+        QTest::newRow("chunked text") << replyBody(1, "\x7f\x61\x61\x62\xe6\xa1\xff") << true;
+        QTest::newRow("chunked text, whole characters") << replyBody(1, "\x7f\x61\x61\x63\xe6\xa1\xa3\xff") << false;
+        QTest::newRow("chunk of another type") << replyBody(1, "\x5f\xbc\x01") << true;
+        QTest::newRow("chunked bytes") << replyBody(1, QByteArrayLiteral("\x5f\x41\x00\x42\xff\xfe\xff")) << false;
+        QTest::newRow("indefinite array") << replyBody(1, "\x9f\x01\x9f\xff\xff") << false;
+        QTest::newRow("break outside a container") << replyBody(1, "\xff") << true;
+        QTest::newRow("reserved simple value") << replyBody(1, "\xf8\x10") << true;
+        QTest::newRow("truncated result") << replyBody(1, "\x83\x01\x02").chopped(6) << true;
+        QTest::newRow("bytes after the map") << good + "x" << true;
+        QTest::newRow("a key without its value") << QByteArray("\xbf\x62id\x01\x66result\xff") << true;
+        QTest::newRow("not a map") << QCborValue(QCborArray{1}).toCbor() << true;
+        QTest::newRow("empty body") << QByteArray() << true;
+        QTest::newRow("result twice: the first counts") << QByteArray("\xa3\x62id\x01\x66result\x61" "a\x66result\x61" "b") << false;
+        QTest::newRow("other keys skipped") << QByteArrayLiteral("\xa3\x81\x00\x62id\x62id\x01\x66result\x80") << false;
+    }
+    void rawPathRefusesMalformedReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        const QString tree = treeOutcome(body);
+        QCOMPARE(rawOutcome(body), tree);
+        QCOMPARE(tree.startsWith("Malformed frame: "), refused);
+
+        CannedServer server(frameOf(body));
+        RpcConnection client;
+        client.connectTo(server.path());
+        try {
+            const QByteArray raw = client.callRaw("Anything");
+            QVERIFY2(!refused, qPrintable(raw.toHex()));
+            QCOMPARE(QCborValue::fromCbor(raw).toDiagnosticNotation(), tree.section(' ', 3));
+            QVERIFY(client.isOpen());
+        } catch (const folioman::Error &e) {
+            QVERIFY2(refused, qPrintable(e.text()));
+            QCOMPARE(e.text(), QStringLiteral("Unreadable answer from the server: ") + tree);
+            QVERIFY(!client.isOpen());
+        }
+    }
+
+    void rawPathSkipsLateAnswersAndRefusesOversizedFrames()
+    {
+        {
+            // The late answer of a call given up on comes first, in the same write.
+            CannedServer server(frameOf(replyBody(0, "\x61x")) + frameOf(replyBody(1, "\x61y")));
+            RpcConnection client;
+            client.connectTo(server.path());
+            QCOMPARE(client.callRaw("Anything"), QByteArray("\x61y"));
+        }
+        QByteArray oversized(4, '\0');
+        qToBigEndian(quint32(kMaxFrameSize + 1), oversized.data());
+        CannedServer server(oversized);
+        RpcConnection client;
+        client.connectTo(server.path());
+        try {
+            client.callRaw("Anything");
+            QFAIL("an oversized frame was taken");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith("Unreadable answer from the server: Frame of 268435457 bytes refused"),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!client.isOpen());
+    }
+
     void outParametersAndErrorsOverTheWire()
     {
         ServerThread server;
@@ -504,28 +804,10 @@ private slots:
         const QByteArray valid = encodeFrame(sample);
         int decoded = 0, refused = 0;
         for (int round = 0; round < 3000; ++round) {
-            QByteArray bytes = valid;
-            const int kind = round % 4;
-            if (kind == 0) { // flip bytes
-                for (int n = 1 + int(random.bounded(4)); n > 0; --n)
-                    bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
-            } else if (kind == 1) { // cut short, length kept
-                bytes.truncate(4 + int(random.bounded(int(bytes.size()) - 4)));
-            } else if (kind == 2) { // random body with a matching length
-                QByteArray body(int(random.bounded(64)), '\0');
-                for (auto &b : body)
-                    b = char(random.bounded(256));
-                bytes = frameOf(body);
-            } else { // a random length prefix
-                qToBigEndian(random.generate(), bytes.data());
-            }
+            const QByteArray bytes = mutated(valid, round % 4, random);
             FrameReader reader;
             try {
-                for (qsizetype at = 0; at < bytes.size();) { // in random pieces
-                    const qsizetype piece = qMin<qsizetype>(1 + random.bounded(200), bytes.size() - at);
-                    reader.append(QByteArrayView(bytes).sliced(at, piece));
-                    at += piece;
-                }
+                appendInPieces(reader, bytes, random);
                 QByteArrayView body;
                 while (reader.next(body)) {
                     decodeFrameBody(body);
@@ -545,6 +827,41 @@ private slots:
             QCOMPARE(decodeFrameBody(body), sample);
             QVERIFY(reader.next(body));
             QVERIFY(!reader.next(body));
+        }
+
+        { // replies: both ways of reading them take and refuse the same frames, and the frame
+          // reader hands over the same bodies it shows
+            QCborMap reply;
+            reply.insert(QLatin1String("id"), 3);
+            reply.insert(QLatin1String("result"), TestObject::buildTable(4, 5));
+            reply.insert(QLatin1String("out"), QCborArray{"folioman", QByteArray("\x00\x01", 2)});
+            const QByteArray validReply = encodeFrame(reply);
+            int agreed = 0, rawRefused = 0;
+            for (int round = 0; round < 3000; ++round) {
+                const QByteArray bytes = mutated(validReply, round % 4, random);
+                FrameReader shown, handed;
+                QStringList tree, raw;
+                try {
+                    appendInPieces(shown, bytes, random);
+                    handed.append(bytes);
+                    QByteArrayView body;
+                    QByteArray taken;
+                    while (shown.next(body)) {
+                        QVERIFY(handed.take(taken));
+                        QCOMPARE(taken, body.toByteArray());
+                        tree << treeOutcome(body);
+                        raw << rawOutcome(taken);
+                    }
+                    QVERIFY(!handed.take(taken));
+                } catch (const folioman::Error &e) {
+                    QVERIFY(e.text().startsWith("Frame of")); // an oversized length prefix
+                }
+                QCOMPARE(raw, tree);
+                agreed += tree.size();
+                rawRefused += int(raw.filter(QStringLiteral("Malformed frame")).size());
+            }
+            QVERIFY(agreed > 1000);
+            QVERIFY(rawRefused > 500);
         }
 
         ServerThread server;
