@@ -1,5 +1,7 @@
 #include "DM.h"
 
+#include "MaintenanceGate.h"
+
 #include "Connection.h"
 #include "Error.h"
 #include "Gbk.h"
@@ -222,10 +224,12 @@ TDM::~TDM()
 
 // ---- helpers -----------------------------------------------------------------------------
 
-void TDM::requireLogon() const
+TDM::CallPass TDM::requireLogon() const
 {
+    auto pass = folioman::admin::MaintenanceGate::instance().enterShared();
     if (!loggedOn())
         throw Error(NotLoggedOn);
+    return pass;
 }
 
 void TDM::raisePlain()
@@ -357,7 +361,7 @@ TDataSetProvider &TDM::provider(const QString &name)
 
 int TDM::ExecutSQL(const QString &sob, const QString &SQL)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     try {
         useDatabase(sob);
         noteStatement(SQL);
@@ -369,7 +373,7 @@ int TDM::ExecutSQL(const QString &sob, const QString &SQL)
 
 folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     try {
         useDatabase(sob);
         noteStatement(SQL);
@@ -381,7 +385,7 @@ folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
 
 int TDM::UpdateDelta(const QString &sob, const QString &tablename, const QCborValue &delta, const QString &)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     try {
         useDatabase(sob);
         const Delta d = folioman::data::decodeDelta(delta);
@@ -397,7 +401,7 @@ int TDM::UpdateDelta(const QString &sob, const QString &tablename, const QCborVa
 
 int TDM::UpdateRow(const QString &, const QString &tablename, const QCborValue &delta, const QString &sKeyfield)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     int value = -1;
     if (delta.isNull() || delta.isUndefined())
         return value;
@@ -466,6 +470,7 @@ int TDM::UpdateRow(const QString &, const QString &tablename, const QCborValue &
 
 int TDM::Login(const QString &userid, const QString &user, const QString &pw, QString &sob, QVariant &v)
 {
+    const auto pass = folioman::admin::MaintenanceGate::instance().enterShared();
     sob = AccountSetName;
     v = QVariant();
     Account account;
@@ -496,6 +501,7 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
 int TDM::keylogin(const QString &userid, const QString &user, const QString &pw, QString &sob, QString &oper,
                   int &able)
 {
+    const auto pass = folioman::admin::MaintenanceGate::instance().enterShared();
     oper.clear();
     try {
         m_accountSet = AccountSetName;
@@ -532,7 +538,7 @@ QDateTime TDM::getsysDate()
 
 QString TDM::getAttachList(const QString &, const QString &relativePath, const QString &exts)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     return folioman::server::ListFilesByExt(relativePath, exts);
 }
 
@@ -540,14 +546,14 @@ QString TDM::getAttachList(const QString &, const QString &relativePath, const Q
 
 QStringList TDM::AS_GetProviderNames()
 {
-    requireLogon();
+    const auto pass = requireLogon();
     return {QStringLiteral("dspQuery"), QStringLiteral("dsFetchInfo"), QStringLiteral("dsFetchData")};
 }
 
 QCborValue TDM::AS_GetRecords(const QString &ProviderName, int Count, int &RecsOut, int Options,
                               const QString &CommandText, QVariant &, QVariant &)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     TDataSetProvider &p = provider(ProviderName);
     try {
         if (!CommandText.isEmpty() && ((Options & grReset) || !p.active())) {
@@ -567,7 +573,7 @@ QCborValue TDM::AS_GetRecords(const QString &ProviderName, int Count, int &RecsO
 QCborValue TDM::AS_ApplyUpdates(const QString &ProviderName, const QCborValue &Delta, int, int &ErrorCount,
                                 QVariant &)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     provider(ProviderName);
     try {
         const auto d = folioman::data::decodeDelta(Delta);
@@ -591,7 +597,7 @@ QCborValue TDM::AS_ApplyUpdates(const QString &ProviderName, const QCborValue &D
 
 void TDM::AS_Execute(const QString &ProviderName, const QString &CommandText, QVariant &, QVariant &)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     provider(ProviderName);
     if (CommandText.isEmpty())
         return;
@@ -605,7 +611,7 @@ void TDM::AS_Execute(const QString &ProviderName, const QString &CommandText, QV
 
 QVariant TDM::AS_GetParams(const QString &ProviderName, QVariant &)
 {
-    requireLogon();
+    const auto pass = requireLogon();
     provider(ProviderName);
     return QVariant();
 }

@@ -7,6 +7,7 @@
 // the object. Database failures travel as "<number>,\"<message>\"" so that the client can read
 // the MySQL error number (1062 for a duplicate key) from the start of the text.
 #include "CborVariant.h"
+#include "MaintenanceGate.h"
 #include "Delta.h"
 #include "Provider.h"
 
@@ -97,7 +98,11 @@ private:
     void logOn(const QString &userid, const Account &account);
     void logOff();
     void writeLog(const QString &event);
-    void requireLogon() const;
+    // Every call that reaches the database passes the backup/restore gate for its whole run
+    // (a call during a backup or restore fails with the gate's text) and, but for the logons,
+    // needs a successful logon.
+    using CallPass = folioman::admin::MaintenanceGate::SharedPass;
+    [[nodiscard]] CallPass requireLogon() const;
     void useDatabase(const QString &sob);
     void noteStatement(const QString &sql);
     folioman::data::TDataSetProvider &provider(const QString &name);
