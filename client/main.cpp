@@ -1,9 +1,11 @@
 // The archive client folioman.
 #include "ClientApplication.h"
 #include "Startup.h"
+#include "TimeZone.h"
 
 int main(int argc, char *argv[])
 {
+    folioman::win::pinLocalTimeZone(); // before any thread starts
     TClientApplication app(argc, argv);
     return folioman::client::RunClient(app);
 }

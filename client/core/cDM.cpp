@@ -116,8 +116,9 @@ void TcDM::QueryData(const QString &SQL, DataPacket &Data)
     SqlWaitCursor cursor;
     try {
         OpenConnection();
-        Data = folioman::data::decodePacket(
-            DCOMCon.call(QStringLiteral("QuerySQL"), {CurrentSob, SQL}));
+        // The packet is decoded straight from the reply's bytes, without a CBOR tree.
+        Data = folioman::data::packetFromBytes(
+            DCOMCon.callRaw(QStringLiteral("QuerySQL"), {CurrentSob, SQL}));
     } catch (const Error &e) {
         throw Error(e.text());
     }

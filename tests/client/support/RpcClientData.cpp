@@ -36,7 +36,7 @@ RpcClientData::~RpcClientData()
 
 data::DataPacket RpcClientData::QueryData(const QString &sql)
 {
-    return data::decodePacket(m_rpc->call(QStringLiteral("QuerySQL"), {m_sob, sql}));
+    return data::packetFromBytes(m_rpc->callRaw(QStringLiteral("QuerySQL"), {m_sob, sql}));
 }
 
 int RpcClientData::ExecCommand(const QString &sql, int &errorCode)
