@@ -11,6 +11,7 @@
 #include "Password.h"
 #include "RpcConnection.h"
 #include "SingleInstance.h"
+#include "TimeZone.h"
 #include "VaultServer.h"
 
 #include <QCborArray>
@@ -115,9 +116,9 @@ void inProcess(int repeats)
                     medianMs(repeats, [&] { c->query(OneRowSql); }));
         std::printf("%d rows into a packet         median %8.1f ms\n", Rows,
                     medianMs(5, [&] { p = c->query(AllRowsSql); }));
-        QCborValue v;
-        std::printf("  packet to CBOR                 median %8.1f ms\n", medianMs(5, [&] { v = data::encodePacket(p); }));
-        std::printf("  CBOR to packet                 median %8.1f ms\n", medianMs(5, [&] { data::decodePacket(v); }));
+        QByteArray bytes;
+        std::printf("  packet to bytes                median %8.1f ms\n", medianMs(5, [&] { bytes = data::packetToBytes(p); }));
+        std::printf("  bytes to packet                median %8.1f ms\n", medianMs(5, [&] { data::packetFromBytes(bytes); }));
     }
     db::stopDatabase();
 }
@@ -154,11 +155,11 @@ void throughServer(int repeats)
                     keep.call("Login", {"bench", "admin", "908172"}, &o);
                 }));
     std::printf("one-row QuerySQL                 median %8.3f ms\n", medianMs(repeats, [&] {
-                    data::decodePacket(keep.call("QuerySQL", {"folioman", OneRowSql}));
+                    data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", OneRowSql}));
                 }));
     qsizetype n = 0;
     std::printf("%d-row QuerySQL              median %8.1f ms\n", Rows, medianMs(5, [&] {
-                    n = data::decodePacket(keep.call("QuerySQL", {"folioman", AllRowsSql})).rows.size();
+                    n = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql})).rows.size();
                 }));
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
     keep.close();
@@ -172,6 +173,7 @@ void throughServer(int repeats)
 
 int main(int argc, char *argv[])
 {
+    folioman::win::pinLocalTimeZone(); // as the programs do
     QTemporaryDir home;
     qputenv("FOLIOMAN_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
