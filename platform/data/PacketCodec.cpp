@@ -62,57 +62,68 @@ QString cborKindName(const QCborValue &v)
 }
 
 // Fixed-width parsing and formatting by hand: QDate::fromString with a format is several
-// times slower, and a packet can hold hundreds of thousands of dates.
-int digits(QStringView s, qsizetype at, int n)
+// times slower, and a packet can hold hundreds of thousands of dates. The parsers take UTF-16
+// (from a tree) or the wire's bytes (ASCII, from the stream decoder) alike.
+template <typename Ch>
+int digits(const Ch *s, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        const char16_t c = s.at(at + i).unicode();
-        if (c < u'0' || c > u'9')
+        const auto c = s[i];
+        if (c < Ch('0') || c > Ch('9'))
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + int(c - Ch('0'));
     }
     return v;
 }
 
-QDate parseDate(QStringView s)
+// QDate and QTime come out invalid for out-of-range parts.
+template <typename Ch>
+QDate parseDate(const Ch *s, qsizetype n)
 {
-    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+    if (n != 10 || s[4] != Ch('-') || s[7] != Ch('-'))
         return QDate();
-    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
-    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+    const int y = digits(s, 4), m = digits(s + 5, 2), d = digits(s + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
         return QDate();
     return QDate(y, m, d);
 }
 
-QTime parseTime(QStringView s)
+template <typename Ch>
+QTime parseTime(const Ch *s, qsizetype n)
 {
-    if (s.size() != 8 || s.at(2) != QLatin1Char(':') || s.at(5) != QLatin1Char(':'))
+    if (n != 8 || s[2] != Ch(':') || s[5] != Ch(':'))
         return QTime();
-    const int h = digits(s, 0, 2), m = digits(s, 3, 2), sec = digits(s, 6, 2);
-    if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+    const int h = digits(s, 2), m = digits(s + 3, 2), sec = digits(s + 6, 2);
+    if (h < 0 || m < 0 || sec < 0)
         return QTime();
     return QTime(h, m, sec);
 }
 
 // A date, time or date-time from its wire text; an invalid QVariant when the text is none.
-QVariant parseTemporal(FieldType type, QStringView s)
+template <typename Ch>
+QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
 {
     switch (type) {
     case FieldType::Date: {
-        const QDate d = parseDate(s);
+        const QDate d = parseDate(s, n);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::Time: {
-        const QTime t = parseTime(s);
+        const QTime t = parseTime(s, n);
         return t.isValid() ? QVariant(t) : QVariant();
     }
     default: {
-        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(s.left(10)) : QDate();
-        const QTime t = d.isValid() ? parseTime(s.mid(11)) : QTime();
+        const QDate d = n == 19 && s[10] == Ch('T') ? parseDate(s, 10) : QDate();
+        const QTime t = d.isValid() ? parseTime(s + 11, 8) : QTime();
         return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
     }
     }
+}
+
+QVariant parseTemporal(FieldType type, const QString &s)
+{
+    return parseTemporal(type, reinterpret_cast<const char16_t *>(s.constData()), s.size());
 }
 
 void putDigits(char *out, int value, int n)
@@ -591,18 +602,13 @@ private:
             case FieldType::Date:
             case FieldType::Time:
             case FieldType::DateTime: {
-                constexpr qsizetype kLongest = 19; // yyyy-MM-ddTHH:mm:ss
+                // Parsed from the wire's bytes: the lengths are fixed and every byte is checked as
+                // a digit or a separator, so no UTF-8 sequence passes for one.
                 const char *data = nullptr;
                 qsizetype size = 0;
-                if (!span(kText, data, size) || size > kLongest)
+                if (!span(kText, data, size))
                     return false;
-                char16_t text[kLongest];
-                for (qsizetype i = 0; i < size; ++i) {
-                    if (uchar(data[i]) >= 0x80)
-                        return false;
-                    text[i] = char16_t(uchar(data[i]));
-                }
-                QVariant v = parseTemporal(type, QStringView(text, size));
+                QVariant v = parseTemporal(type, data, size);
                 if (!v.isValid())
                     return false;
                 row.append(std::move(v));
