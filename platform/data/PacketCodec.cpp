@@ -9,8 +9,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace folioman::data {
@@ -60,57 +62,68 @@ QString cborKindName(const QCborValue &v)
 }
 
 // Fixed-width parsing and formatting by hand: QDate::fromString with a format is several
-// times slower, and a packet can hold hundreds of thousands of dates.
-int digits(QStringView s, qsizetype at, int n)
+// times slower, and a packet can hold hundreds of thousands of dates. The parsers take UTF-16
+// (from a tree) or the wire's bytes (ASCII, from the stream decoder) alike.
+template <typename Ch>
+int digits(const Ch *s, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        const char16_t c = s.at(at + i).unicode();
-        if (c < u'0' || c > u'9')
+        const auto c = s[i];
+        if (c < Ch('0') || c > Ch('9'))
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + int(c - Ch('0'));
     }
     return v;
 }
 
-QDate parseDate(QStringView s)
+// QDate and QTime come out invalid for out-of-range parts.
+template <typename Ch>
+QDate parseDate(const Ch *s, qsizetype n)
 {
-    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+    if (n != 10 || s[4] != Ch('-') || s[7] != Ch('-'))
         return QDate();
-    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
-    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+    const int y = digits(s, 4), m = digits(s + 5, 2), d = digits(s + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
         return QDate();
     return QDate(y, m, d);
 }
 
-QTime parseTime(QStringView s)
+template <typename Ch>
+QTime parseTime(const Ch *s, qsizetype n)
 {
-    if (s.size() != 8 || s.at(2) != QLatin1Char(':') || s.at(5) != QLatin1Char(':'))
+    if (n != 8 || s[2] != Ch(':') || s[5] != Ch(':'))
         return QTime();
-    const int h = digits(s, 0, 2), m = digits(s, 3, 2), sec = digits(s, 6, 2);
-    if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+    const int h = digits(s, 2), m = digits(s + 3, 2), sec = digits(s + 6, 2);
+    if (h < 0 || m < 0 || sec < 0)
         return QTime();
     return QTime(h, m, sec);
 }
 
 // A date, time or date-time from its wire text; an invalid QVariant when the text is none.
-QVariant parseTemporal(FieldType type, QStringView s)
+template <typename Ch>
+QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
 {
     switch (type) {
     case FieldType::Date: {
-        const QDate d = parseDate(s);
+        const QDate d = parseDate(s, n);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::Time: {
-        const QTime t = parseTime(s);
+        const QTime t = parseTime(s, n);
         return t.isValid() ? QVariant(t) : QVariant();
     }
     default: {
-        const QDate d = s.size() == 19 && s.at(10) == QLatin1Char('T') ? parseDate(s.left(10)) : QDate();
-        const QTime t = d.isValid() ? parseTime(s.mid(11)) : QTime();
+        const QDate d = n == 19 && s[10] == Ch('T') ? parseDate(s, 10) : QDate();
+        const QTime t = d.isValid() ? parseTime(s + 11, 8) : QTime();
         return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
     }
     }
+}
+
+QVariant parseTemporal(FieldType type, const QString &s)
+{
+    return parseTemporal(type, reinterpret_cast<const char16_t *>(s.constData()), s.size());
 }
 
 void putDigits(char *out, int value, int n)
@@ -375,11 +388,15 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
 class PacketReader
 {
 public:
-    explicit PacketReader(const QByteArray &bytes) : m_size(bytes.size()), m_reader(bytes) {}
+    explicit PacketReader(const QByteArray &bytes) : m_bytes(bytes), m_reader(bytes) {}
 
     bool read(DataPacket &packet)
     {
-        if (!m_reader.isMap() || !m_reader.enterContainer() || !key("fields") || !m_reader.isArray())
+        if (!m_reader.isMap())
+            return false;
+        const bool mapLengthKnown = m_reader.isLengthKnown();
+        if ((mapLengthKnown && m_reader.length() != 2) || !m_reader.enterContainer() || !key("fields") ||
+            !m_reader.isArray())
             return false;
         const QCborValue fields = QCborValue::fromCbor(m_reader);
         if (m_reader.lastError() != QCborError::NoError || !key("rows") || !m_reader.isArray())
@@ -389,27 +406,11 @@ public:
         } catch (const Error &) {
             return false;
         }
-        const qsizetype width = packet.fields.size();
-        if (m_reader.isLengthKnown())
-            packet.rows.reserve(qsizetype(qMin<quint64>(m_reader.length(), quint64(m_size))));
-        if (!m_reader.enterContainer())
-            return false;
-        while (m_reader.hasNext()) {
-            if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != quint64(width)) ||
-                !m_reader.enterContainer())
-                return false;
-            Row row;
-            row.reserve(width);
-            for (qsizetype i = 0; i < width; ++i) {
-                if (!m_reader.hasNext() || !value(packet.fields.at(i).type, row))
-                    return false;
-            }
-            if (m_reader.hasNext() || !m_reader.leaveContainer())
-                return false;
-            packet.rows.append(std::move(row));
-        }
-        return m_reader.leaveContainer() && !m_reader.hasNext() && m_reader.leaveContainer() &&
-               m_reader.lastError() == QCborError::NoError && m_reader.currentOffset() == m_size;
+        // The rows are the bulk of a packet: read them straight from the bytes (RowCursor)
+        // rather than through the stream reader, whose per-item calls cost more than the values.
+        const bool mapEnds = !mapLengthKnown; // an indefinite map closes with a break byte
+        RowCursor rows(m_bytes, m_reader.currentOffset());
+        return rows.read(packet, mapEnds);
     }
 
 private:
@@ -419,120 +420,209 @@ private:
         return m_reader.hasNext() && m_reader.isString() && text(k) && k == QLatin1String(expected);
     }
 
-    template <typename Chunk, typename Container>
-    bool chunks(Chunk readChunk, Container &out)
+    bool text(QString &out)
     {
-        auto r = readChunk();
-        for (; r.status == QCborStreamReader::Ok; r = readChunk())
+        auto r = m_reader.readString();
+        for (; r.status == QCborStreamReader::Ok; r = m_reader.readString())
             out += r.data;
         return r.status == QCborStreamReader::EndOfString;
     }
-    bool text(QString &out) { return chunks([this] { return m_reader.readString(); }, out); }
-    bool bytes(QByteArray &out) { return chunks([this] { return m_reader.readByteArray(); }, out); }
 
-    bool integer(qint64 &out)
+    // Reads the rows array and what follows it. Only the definite-length forms writePacket writes
+    // are taken; anything else gives up, and the general decoder decides.
+    class RowCursor
     {
-        // Beyond qint64 the tree holds a double, which integer fields refuse.
-        constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
-        if (m_reader.isUnsignedInteger() ? m_reader.toUnsignedInteger() > kMax
-                                         : quint64(m_reader.toNegativeInteger()) > kMax + 1)
-            return false;
-        out = m_reader.toInteger();
-        return m_reader.next();
-    }
-
-    bool value(FieldType type, Row &row)
-    {
-        if (m_reader.isNull()) {
-            row.append(QVariant());
-            return m_reader.next();
+    public:
+        RowCursor(const QByteArray &bytes, qint64 offset)
+            : m_p(reinterpret_cast<const uchar *>(bytes.constData()) + offset),
+              m_end(reinterpret_cast<const uchar *>(bytes.constData()) + bytes.size())
+        {
         }
-        switch (type) {
-        case FieldType::Integer:
-        case FieldType::LargeInt: {
-            qint64 n = 0;
-            if (!m_reader.isInteger() || !integer(n))
+
+        bool read(DataPacket &packet, bool mapEnds)
+        {
+            quint64 count = 0;
+            if (!head(kArray, count))
                 return false;
-            if (type == FieldType::LargeInt) {
+            const qsizetype width = packet.fields.size();
+            // every row takes at least one byte: a count beyond the input is refused below
+            if (count > quint64(m_end - m_p))
+                return false;
+            packet.rows.reserve(qsizetype(count));
+            QVarLengthArray<FieldType, 32> types;
+            for (const FieldDef &f : packet.fields)
+                types.append(f.type);
+            for (quint64 r = 0; r < count; ++r) {
+                quint64 n = 0;
+                if (!head(kArray, n) || n != quint64(width))
+                    return false;
+                Row row;
+                row.reserve(width);
+                for (qsizetype i = 0; i < width; ++i) {
+                    if (!value(types[i], row))
+                        return false;
+                }
+                packet.rows.append(std::move(row));
+            }
+            if (mapEnds) {
+                if (m_p == m_end || *m_p != 0xff)
+                    return false;
+                ++m_p;
+            }
+            return m_p == m_end;
+        }
+
+    private:
+        static constexpr uchar kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4;
+
+        // One item head of the expected major type with a definite argument.
+        bool head(uchar major, quint64 &arg)
+        {
+            if (m_p == m_end || (*m_p >> 5) != major)
+                return false;
+            return argument(arg);
+        }
+
+        bool argument(quint64 &arg)
+        {
+            const uchar info = *m_p++ & 0x1f;
+            if (info < 24) {
+                arg = info;
+                return true;
+            }
+            if (info > 27)
+                return false; // reserved, or indefinite length
+            const int size = 1 << (info - 24);
+            if (m_end - m_p < size)
+                return false;
+            arg = 0;
+            for (int i = 0; i < size; ++i)
+                arg = (arg << 8) | m_p[i];
+            m_p += size;
+            return true;
+        }
+
+        // Beyond qint64 the tree holds a double, which integer fields refuse.
+        bool integer(qint64 &out)
+        {
+            const uchar major = *m_p >> 5;
+            quint64 arg = 0;
+            if ((major != kUnsigned && major != kNegative) || !argument(arg) ||
+                arg > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            out = major == kUnsigned ? qint64(arg) : -1 - qint64(arg);
+            return true;
+        }
+
+        // A definite-length string's bytes, checked against the end of the input.
+        bool span(uchar major, const char *&data, qsizetype &size)
+        {
+            quint64 n = 0;
+            if (!head(major, n) || n > quint64(m_end - m_p))
+                return false;
+            data = reinterpret_cast<const char *>(m_p);
+            size = qsizetype(n);
+            m_p += n;
+            return true;
+        }
+
+        bool value(FieldType type, Row &row)
+        {
+            if (m_p == m_end)
+                return false;
+            const uchar b = *m_p;
+            if (b == 0xf6) { // null
+                ++m_p;
+                row.append(QVariant());
+                return true;
+            }
+            switch (type) {
+            case FieldType::Integer: {
+                qint64 n = 0;
+                if (!integer(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                    return false;
+                row.append(QVariant(int(n)));
+                return true;
+            }
+            case FieldType::LargeInt: {
+                qint64 n = 0;
+                if (!integer(n))
+                    return false;
                 row.append(QVariant(n));
                 return true;
             }
-            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-                return false;
-            row.append(QVariant(int(n)));
-            return true;
-        }
-        case FieldType::Float:
-        case FieldType::Bcd:
-            if (m_reader.isDouble()) {
-                row.append(QVariant(m_reader.toDouble()));
-                return m_reader.next();
-            }
-            if (m_reader.isInteger()) {
+            case FieldType::Float:
+            case FieldType::Bcd: {
+                if (b == 0xfb) { // double; half and single precision are left to the general decoder
+                    if (m_end - m_p < 9)
+                        return false;
+                    quint64 bits = 0;
+                    for (int i = 1; i <= 8; ++i)
+                        bits = (bits << 8) | m_p[i];
+                    m_p += 9;
+                    double d;
+                    std::memcpy(&d, &bits, sizeof d);
+                    row.append(QVariant(d));
+                    return true;
+                }
                 qint64 n = 0;
                 if (!integer(n))
                     return false;
                 row.append(QVariant(double(n)));
                 return true;
             }
+            case FieldType::Boolean:
+                if (b != 0xf4 && b != 0xf5)
+                    return false;
+                ++m_p;
+                row.append(QVariant(b == 0xf5));
+                return true;
+            case FieldType::Blob: {
+                const char *data = nullptr;
+                qsizetype size = 0;
+                if (!span(kBytes, data, size))
+                    return false;
+                row.append(QVariant(QByteArray(data, size)));
+                return true;
+            }
+            case FieldType::String:
+            case FieldType::Memo: {
+                const char *data = nullptr;
+                qsizetype size = 0;
+                if (!span(kText, data, size))
+                    return false;
+                const QString s = QString::fromUtf8(data, size);
+                // Bad UTF-8 comes out as U+FFFD: the general decoder judges such text (and a real
+                // U+FFFD, which it then takes as the stream reader would).
+                if (s.contains(QChar::ReplacementCharacter))
+                    return false;
+                row.append(QVariant(s));
+                return true;
+            }
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::DateTime: {
+                // Parsed from the wire's bytes: the lengths are fixed and every byte is checked as
+                // a digit or a separator, so no UTF-8 sequence passes for one.
+                const char *data = nullptr;
+                qsizetype size = 0;
+                if (!span(kText, data, size))
+                    return false;
+                QVariant v = parseTemporal(type, data, size);
+                if (!v.isValid())
+                    return false;
+                row.append(std::move(v));
+                return true;
+            }
+            }
             return false;
-        case FieldType::Boolean:
-            if (!m_reader.isBool())
-                return false;
-            row.append(QVariant(m_reader.toBool()));
-            return m_reader.next();
-        case FieldType::Blob: {
-            QByteArray b;
-            if (!m_reader.isByteArray() || !bytes(b))
-                return false;
-            row.append(QVariant(std::move(b)));
-            return true;
         }
-        case FieldType::String:
-        case FieldType::Memo: {
-            QString s;
-            if (!m_reader.isString() || !text(s))
-                return false;
-            row.append(QVariant(std::move(s)));
-            return true;
-        }
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::DateTime:
-            return temporal(type, row);
-        }
-        return false;
-    }
 
-    // Dates and times are short ASCII texts: parsed from a buffer on the stack, not a QString.
-    bool temporal(FieldType type, Row &row)
-    {
-        constexpr qsizetype kLongest = 19; // yyyy-MM-ddTHH:mm:ss
-        if (!m_reader.isString() || !m_reader.isLengthKnown() || m_reader.length() > quint64(kLongest))
-            return false;
-        char bytes[kLongest];
-        qsizetype n = 0;
-        for (;;) {
-            const auto chunk = m_reader.readStringChunk(bytes + n, kLongest - n);
-            if (chunk.status == QCborStreamReader::EndOfString)
-                break;
-            if (chunk.status != QCborStreamReader::Ok)
-                return false;
-            n += chunk.data;
-        }
-        char16_t text[kLongest];
-        for (qsizetype i = 0; i < n; ++i) {
-            if (uchar(bytes[i]) >= 0x80)
-                return false;
-            text[i] = char16_t(uchar(bytes[i]));
-        }
-        QVariant v = parseTemporal(type, QStringView(text, n));
-        if (!v.isValid())
-            return false;
-        row.append(std::move(v));
-        return true;
-    }
+        const uchar *m_p;
+        const uchar *m_end;
+    };
 
+    const QByteArray &m_bytes;
     qsizetype m_size;
     QCborStreamReader m_reader;
 };

@@ -4,6 +4,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTest>
@@ -262,6 +263,73 @@ private slots:
         for (qsizetype n = 0; n < bytes.size(); ++n)
             QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes.left(n)));
         QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes + char(0)));
+    }
+
+    // Well-formed CBOR that writePacket does not write (indefinite lengths, short floats) and
+    // texts the reader must not take at face value: packetFromBytes reads them as the tree does,
+    // and refuses bad UTF-8.
+    void bytesReadAsTheTreeReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        // fields [x: float, s: string], rows [[1.5, "档"], [2, "a"]] with a choice of length forms
+        const auto packetBytes = [](bool definiteMap, bool definiteRows, bool definiteRow) {
+            QByteArray b;
+            QCborStreamWriter w(&b);
+            definiteMap ? w.startMap(2) : w.startMap();
+            w.append(QLatin1String("fields"));
+            w.startArray(2);
+            for (const char *f : {"x:float", "s:string"}) {
+                const QList<QByteArray> parts = QByteArray(f).split(':');
+                w.startMap(2);
+                w.append(QLatin1String("name"));
+                w.append(QLatin1String(parts[0]));
+                w.append(QLatin1String("type"));
+                w.append(QLatin1String(parts[1]));
+                w.endMap();
+            }
+            w.endArray();
+            w.append(QLatin1String("rows"));
+            definiteRows ? w.startArray(2) : w.startArray();
+            definiteRow ? w.startArray(2) : w.startArray();
+            w.append(1.5);
+            w.append(QString::fromUtf8("档"));
+            w.endArray();
+            w.startArray(2);
+            w.append(qint64(2));
+            w.append(QLatin1String("a"));
+            w.endArray();
+            w.endArray();
+            w.endMap();
+            return b;
+        };
+        const QByteArray plain = packetBytes(true, true, true);
+        QTest::newRow("definite") << plain << true;
+        QTest::newRow("indefinite map") << packetBytes(false, true, true) << true;
+        QTest::newRow("indefinite rows") << packetBytes(true, false, true) << true;
+        QTest::newRow("indefinite row") << packetBytes(true, true, false) << true;
+        const QByteArray dbl("\xfb\x3f\xf8\0\0\0\0\0\0", 9), utf8Dang("\x63\xe6\xa1\xa3", 4);
+        QVERIFY(plain.contains(dbl) && plain.contains(utf8Dang));
+        QTest::newRow("half float") << QByteArray(plain).replace(dbl, QByteArray("\xf9\x3e\x00", 3)) << true;
+        QTest::newRow("single float") << QByteArray(plain).replace(dbl, QByteArray("\xfa\x3f\xc0\0\0", 5)) << true;
+        QTest::newRow("text U+FFFD") << QByteArray(plain).replace(utf8Dang, QByteArray("\x63\xef\xbf\xbd", 4)) << true;
+        QTest::newRow("text BOM") << QByteArray(plain).replace(utf8Dang, QByteArray("\x63\xef\xbb\xbf", 4)) << true;
+        QTest::newRow("chunked text") << QByteArray(plain).replace(utf8Dang, QByteArray("\x7f\x63\xe6\xa1\xa3\xff", 6)) << true;
+        QTest::newRow("bad UTF-8") << QByteArray(plain).replace(utf8Dang, QByteArray("\x63\xe6\xa1\x41", 4)) << false;
+        QTest::newRow("surrogate") << QByteArray(plain).replace(utf8Dang, QByteArray("\x63\xed\xa0\x80", 4)) << false;
+        QTest::newRow("overlong") << QByteArray(plain).replace(utf8Dang, QByteArray("\x63\xe0\x80\xaf", 4)) << false;
+    }
+    void bytesReadAsTheTreeReadsThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        if (!readable) {
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+            return;
+        }
+        const DataPacket tree = decodePacket(QCborValue::fromCbor(bytes));
+        QCOMPARE(tree.rows.size(), 2);
+        verifySamePacket(packetFromBytes(bytes), tree);
     }
 
     void deltaRoundTripKeepsAssignedAndNull()
