@@ -1,6 +1,10 @@
 #include "Shell.h"
 
+#include "Error.h"
 #include "Registry.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -32,7 +36,25 @@ QString documentArgument(const QString &file)
 
 bool DetachedShellRunner::run(const ShellCommand &command)
 {
-    return QProcess::startDetached(command.program, command.arguments, command.directory);
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setWorkingDirectory(command.directory);
+    if (command.hidden) {
+        // Idle priority through nice(1), which execs the program itself (no shell), and
+        // nothing of ours on its standard streams.
+        const QString nice = QStandardPaths::findExecutable(QStringLiteral("nice"));
+        if (!nice.isEmpty()) {
+            process.setProgram(nice);
+            process.setArguments(QStringList{QStringLiteral("-n"), QStringLiteral("19"),
+                                             QStringLiteral("--"), command.program} +
+                                 command.arguments);
+        }
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    return process.startDetached();
 }
 
 void setShellRunner(ShellRunner *runner)
@@ -114,6 +136,39 @@ bool ShellExecute(const QString &verb, const QString &file, const QString &param
     if (!resolveShellCommand(verb, file, parameters, directory, command))
         return false;
     return g_runner->run(command);
+}
+
+void RunHidden(const QString &commandLine, bool closeApp)
+{
+    QStringList args = QProcess::splitCommand(commandLine);
+    if (args.isEmpty())
+        throw Error(QStringLiteral("重启时出错"));
+    // A program that is not there would only fail inside nice, after the start was reported.
+    const QString program = args.first().contains(u'/')
+                                ? args.first()
+                                : QStandardPaths::findExecutable(args.first());
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        throw Error(QStringLiteral("重启时出错"));
+    args.first() = program;
+    ShellCommand command;
+    command.verb = QStringLiteral("hidden");
+    command.file = args.first();
+    command.program = args.takeFirst();
+    command.arguments = args;
+    command.hidden = true;
+    if (!g_runner->run(command))
+        throw Error(QStringLiteral("重启时出错"));
+    if (closeApp && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+}
+
+void RunElevated(const QString &file, const QString &parameters)
+{
+    ShellCommand command;
+    if (!resolveShellCommand(QStringLiteral("runas"), file, parameters, {}, command))
+        throw Error(QStringLiteral("找不到要以管理员身份运行的程序: %1").arg(file));
+    if (!g_runner->run(command))
+        throw Error(QStringLiteral("无法以管理员身份运行: %1").arg(file));
 }
 
 } // namespace folioman::win

@@ -21,6 +21,7 @@ struct ShellCommand
     QString directory;  // working folder, empty for the current one
     QString program;    // resolved program to start
     QStringList arguments;
+    bool hidden = false; // started without a window of its own, at idle priority
 };
 
 class ShellRunner
@@ -52,5 +53,15 @@ QString associatedOpenCommand(const QString &file);
 // Resolves and starts; answers whether the program started.
 bool ShellExecute(const QString &verb, const QString &file, const QString &parameters = {},
                   const QString &directory = {});
+
+// Starts commandLine (a program and its arguments, split the way a shell would split words but
+// never given to one) as a new process without a window of its own, at idle priority, in the
+// caller's folder and environment. When closeApp is true the application is asked to quit once
+// the process has started. Throws folioman::Error "重启时出错" when the process cannot be started.
+void RunHidden(const QString &commandLine, bool closeApp);
+
+// Starts file with raised rights (the "runas" verb, pkexec here) and does not wait for it.
+// Throws folioman::Error with the reason when it cannot be started or the file is not found.
+void RunElevated(const QString &file, const QString &parameters = {});
 
 } // namespace folioman::win

@@ -1,3 +1,4 @@
+#include "Error.h"
 #include "Registry.h"
 #include "Shell.h"
 #include "TestSupport.h"
@@ -34,6 +35,16 @@ void associate(const QString &ext, const QString &progId, const QString &command
 }
 
 } // namespace
+
+template <typename F> bool throwsError(F f)
+{
+    try {
+        f();
+    } catch (const folioman::Error &) {
+        return true;
+    }
+    return false;
+}
 
 class TestShell : public QObject
 {
@@ -136,6 +147,46 @@ private slots:
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(ShellExecute(QStringLiteral("open"), script, u'"' + marker + u'"'));
         QTRY_VERIFY(QFile::exists(marker));
+    }
+
+    // A hidden start splits its command line into arguments without a shell and reports a
+    // program that cannot start with the restart error.
+    void runHiddenSplitsWithoutAShell()
+    {
+        const QString script = folioman::test::writeStateFile(QStringLiteral("up date.sh"), "#!/bin/sh\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        RunHidden(u'"' + script + QStringLiteral("\" \"a; rm -rf ~\" $HOME"), false);
+        QCOMPARE(recorder.commands.size(), 1);
+        const ShellCommand &c = recorder.commands[0];
+        QVERIFY(c.hidden);
+        QCOMPARE(c.program, script);
+        QCOMPARE(c.arguments, (QStringList{"a; rm -rf ~", "$HOME"}));
+        QVERIFY(throwsError([] { RunHidden(QString(), false); }));
+    }
+
+    void runHiddenReallyStartsAtIdlePriority()
+    {
+        setShellRunner(nullptr);
+        const QString marker = folioman::test::stateDir() + QStringLiteral("/nice");
+        const QString script = folioman::test::writeStateFile(
+            QStringLiteral("nice.sh"), "#!/bin/sh\nnice > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        RunHidden(u'"' + script + QStringLiteral("\" \"") + marker + u'"', false);
+        QTRY_VERIFY(QFile::exists(marker));
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed(), QByteArray("19"));
+        QVERIFY(throwsError([] { RunHidden(QStringLiteral("/no/such/program"), false); }));
+    }
+
+    void runElevatedGoesThroughRunas()
+    {
+        RunElevated(QStringLiteral("sh"), QStringLiteral("-c \"echo hi\""));
+        QCOMPARE(recorder.commands.size(), 1);
+        QCOMPARE(recorder.commands[0].program, QStringLiteral("pkexec"));
+        QCOMPARE(recorder.commands[0].arguments,
+                 (QStringList{QStandardPaths::findExecutable("sh"), "-c", "echo hi"}));
+        QVERIFY(throwsError([] { RunElevated(QStringLiteral("no-such-program-here")); }));
     }
 };
 
