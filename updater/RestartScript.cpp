@@ -81,16 +81,16 @@ QString restartScriptText(const RestartPlan &plan)
 void startRestartScript(const RestartPlan &plan)
 {
     const QString failure = QStringLiteral("当试图运行命令文件时出错");
-    // RunHidden splits its command line the way a shell splits words: a double quote in the
-    // path could not be passed through it.
-    if (plan.scriptPath.contains(u'"'))
-        throw Error(failure);
     QSaveFile file(plan.scriptPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(restartScriptText(plan).toUtf8()) < 0 || !file.commit())
         throw Error(failure);
     QFile::setPermissions(plan.scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     try {
-        win::RunHidden(QStringLiteral("/bin/sh \"%1\"").arg(plan.scriptPath), false);
+        // RunHidden splits its command line into words: inside double quotes a literal quote is
+        // written three times.
+        QString quoted = plan.scriptPath;
+        quoted.replace(u'"', QStringLiteral("\"\"\""));
+        win::RunHidden(QStringLiteral("/bin/sh \"%1\"").arg(quoted), false);
     } catch (const Error &) {
         QFile::remove(plan.scriptPath);
         throw Error(failure);
