@@ -362,6 +362,8 @@ bool TWebUpdaterEx::downloadFiles()
     int done = 0;
     for (const UpdateFile &f : files) {
         fileProgress(int(files.size()), done, QStringLiteral("正在下载文件:") + f.name);
+        if (m_window)
+            m_window->setByteProgress(1, 0);
         const QString address = base + f.name + u'?' + UrlAction;
         const QString target = m_updates + u'/' + storedName(f);
         log(QStringLiteral("试图下载:") + address + QStringLiteral("到: ") + target);

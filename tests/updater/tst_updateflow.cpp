@@ -6,6 +6,7 @@
 #include "IDownFile.h"
 #include "Paths.h"
 #include "Signature.h"
+#include "UpdateSteps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,6 +166,25 @@ private slots:
             // The library that was fetched answered the update check.
             QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 1);
         }
+    }
+
+    // The client's start-up reaches these steps once the program has installed them; without
+    // the address setting they ask nobody.
+    void startupReachesTheInstalledSteps()
+    {
+        using namespace folioman::client;
+        InstallUpdateSteps();
+        // No manifest is served, so nothing can be installed into this test's program folder.
+        folioman::test::writeUpdateSettings(folioman::win::stateDir(), base(), {}, signer->publicKeyBase64());
+        UpdateAnswer answer = RunUpdater(1.25);
+        QVERIFY(!answer.started);
+        QCOMPARE(answer.version, 1.25);
+        QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 1);
+        folioman::test::writeUpdateSettings(folioman::win::stateDir(), {}, {}, signer->publicKeyBase64());
+        answer = RunUpdater(1.25);
+        QCOMPARE(answer.version, 1.25);
+        QCOMPARE(server->requests().size(), 1);
+        setUpdaterStep({});
     }
 };
 

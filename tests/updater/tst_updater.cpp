@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -340,9 +339,12 @@ private slots:
                 version = w->findChild<QLabel *>(QStringLiteral("Label4"))->text();
                 manifestLabel = w->findChild<QLabel *>(QStringLiteral("Label2"))->text();
                 memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+                // scripts/screenshots/updater-window.sh photographs the screen at this moment.
                 const QString shot = qEnvironmentVariable("FOLIOMAN_SCREENSHOT");
-                if (!shot.isEmpty())
-                    QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+                if (!shot.isEmpty()) {
+                    QTest::qWait(300);
+                    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+                }
             });
         };
         QVERIFY(e->RunUpdateIfNewer());
