@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace folioman::updater {
 
@@ -39,6 +40,13 @@ QString dateTimeNumber()
     const QDateTime now = QDateTime::currentDateTime();
     const double days = double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(now)) / 86400000.0;
     return QLocale::c().toString(days, 'f', 8);
+}
+
+// A second name for the same file, so that the old content survives its name being replaced.
+bool keepAs(const QString &file, const QString &copy)
+{
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(copy).constData()) == 0
+           || QFile::copy(file, copy);
 }
 
 bool replaceFile(const QString &from, const QString &to)
@@ -185,7 +193,13 @@ bool TWebUpdaterEx::run(bool withVersionTest)
     }
     UpdateInfoText.append(QStringLiteral("替换文件..."));
     if (!m_manifest.restartFiles().isEmpty()) {
-        askAndRestart();
+        try {
+            askAndRestart();
+        } catch (const Error &) {
+            delete m_window;
+            finish();
+            throw;
+        }
         if (!m_restartStarted) {
             delete m_window;
             finish();
@@ -421,14 +435,35 @@ bool TWebUpdaterEx::installPlainFiles()
             QFile::setPermissions(next, QFile::permissions(target));
         staged.append({next, target, name});
     }
+    // The old files stay (as "<name>.update-old") until every new one is in place, so that a
+    // rename that fails half-way can put them all back.
+    qsizetype placed = 0;
+    auto putBack = [&] {
+        for (qsizetype i = 0; i < placed; ++i) {
+            const QString old = staged[i].target + QStringLiteral(".update-old");
+            if (QFileInfo::exists(old))
+                replaceFile(old, staged[i].target);
+            else
+                QFile::remove(staged[i].target);
+        }
+        unstage();
+    };
     for (const Staged &s : staged) {
-        if (!replaceFile(s.staged, s.target)) {
+        const QString old = s.target + QStringLiteral(".update-old");
+        QFile::remove(old);
+        const bool keptOld = !QFileInfo(s.target).isFile() || keepAs(s.target, old);
+        if (!keptOld || !replaceFile(s.staged, s.target)) {
             log(QStringLiteral("错误复制文件名: ") + s.staged + QStringLiteral("  ---> to: ") + s.target + u' '
                 + QString::fromLocal8Bit(strerror(errno)));
+            QFile::remove(old);
             reportError(1, s.name);
-            unstage();
+            putBack();
             return false;
         }
+        ++placed;
+    }
+    for (const Staged &s : staged) {
+        QFile::remove(s.target + QStringLiteral(".update-old"));
         log(QStringLiteral("这个文件") + s.name + CRLF + QStringLiteral(" --> 已经复制到: ") + s.target);
     }
     return true;

@@ -120,9 +120,17 @@ private slots:
         QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 2);
     }
 
+    void noUpdateWhenNotNewer_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("same") << "1";
+        QTest::newRow("older") << "0.5";
+    }
+    // The answer keeps the installed version: an older manifest does not lower it.
     void noUpdateWhenNotNewer()
     {
-        serveClient(QStringLiteral("1"), {{QStringLiteral("readme.txt"), {}, QStringLiteral("no"), "readme new", {}}});
+        QFETCH(QString, offered);
+        serveClient(offered, {{QStringLiteral("readme.txt"), {}, QStringLiteral("no"), "readme new", {}}});
         const QString out = runSteps(1.0, QStringLiteral("yes"));
         QVERIFY2(out.contains(QStringLiteral("started=0 version=1\n")), qPrintable(out));
         QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 1);

@@ -247,6 +247,26 @@ private slots:
         QVERIFY(!QFileInfo::exists(folioman::win::statePath(QStringLiteral("Updates"))));
     }
 
+    // A file that cannot be put in place fails the run: no success, and the file staged before
+    // it does not replace its target either.
+    void failedCopyIsNotASuccess()
+    {
+        serve(QStringLiteral("2"), {{QStringLiteral("a.txt"), {}, QStringLiteral("no"), "new a", {}},
+                                    {QStringLiteral("b.txt"), {}, QStringLiteral("no"), "new b", {}}});
+        writeFile(installed(QStringLiteral("a.txt")), "old a");
+        QVERIFY(QDir().mkpath(installed(QStringLiteral("b.txt/in the way"))));
+        auto e = engine(1);
+        QVERIFY(!e->RunUpdateIfNewer());
+        QVERIFY(!e->installed());
+        QVERIFY(seen.errors.contains(1));
+        QVERIFY(seen.errorParameters.contains(QStringLiteral("b.txt")));
+        QVERIFY(seen.successes.isEmpty());
+        QVERIFY(!seen.statuses.contains(QStringLiteral("升级成功.")));
+        QCOMPARE(fileBytes(installed(QStringLiteral("a.txt"))), QByteArray("old a"));
+        QVERIFY(!QFile::exists(installed(QStringLiteral("a.txt.update-new"))));
+        QCOMPARE(recordedInstalledVersion(e->hostProgram), 0.0);
+    }
+
     void secondRunIsRefusedWhileOneIsBusy()
     {
         serve(QStringLiteral("2"), {{QStringLiteral("a.txt"), {}, QStringLiteral("no"), "new a", {}}});
