@@ -93,6 +93,7 @@ bool RunSelfUpdate(const QString &manifestUrl, double currentVersion)
     bool restart = false;
     for (const UpdateFile &f : manifest.files) {
         window.addLine(QStringLiteral("下载:") + f.name);
+        window.setProgress(1, 0);
         const QString downloaded = updates + u'/' + f.name;
         const FetchResult got = fetcher.fetchToFile(withTimeQuery(manifest.webFileUrl + f.name), downloaded + QStringLiteral(".part"));
         QString error = got.error;

@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -128,6 +131,30 @@ private slots:
         const QString updates = folioman::win::statePath(QStringLiteral("Updates.tst_selfupdate"));
         QVERIFY(!QFileInfo::exists(updates));
         QVERIFY(!QFileInfo::exists(updates + QStringLiteral(".sh")));
+        QVERIFY(!QFile::exists(folioman::win::programPath(QStringLiteral("selfupdate-refused-a.txt"))));
+    }
+
+    // While the files come the window names the version and each file; a file that does not
+    // match then ends the update with nothing replaced.
+    void windowShowsTheDownload()
+    {
+        serve(QStringLiteral("90"), {{QStringLiteral("selfupdate-refused-a.txt"), {}, QStringLiteral("no"), "a", {}},
+                                     {QStringLiteral("selfupdate-refused-b.txt"), {}, QStringLiteral("yes"), "b", {}}});
+        server->put(QStringLiteral("/server/files/selfupdate-refused-b.txt"), "evil");
+        server->delay(QStringLiteral("/server/files/selfupdate-refused-b.txt"), 700);
+        QString title, lines;
+        QTimer::singleShot(400, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QLatin1String("frWacth") || !w->isVisible())
+                    continue;
+                title = w->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+                lines = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+                folioman::test::photographScreenIfAsked();
+            }
+        });
+        QVERIFY(!folioman::updater::RunSelfUpdate(manifestUrl(), folioman::ProgramVersion));
+        QCOMPARE(title, QStringLiteral("正在升级程序......版本 90"));
+        QCOMPARE(lines, QStringLiteral("下载:selfupdate-refused-a.txt\n下载:selfupdate-refused-b.txt"));
         QVERIFY(!QFile::exists(folioman::win::programPath(QStringLiteral("selfupdate-refused-a.txt"))));
     }
 

@@ -359,12 +359,7 @@ private slots:
                 version = w->findChild<QLabel *>(QStringLiteral("Label4"))->text();
                 manifestLabel = w->findChild<QLabel *>(QStringLiteral("Label2"))->text();
                 memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
-                // scripts/screenshots/updater-window.sh photographs the screen at this moment.
-                const QString shot = qEnvironmentVariable("FOLIOMAN_SCREENSHOT");
-                if (!shot.isEmpty()) {
-                    QTest::qWait(300);
-                    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
-                }
+                folioman::test::photographScreenIfAsked();
             });
         };
         QVERIFY(e->RunUpdateIfNewer());

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace folioman::updater;
@@ -207,6 +208,43 @@ private slots:
         QVERIFY(m.files.at(1).restart);
         QVERIFY(!readServerManifest("<Updates><Version>2.1</Version></Updates>", m));
         QVERIFY(!readServerManifest("<Updates><Version>x</Version><WebFileUrl>u</WebFileUrl></Updates>", m));
+    }
+
+    // Mutated manifests (bytes flipped, cut, repeated) never crash a reader; whatever a reader
+    // accepts still has a version in range.
+    void readersSurviveMutatedManifests()
+    {
+        const QByteArray good = folioman::test::makeManifest(
+            QStringLiteral("1.5"), {{QStringLiteral("a.txt"), QStringLiteral("sub"), QStringLiteral("yes"), "A", {}}},
+            QStringLiteral("http://h/"));
+        Manifest m;
+        QString detail;
+        QVERIFY(readEngineManifest(good, m, detail));
+        QVERIFY(readServerManifest(good, m));
+        QRandomGenerator random(20261227);
+        int refused = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes = good;
+            const int edits = 1 + int(random.bounded(4));
+            for (int e = 0; e < edits; ++e) {
+                const int at = int(random.bounded(bytes.size()));
+                switch (random.bounded(3)) {
+                case 0: bytes[at] = char(random.bounded(256)); break;
+                case 1: bytes.truncate(at); break;
+                default: bytes.insert(at, bytes.mid(at, int(random.bounded(40)))); break;
+                }
+                if (bytes.isEmpty())
+                    break;
+            }
+            const bool engine = readEngineManifest(bytes, m, detail);
+            if (engine)
+                QVERIFY(m.version && *m.version >= 0 && *m.version <= 100000);
+            else
+                ++refused;
+            if (readServerManifest(bytes, m))
+                QVERIFY(m.version && !m.webFileUrl.isEmpty());
+        }
+        QVERIFY(refused > 100);
     }
 
     void signatures()

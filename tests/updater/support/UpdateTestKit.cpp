@@ -4,7 +4,9 @@
 #include "Signature.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTest>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -181,6 +183,15 @@ void writeUpdateSettings(const QString &home, const QString &baseUrl, const QStr
     ini.WriteString(QStringLiteral("Update"), QStringLiteral("BaseUrl"), baseUrl);
     ini.WriteString(QStringLiteral("Update"), QStringLiteral("ServerManifestUrl"), serverManifestUrl);
     ini.WriteString(QStringLiteral("Update"), QStringLiteral("PublicKey"), publicKeyBase64);
+}
+
+void photographScreenIfAsked()
+{
+    const QString shot = qEnvironmentVariable("FOLIOMAN_SCREENSHOT");
+    if (shot.isEmpty())
+        return;
+    QTest::qWait(250); // let the window paint what it was just told
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
 }
 
 } // namespace folioman::test

@@ -79,4 +79,8 @@ void publishFiles(UpdateHttpServer &server, const QString &filesPath, const QLis
 void writeUpdateSettings(const QString &home, const QString &baseUrl, const QString &serverManifestUrl,
                          const QString &publicKeyBase64);
 
+// When FOLIOMAN_SCREENSHOT names a file, photographs the whole screen into it (what
+// scripts/screenshots/updater-window.sh asks for under Xvfb).
+void photographScreenIfAsked();
+
 } // namespace folioman::test
