@@ -145,16 +145,8 @@ QString signatureAddress(const QString &address)
 
 bool commitDownload(const QString &partPath, const QString &target, const QString &expectedSha256, QString &error)
 {
-    QFile part(partPath);
-    if (!part.open(QIODevice::ReadOnly)) {
-        error = verificationFailedText(QFileInfo(target).fileName());
-        return false;
-    }
-    Sha256 digest;
-    while (!part.atEnd())
-        digest.add(part.read(1 << 16));
-    part.close();
-    if (expectedSha256.isEmpty() || digest.hex() != expectedSha256.toLower()) {
+    const QString digest = sha256OfFile(partPath);
+    if (expectedSha256.isEmpty() || digest.isEmpty() || digest != expectedSha256.toLower()) {
         QFile::remove(partPath);
         error = verificationFailedText(QFileInfo(target).fileName());
         return false;

@@ -31,7 +31,9 @@ inline QUuid downFileClassId()
     return QUuid("{D3E5B7A1-6F2C-4A88-9B14-7E0C2F5A3D96}");
 }
 
-// The library's file name in the program folder.
+// The library's file name in the program folder, and the address (relative to the client's
+// update folder) of the signed manifest that names its digest.
 inline const QString UpdaterLibraryName = QStringLiteral("update.so");
+inline const QString LibraryManifestName = QStringLiteral("dllfile.xml?");
 
 } // namespace folioman::updater

@@ -3,6 +3,8 @@
 #include "Settings.h"
 #include "UpdateSettings.h"
 
+#include <QFile>
+
 #include <openssl/evp.h>
 
 namespace folioman::updater {
@@ -75,6 +77,21 @@ QString sha256Hex(const QByteArray &bytes)
 {
     Sha256 digest;
     digest.add(bytes);
+    return digest.hex();
+}
+
+QString sha256OfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Sha256 digest;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 16);
+        if (piece.isEmpty())
+            return {};
+        digest.add(piece);
+    }
     return digest.hex();
 }
 

@@ -17,6 +17,9 @@ QByteArray configuredPublicKey();
 // SHA-256 of bytes, as 64 lower-case hexadecimal digits.
 QString sha256Hex(const QByteArray &bytes);
 
+// SHA-256 of a file's content, "" when it cannot be read.
+QString sha256OfFile(const QString &path);
+
 // Incremental SHA-256 for data that arrives in pieces.
 class Sha256
 {

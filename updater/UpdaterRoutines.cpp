@@ -25,27 +25,30 @@ com::InterfacePtr<IDownFile> createDownFile(QLibrary &library)
     return object.query<IDownFile>();
 }
 
-// The library lies where the manifest lies; its digest comes from the signed manifest.
-bool fetchLibrary(const QString &manifestUrl, const QString &libraryFile)
+// The digest of the updater library named by the signed library manifest at manifestUrl, ""
+// when the manifest cannot be fetched, verified or read, or does not name the library.
+QString signedLibraryDigest(Fetcher &fetcher, const QString &manifestUrl)
 {
-    Fetcher fetcher;
     const FetchResult signedManifest = fetchSignedManifest(fetcher, manifestUrl, configuredPublicKey());
     if (!signedManifest.ok)
-        return false;
+        return {};
     Manifest manifest;
     QString detail;
     if (!readEngineManifest(signedManifest.data, manifest, detail))
-        return false;
-    QString digest;
+        return {};
     for (const UpdateFile &f : manifest.files)
         if (f.name == UpdaterLibraryName)
-            digest = f.sha256;
-    if (digest.isEmpty())
-        return false;
-    const QString part = libraryFile + QStringLiteral(".part");
-    const FetchResult library = fetcher.fetchToFile(UrlDirectory(manifestUrl) + UpdaterLibraryName + u'?', part);
-    QString error;
-    return library.ok && commitDownload(part, libraryFile, digest, error);
+            return f.sha256;
+    return {};
+}
+
+// The library file that was checked against the signed library manifest in this run (by its
+// digest), so that a second check of the same run need not ask the server again.
+QString g_verifiedDigest;
+
+bool libraryMatches(const QString &libraryFile, const QString &digest)
+{
+    return !digest.isEmpty() && sha256OfFile(libraryFile) == digest;
 }
 
 // The library is loaded once and stays loaded for the rest of the run.
@@ -62,12 +65,27 @@ QLibrary &updaterLibrary()
 bool BootstrapUpdater(const QString &manifestUrl)
 {
     const QString libraryFile = win::programPath(UpdaterLibraryName);
-    if (manifestUrl.isEmpty() || QFileInfo::exists(libraryFile))
+    if (manifestUrl.isEmpty())
         return false;
-    ShowWarning(QStringLiteral("缺少动态库文件，必须下载"));
+    const bool missing = !QFileInfo::exists(libraryFile);
+    if (missing)
+        ShowWarning(QStringLiteral("缺少动态库文件，必须下载"));
     try {
-        if (!fetchLibrary(manifestUrl, libraryFile))
+        Fetcher fetcher;
+        const QString digest = signedLibraryDigest(fetcher, manifestUrl);
+        if (digest.isEmpty())
+            return false; // nothing can vouch for a library now: none is loaded in this run
+        if (libraryMatches(libraryFile, digest)) {
+            g_verifiedDigest = digest;
             return false;
+        }
+        // Missing, or not the library the maker signed: fetch the signed one beside the manifest.
+        const QString part = libraryFile + QStringLiteral(".part");
+        const FetchResult library = fetcher.fetchToFile(UrlDirectory(manifestUrl) + UpdaterLibraryName + u'?', part);
+        QString error;
+        if (!library.ok || !commitDownload(part, libraryFile, digest, error))
+            return false;
+        g_verifiedDigest = digest;
         if (auto downFile = createDownFile(updaterLibrary()))
             downFile->DownFile(manifestUrl);
     } catch (const Error &) {
@@ -78,9 +96,18 @@ bool BootstrapUpdater(const QString &manifestUrl)
 
 bool InvokeUpdater(const QString &manifestUrl, double &version)
 {
-    if (manifestUrl.isEmpty() || !QFileInfo::exists(win::programPath(UpdaterLibraryName)))
+    const QString libraryFile = win::programPath(UpdaterLibraryName);
+    if (manifestUrl.isEmpty() || !QFileInfo::exists(libraryFile))
         return false;
     try {
+        // The library is checked against its signed manifest before it is loaded.
+        if (!libraryMatches(libraryFile, g_verifiedDigest)) {
+            Fetcher fetcher;
+            const QString digest = signedLibraryDigest(fetcher, UrlDirectory(manifestUrl) + LibraryManifestName);
+            if (!libraryMatches(libraryFile, digest))
+                return false;
+            g_verifiedDigest = digest;
+        }
         auto downFile = createDownFile(updaterLibrary());
         if (!downFile)
             return false;

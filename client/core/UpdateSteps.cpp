@@ -1,5 +1,6 @@
 #include "UpdateSteps.h"
 
+#include "IDownFile.h"
 #include "ProgramVersion.h"
 #include "UpdateSettings.h"
 #include "UpdaterRoutines.h"
@@ -16,7 +17,7 @@ UpdateAnswer RunUpdateSteps(double installedVersion)
         return UpdateAnswer{false, installedVersion};
     if (!base.endsWith(u'/'))
         base += u'/';
-    updater::BootstrapUpdater(base + QStringLiteral("dllfile.xml?"));
+    updater::BootstrapUpdater(base + updater::LibraryManifestName);
     // The settings file may still name an older version than the program that runs.
     const double known = std::max(installedVersion, folioman::ProgramVersion);
     double version = known;

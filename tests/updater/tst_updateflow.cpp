@@ -72,6 +72,17 @@ class TestUpdateFlow : public QObject
         return QString::fromUtf8(host.readAllStandardOutput());
     }
 
+    // The signed library manifest naming the genuine library, and the library bytes served.
+    void serveLibrary(const QByteArray &served)
+    {
+        const QString lib = folioman::updater::UpdaterLibraryName;
+        const QList<ListedFile> listed{{lib, QStringLiteral("ApplicationFolder"), QStringLiteral("no"),
+                                        fileBytes(folioman::win::programPath(lib)), {}}};
+        folioman::test::publish(*server, *signer, QStringLiteral("/client/dllfile.xml"),
+                                folioman::test::makeManifest(QStringLiteral("1"), listed, base()));
+        server->put(QStringLiteral("/client/") + lib, served);
+    }
+
     void serveClient(const QString &version, const QList<ListedFile> &files)
     {
         folioman::test::publish(*server, *signer, QStringLiteral("/client/folioman.xml"),
@@ -89,6 +100,7 @@ private slots:
         for (const QString &name : {QStringLiteral("update_host"), folioman::updater::UpdaterLibraryName})
             QVERIFY(QFile::copy(folioman::win::programPath(name), inProgram(name)));
         folioman::test::writeUpdateSettings(home(), base(), {}, signer->publicKeyBase64());
+        serveLibrary(fileBytes(folioman::win::programPath(folioman::updater::UpdaterLibraryName)));
     }
 
     // Two files: one replaced at once, one by the restart script after the host has ended;
@@ -152,12 +164,9 @@ private slots:
         const QString lib = folioman::updater::UpdaterLibraryName;
         QVERIFY(QFile::remove(inProgram(lib)));
         QByteArray library = fileBytes(folioman::win::programPath(lib));
-        const QList<ListedFile> listed{{lib, QStringLiteral("ApplicationFolder"), QStringLiteral("no"), library, {}}};
-        folioman::test::publish(*server, *signer, QStringLiteral("/client/dllfile.xml"),
-                                folioman::test::makeManifest(QStringLiteral("1"), listed, base()));
         if (tampered)
             library[library.size() / 2] = char(library.at(library.size() / 2) ^ 0x55);
-        server->put(QStringLiteral("/client/") + lib, library);
+        serveLibrary(library);
         serveClient(QStringLiteral("1"), {{QStringLiteral("readme.txt"), {}, QStringLiteral("no"), "readme", {}}});
 
         const QString out = runSteps(1.0, QStringLiteral("yes"));
@@ -176,6 +185,39 @@ private slots:
         }
     }
 
+    // An installed library is loaded only after it has matched the signed library manifest:
+    // one that differs is replaced by the signed one first; without the manifest none is loaded.
+    void installedLibraryIsCheckedBeforeItIsLoaded_data()
+    {
+        QTest::addColumn<bool>("manifestServed");
+        QTest::newRow("changed library, manifest served") << true;
+        QTest::newRow("changed library, no manifest") << false;
+    }
+    void installedLibraryIsCheckedBeforeItIsLoaded()
+    {
+        QFETCH(bool, manifestServed);
+        const QString lib = folioman::updater::UpdaterLibraryName;
+        QByteArray changed = fileBytes(inProgram(lib));
+        changed.append("appended");
+        QFile::remove(inProgram(lib));
+        writeFile(inProgram(lib), changed);
+        if (!manifestServed)
+            server->remove(QStringLiteral("/client/dllfile.xml"));
+        serveClient(QStringLiteral("1"), {{QStringLiteral("readme.txt"), {}, QStringLiteral("no"), "readme", {}}});
+
+        const QString out = runSteps(1.0, QStringLiteral("yes"));
+        QVERIFY2(out.contains(QStringLiteral("started=0 version=1\n")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("缺少动态库文件")), qPrintable(out));
+        if (manifestServed) {
+            QCOMPARE(fileBytes(inProgram(lib)), fileBytes(folioman::win::programPath(lib)));
+            QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 1);
+        } else {
+            QCOMPARE(fileBytes(inProgram(lib)), changed);
+            QCOMPARE(server->count(QStringLiteral("/client/") + lib), 0);
+            QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 0);
+        }
+    }
+
     // The client's start-up reaches these steps once the program has installed them; without
     // the address setting they ask nobody.
     void startupReachesTheInstalledSteps()
@@ -188,10 +230,11 @@ private slots:
         QVERIFY(!answer.started);
         QCOMPARE(answer.version, 1.25);
         QCOMPARE(server->count(QStringLiteral("/client/folioman.xml")), 1);
+        const int asked = int(server->requests().size());
         folioman::test::writeUpdateSettings(folioman::win::stateDir(), {}, {}, signer->publicKeyBase64());
         answer = RunUpdater(1.25);
         QCOMPARE(answer.version, 1.25);
-        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->requests().size(), asked);
         setUpdaterStep({});
     }
 };
