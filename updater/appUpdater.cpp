@@ -137,6 +137,19 @@ bool TWebUpdaterEx::run(bool withVersionTest)
         }
     } guard{this};
 
+    // The screen shows the run's cursor until the run is over, however it ends.
+    struct CursorGuard
+    {
+        bool set;
+        ~CursorGuard()
+        {
+            if (set)
+                QApplication::restoreOverrideCursor();
+        }
+    } cursor{qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr};
+    if (cursor.set)
+        QApplication::setOverrideCursor(Cursor);
+
     initialise();
     try {
         readManifest();

@@ -10,6 +10,7 @@
 #include "Manifest.h"
 #include "ShowMessFm.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -57,6 +58,7 @@ public:
     QString ApplicationName, Author, Company;
     QString BackupFolder = QStringLiteral("Backup/");
     QString Caption = QStringLiteral("检查是否有新版本,请等待...");
+    QCursor Cursor = QCursor(Qt::BusyCursor); // the application-start cursor
     bool DeleteOldBackupOnInit = false;
     bool DeleteBatchFileOnComplete = true;
     bool DeleteLogOnComplete = true;

@@ -157,6 +157,36 @@ private slots:
         QVERIFY(server->requests().contains(QStringLiteral("/client/files/a.txt?&ver=1.6")));
     }
 
+    // A plain x.ex_ arrives and is installed as x.exe; a restart file keeps its listed name.
+    void exUnderscoreBecomesExe()
+    {
+        serve(QStringLiteral("2"), {{QStringLiteral("tool.ex_"), {}, QStringLiteral("no"), "tool", {}}});
+        auto e = engine(1);
+        QVERIFY(e->RunUpdateIfNewer());
+        QCOMPARE(fileBytes(installed(QStringLiteral("tool.exe"))), QByteArray("tool"));
+        QVERIFY(!QFile::exists(installed(QStringLiteral("tool.ex_"))));
+    }
+
+    // With ShowUserMessages the update information is shown first; Abort ends the run before
+    // anything is fetched.
+    void updateInformationCanBeDeclined()
+    {
+        serve(QStringLiteral("2"), {{QStringLiteral("a.txt"), {}, QStringLiteral("no"), "a", {}},
+                                    {QStringLiteral("b.txt"), {}, QStringLiteral("yes"), "b", {}}});
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Abort);
+        auto e = engine(1);
+        e->ShowUserMessages = e->ShowChangeLog = e->ShowUpdateFilesList = e->ShowPersonalDetails = true;
+        e->EMail = QStringLiteral("support@example.org");
+        QVERIFY(!e->RunUpdateIfNewer());
+        const auto shown = folioman::win::dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).buttons, QMessageBox::Ok | QMessageBox::Abort);
+        QCOMPARE(shown.at(0).text, QStringLiteral("找到更新版本!!更新内容如下:\r\n\r\n修正\r\n将更新如下文件:\r\na.txt\r\nb.txt\r\n"
+                                                  "软件提供商:maker\r\n公司名称:maker\r\n邮件:  support@example.org"));
+        QCOMPARE(fileRequests(), 0);
+        QVERIFY(!QFile::exists(installed(QStringLiteral("a.txt"))));
+    }
+
     // Nothing is replaced when the manifest is not signed with the configured key or a file is
     // not the one the manifest names.
     void refusesUnsignedOrTampered_data()
