@@ -3,12 +3,16 @@
 #include "TestSupport.h"
 #include "UpdateTestKit.h"
 
+#include "Error.h"
 #include "IDownFile.h"
 #include "Paths.h"
 #include "Signature.h"
 #include "UpdateSteps.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -218,6 +222,37 @@ private slots:
         }
     }
 
+    // The library's class, created the way the program creates it: empty addresses run
+    // nothing, and ShowMsg shows its text in a box without caption.
+    void classOfTheLibrary()
+    {
+        auto library = folioman::com::loadProgramLibrary(folioman::updater::UpdaterLibraryName);
+        folioman::com::InterfacePtr<folioman::com::IUnknown> object;
+        folioman::com::CreateObjectFromDll(folioman::updater::downFileClassId(), *library, object);
+        auto downFile = object.query<folioman::updater::IDownFile>();
+        QVERIFY(downFile);
+        QCOMPARE(downFile->DownFile(QString()), 0.0);
+        double version = 1.5;
+        QVERIFY(!downFile->CheckUpdate(QString(), &version));
+        QCOMPARE(version, 1.5);
+        QString text = QStringLiteral("<none>"), caption;
+        QTimer::singleShot(100, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    text = box->text();
+                    caption = box->windowTitle();
+                    box->button(QMessageBox::Ok)->click();
+                }
+        });
+        QCOMPARE(downFile->ShowMsg(QStringLiteral("升级服务器暂停服务")), folioman::com::kOk);
+        QCOMPARE(text, QStringLiteral("升级服务器暂停服务"));
+        QVERIFY(caption.isEmpty());
+        // Another class id is not served.
+        folioman::com::InterfacePtr<folioman::com::IUnknown> none;
+        QVERIFY_THROWS_EXCEPTION(folioman::Error,
+                                 folioman::com::CreateObjectFromDll(QUuid::createUuid(), *library, none));
+    }
+
     // The client's start-up reaches these steps once the program has installed them; without
     // the address setting they ask nobody.
     void startupReachesTheInstalledSteps()
@@ -239,5 +274,5 @@ private slots:
     }
 };
 
-FOLIOMAN_TEST_MAIN(TestUpdateFlow)
+FOLIOMAN_TEST_GUI_MAIN(TestUpdateFlow)
 #include "tst_updateflow.moc"
