@@ -2,6 +2,7 @@
 // refuses, the check against other clients' changes, and deltas that the database breaks off
 // (deadlocks and lock wait time-outs forced with a second connection on its own thread).
 #include "Connection.h"
+#include "DeadlockPartner.h"
 #include "EmbeddedServer.h"
 #include "Paths.h"
 #include "RecordWriter.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -82,63 +82,29 @@ DeltaChange insertOf(const QList<FieldDef> &fields, const QVariantMap &set)
     return c;
 }
 
+// The server's error number of a call that must fail with SqlError; 0 when it did not.
+template <typename Call>
+unsigned sqlErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const SqlError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
 void setRetries(int n)
 {
     test::writeStateFile(QStringLiteral("settings.ini"), QStringLiteral("[Database]\nDeadlockRetries=%1\n").arg(n).toUtf8());
 }
 
-// A second client that takes row 2 of dl, waits until another client's statement on row 2 runs,
-// then asks for row 1 and so closes a cycle. It has changed many rows by then, so the server
-// picks the other transaction as the deadlock's victim.
-class DeadlockPartner
+// Row 2 taken by another client, which asks for row 1 once the delta's statement on row 2 runs.
+test::DeadlockPartner::Plan deadlockOnRows()
 {
-public:
-    DeadlockPartner()
-    {
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->start();
-        QElapsedTimer t;
-        t.start();
-        while (!m_holding && !m_failed && t.elapsed() < 20000)
-            QThread::msleep(2);
-    }
-    ~DeadlockPartner() { m_thread->wait(60000); }
-    bool finish() { return m_thread->wait(60000) && !m_failed; }
-    QString error() const { return m_error; }
-    bool holding() const { return m_holding; }
-
-private:
-    void run()
-    {
-        try {
-            auto b = openConnection(Db);
-            b->begin();
-            b->run(QStringLiteral("UPDATE heavy SET n=n+1"));
-            b->query(QStringLiteral("SELECT n FROM dl WHERE row_id=2 FOR UPDATE"));
-            m_holding = true;
-            QElapsedTimer t;
-            t.start();
-            // The other transaction's statement on row 2 is under way (the cycle is closed
-            // whether it waits already or asks for the lock after this one does).
-            while (scalar(*b, QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id<>CONNECTION_ID() "
-                                             "AND info LIKE 'UPDATE `dl`%`row_id`=2%'")) == 0) {
-                if (t.elapsed() > 20000)
-                    throw Error(QStringLiteral("nobody asked for row 2"));
-                QThread::msleep(2);
-            }
-            b->query(QStringLiteral("SELECT n FROM dl WHERE row_id=1 FOR UPDATE"));
-            b->commit();
-        } catch (const Error &e) {
-            m_error = e.text();
-            m_failed = true;
-        }
-    }
-
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_holding{false};
-    std::atomic<bool> m_failed{false};
-    QString m_error;
-};
+    return {Db, "UPDATE heavy SET n=n+1", "SELECT n FROM dl WHERE row_id=2 FOR UPDATE", "UPDATE `dl`%`row_id`=2%",
+            "SELECT n FROM dl WHERE row_id=1 FOR UPDATE"};
+}
 
 } // namespace
 
@@ -449,14 +415,9 @@ private slots:
         setRetries(0);
         resetDeadlockTables();
         const Delta d = deadlockDelta();
-        DeadlockPartner partner;
+        test::DeadlockPartner partner(deadlockOnRows());
         QVERIFY(partner.holding());
-        unsigned number = 0;
-        try {
-            RecordWriter(*c, "dl").applyDelta(d);
-        } catch (const SqlError &e) {
-            number = e.number();
-        }
+        const unsigned number = sqlErrorOf([&] { RecordWriter(*c, "dl").applyDelta(d); });
         QVERIFY2(partner.finish(), qPrintable(partner.error()));
         QCOMPARE(number, 1213u);
         QVERIFY(!c->inTransaction());
@@ -467,7 +428,7 @@ private slots:
     {
         resetDeadlockTables();
         const Delta d = deadlockDelta();
-        DeadlockPartner partner;
+        test::DeadlockPartner partner(deadlockOnRows());
         QVERIFY(partner.holding());
         QCOMPARE(RecordWriter(*c, "dl").applyDelta(d), 0);
         QVERIFY2(partner.finish(), qPrintable(partner.error()));
@@ -495,12 +456,7 @@ private slots:
         holder->start();
         QTRY_VERIFY(holding.load());
         c->run("SET SESSION innodb_lock_wait_timeout=1");
-        unsigned number = 0;
-        try {
-            RecordWriter(*c, "dl").applyDelta(d);
-        } catch (const SqlError &e) {
-            number = e.number();
-        }
+        const unsigned number = sqlErrorOf([&] { RecordWriter(*c, "dl").applyDelta(d); });
         c->run("SET SESSION innodb_lock_wait_timeout=DEFAULT");
         release = true;
         QVERIFY(holder->wait(30000));
@@ -513,17 +469,12 @@ private slots:
     {
         resetDeadlockTables();
         const Delta d = deadlockDelta();
-        DeadlockPartner partner;
+        test::DeadlockPartner partner(deadlockOnRows());
         QVERIFY(partner.holding());
-        unsigned number = 0;
-        {
+        const unsigned number = sqlErrorOf([&] {
             Transaction outer(*c);
-            try {
-                RecordWriter(*c, "dl").applyDelta(d);
-            } catch (const SqlError &e) {
-                number = e.number();
-            }
-        }
+            RecordWriter(*c, "dl").applyDelta(d);
+        });
         QVERIFY2(partner.finish(), qPrintable(partner.error()));
         QCOMPARE(number, 1213u);
         verifyNothingOfTheDeltaStayed();
