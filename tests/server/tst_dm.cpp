@@ -529,40 +529,28 @@ private slots:
     {
         exec(*admin, "CREATE TABLE counter (row_id INT PRIMARY KEY, n INT NOT NULL); INSERT INTO counter VALUES (1, 0)");
         constexpr int PerClient = 60;
-        QString failures[2];
-        int refusals[2] = {0, 0};
-        std::unique_ptr<QThread> threads[2];
-        for (int t = 0; t < 2; ++t) {
-            threads[t].reset(QThread::create([&, t] {
-                try {
-                    RpcConnection c(QString::fromLatin1(server::DmProgId));
-                    c.open();
-                    login(c, "admin", AdminPassword, QString("tst-counter-%1").arg(t));
-                    for (int done = 0; done < PerClient;) {
-                        const DataPacket r = query(c, "SELECT * FROM counter WHERE row_id=1");
-                        DeltaChange change;
-                        change.kind = ChangeKind::Modify;
-                        change.oldValues = r.rows.at(0);
-                        change.newValues = {QVariant(), r.rows.at(0).at(1).toInt() + 1};
-                        change.assigned = {false, true};
-                        const QCborValue d = data::encodeDelta(Delta{r.fields, {change}});
-                        if (c.call("UpdateDelta", {"folioman", "counter", d, "row_id"}).toInteger() == 0)
-                            ++done;
-                        else
-                            ++refusals[t];
-                    }
-                } catch (const Error &e) {
-                    failures[t] = e.text();
-                }
-            }));
-            threads[t]->start();
-        }
-        for (auto &t : threads)
-            QVERIFY(t->wait(120000));
-        QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
-        QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
+        std::atomic<int> refusals{0};
+        const QStringList failures = test::runOnThreads(2, [&](int t) {
+            RpcConnection c(QString::fromLatin1(server::DmProgId));
+            c.open();
+            login(c, "admin", AdminPassword, QString("tst-counter-%1").arg(t));
+            for (int done = 0; done < PerClient;) {
+                const DataPacket r = query(c, "SELECT * FROM counter WHERE row_id=1");
+                DeltaChange change;
+                change.kind = ChangeKind::Modify;
+                change.oldValues = r.rows.at(0);
+                change.newValues = {QVariant(), r.rows.at(0).at(1).toInt() + 1};
+                change.assigned = {false, true};
+                const QCborValue d = data::encodeDelta(Delta{r.fields, {change}});
+                if (c.call("UpdateDelta", {"folioman", "counter", d, "row_id"}).toInteger() == 0)
+                    ++done;
+                else
+                    ++refusals;
+            }
+        });
+        QCOMPARE(failures, QStringList({"", ""}));
         QCOMPARE(scalar(*admin, "SELECT n FROM counter WHERE row_id=1"), 2 * PerClient);
-        qInfo("changes refused as made by the other client: %d", refusals[0] + refusals[1]);
+        qInfo("changes refused as made by the other client: %d", refusals.load());
     }
 
     void providers()

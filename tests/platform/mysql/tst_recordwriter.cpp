@@ -377,33 +377,21 @@ private slots:
         c->execute("DELETE FROM counter; INSERT INTO counter VALUES (1, 0)");
         constexpr int PerClient = 150;
         std::atomic<int> refusals{0};
-        QString failures[2];
-        std::unique_ptr<QThread> threads[2];
-        for (int t = 0; t < 2; ++t) {
-            threads[t].reset(QThread::create([&, t] {
-                try {
-                    auto own = openConnection(Db);
-                    for (int done = 0; done < PerClient;) {
-                        const DataPacket r = rowOf(*own, "counter", 1);
-                        const int n = r.rows.at(0).at(1).toInt();
-                        QStringList errors;
-                        if (RecordWriter(*own, "counter").applyDelta(Delta{r.fields, {modifyOf(r, {{"n", n + 1}})}}, &errors) == 0)
-                            ++done;
-                        else if (errors == QStringList{"change 1: " + ChangedByOthersText()})
-                            ++refusals;
-                        else
-                            throw Error(errors.join('\n'));
-                    }
-                } catch (const Error &e) {
-                    failures[t] = e.text();
-                }
-            }));
-            threads[t]->start();
-        }
-        for (auto &t : threads)
-            QVERIFY(t->wait(120000));
-        QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
-        QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
+        const QStringList failures = test::runOnThreads(2, [&](int) {
+            auto own = openConnection(Db);
+            for (int done = 0; done < PerClient;) {
+                const DataPacket r = rowOf(*own, "counter", 1);
+                const int n = r.rows.at(0).at(1).toInt();
+                QStringList errors;
+                if (RecordWriter(*own, "counter").applyDelta(Delta{r.fields, {modifyOf(r, {{"n", n + 1}})}}, &errors) == 0)
+                    ++done;
+                else if (errors == QStringList{"change 1: " + ChangedByOthersText()})
+                    ++refusals;
+                else
+                    throw Error(errors.join('\n'));
+            }
+        });
+        QCOMPARE(failures, QStringList({"", ""}));
         QCOMPARE(scalar(*c, "SELECT n FROM counter WHERE row_id=1"), 2 * PerClient);
         qInfo("refused as changed by the other client: %d", refusals.load());
     }
