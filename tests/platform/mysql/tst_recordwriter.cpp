@@ -341,6 +341,28 @@ private slots:
         }
     }
 
+    // A FLOAT column holds single precision and is read as the double of its printed value, so
+    // the check against the loaded value must not refuse every modify of such a column.
+    void floatColumnsCompareAsLoaded_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("unchanged") << "" << false;
+        QTest::newRow("changed meanwhile") << "UPDATE lit SET fl=0.5 WHERE s='float'" << true;
+    }
+    void floatColumnsCompareAsLoaded()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, refused);
+        c->execute("DELETE FROM lit WHERE s='float'; INSERT INTO lit(s, fl) VALUES ('float', 0.1)");
+        const DataPacket loaded = c->query("SELECT * FROM lit WHERE s='float'");
+        QCOMPARE(loaded.rows.at(0).at(loaded.fieldIndex("fl")).toDouble(), 0.1);
+        if (!other.isEmpty())
+            openConnection(Db)->execute(other);
+        QCOMPARE(RecordWriter(*c, "lit").applyDelta(Delta{loaded.fields, {modifyOf(loaded, {{"fl", 0.25}})}}), refused ? 1 : 0);
+        QCOMPARE(scalar(*c, "SELECT COUNT(*) FROM lit WHERE s='float' AND fl=0.25"), refused ? 0 : 1);
+    }
+
     void deleteOfDeletedRecordIsRefused()
     {
         c->execute("DELETE FROM dl; INSERT INTO dl(row_id,n) VALUES (8,1)");
