@@ -263,9 +263,13 @@ QString RecordWriter::statement(const Delta &delta, const ResolvedChange &rc) co
             // hold its loaded value, else another client's change would be overwritten unseen.
             const data::FieldDef &f = delta.fields.at(i);
             const QString old = sqlLiteral(m_c, f.type, rc.change->oldValues.value(i), f.name);
-            if (f.type == FieldType::Float && old != QLatin1String("NULL"))
+            const bool isNull = old == QLatin1String("NULL");
+            if (f.type == FieldType::Float && !isNull)
                 // A FLOAT column holds single precision; the client saw its printed value.
                 where << QStringLiteral("(%1<=>%2 OR ABS(%1-(%2))<=ABS(%2)*1e-6)").arg(name(i), old);
+            else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && isNull)
+                // Zero dates of old rows reach the client as Null.
+                where << QStringLiteral("(%1 IS NULL OR YEAR(%1)=0 OR MONTH(%1)=0 OR DAYOFMONTH(%1)=0)").arg(name(i));
             else
                 where << name(i) + QStringLiteral("<=>") + old;
         }

@@ -19,7 +19,8 @@
 // Fields of the delta that are not columns of the table (looked up or calculated on the client,
 // or expressions of the query) are not written. A modify is written only where each
 // changed column still holds the value the client loaded (compared with <=>, so Null counts as
-// a value); a modify or delete that finds no such record is refused with ChangedByOthersText.
+// a value; a zero date counts as the Null the client read); a modify or delete that finds no
+// such record is refused with ChangedByOthersText.
 #include "Delta.h"
 #include "Provider.h"
 #include "SqlError.h"

@@ -363,6 +363,29 @@ private slots:
         QCOMPARE(scalar(*c, "SELECT COUNT(*) FROM lit WHERE s='float' AND fl=0.25"), refused ? 0 : 1);
     }
 
+    // A zero date of an old row reads as Null; the record can still be edited.
+    void zeroDateCountsAsTheNullTheClientSaw_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("zero date") << "'0000-00-00'" << false;
+        QTest::newRow("zero day") << "'2024-05-00'" << false;
+        QTest::newRow("Null") << "NULL" << false;
+        QTest::newRow("a date set meanwhile") << "'2024-05-06'" << true;
+    }
+    void zeroDateCountsAsTheNullTheClientSaw()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        c->execute("DELETE FROM lit WHERE s='zero'; INSERT INTO lit(s, dt, dtm) VALUES ('zero', NULL, NULL)");
+        const DataPacket loaded = c->query("SELECT * FROM lit WHERE s='zero'");
+        c->execute("UPDATE lit SET dt=" + stored + " WHERE s='zero'");
+        if (!refused)
+            QCOMPARE(c->query("SELECT dt FROM lit WHERE s='zero'").rows.at(0).at(0), QVariant()); // as the client sees it
+        const QVariantMap set{{"dt", QDate(2025, 1, 2)}};
+        QCOMPARE(RecordWriter(*c, "lit").applyDelta(Delta{loaded.fields, {modifyOf(loaded, set)}}), refused ? 1 : 0);
+    }
+
     void deleteOfDeletedRecordIsRefused()
     {
         c->execute("DELETE FROM dl; INSERT INTO dl(row_id,n) VALUES (8,1)");
