@@ -2,6 +2,7 @@
 // against the values the client loaded) and one of 1,000 inserts through RecordWriter, against
 // the same number of plain key-only UPDATE / INSERT statements run in one transaction.
 // Run: FOLIOMAN_HOME=$(mktemp -d) build/bin/bench_recordwriter
+#include "BenchFigures.h"
 #include "Connection.h"
 #include "Database.h"
 #include "Error.h"
@@ -11,11 +12,11 @@
 #include <QDate>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace folioman;
+using folioman::bench::median;
 using data::ChangeKind;
 using data::DataPacket;
 using data::Delta;
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int Changes = 1000;
 constexpr int Rounds = 5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Every row modified: MainTitle and PageNum changed from their loaded values.
 Delta modifyDelta(const DataPacket &loaded, int round)
