@@ -221,6 +221,47 @@ private slots:
         QCOMPARE(query("SELECT f FROM wprobe WHERE row_id=1").rows.at(0).at(0).toDouble(), 0.25);
     }
 
+    // ---- deadlocks ------------------------------------------------------------------------
+
+    // UpdateDelta picked as a deadlock's victim after its first change: run again, or, with no
+    // retries allowed, failed with the deadlock and nothing of the delta kept.
+    void deadlockedUpdateDelta_data()
+    {
+        QTest::addColumn<int>("retries");
+        QTest::newRow("run again") << 3;
+        QTest::newRow("no retries") << 0;
+    }
+    void deadlockedUpdateDelta()
+    {
+        QFETCH(int, retries);
+        test::writeStateFile("settings.ini", QString("[Database]\nDeadlockRetries=%1\n").arg(retries).toUtf8());
+        dm->ExecutSQL(Sob, "DELETE FROM dl; INSERT INTO dl VALUES (1,0),(2,0)");
+        const DataPacket rows = query("SELECT * FROM dl ORDER BY row_id");
+        Delta d{rows.fields, {}};
+        for (int r = 0; r < 2; ++r)
+            d.changes.append({ChangeKind::Modify, rows.rows.at(r), {QVariant(), 10 * (r + 1)}, {false, true}});
+        d.changes.append({ChangeKind::Insert, {}, {3, 30}, {true, true}});
+        test::DeadlockPartner partner({Sob, "UPDATE heavy SET n=n+1", "SELECT n FROM dl WHERE row_id=2 FOR UPDATE",
+                                       "UPDATE `dl`%`row_id`=2%", "SELECT n FROM dl WHERE row_id=1 FOR UPDATE"});
+        QVERIFY(partner.holding());
+        QString error;
+        int failed = -1;
+        try {
+            failed = dm->UpdateDelta(Sob, "dl", data::encodeDelta(d), "row_id");
+        } catch (const Error &e) {
+            error = e.text();
+        }
+        QVERIFY2(partner.finish(), qPrintable(partner.error()));
+        test::writeStateFile("settings.ini", "");
+        if (retries > 0) {
+            QCOMPARE(failed, 0);
+            QCOMPARE(rowsText(query("SELECT * FROM dl ORDER BY row_id")), QString("1|10\n2|20\n3|30"));
+        } else {
+            QVERIFY2(error.startsWith("1213,"), qPrintable(error));
+            QCOMPARE(rowsText(query("SELECT * FROM dl ORDER BY row_id")), QString("1|0\n2|0"));
+        }
+    }
+
     // ---- ExecutSQL and deadlocks --------------------------------------------------------
 
     void deadlockedBatchIsRunAgain_data()
