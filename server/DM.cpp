@@ -233,11 +233,15 @@ int TDM::ExecutSQL(const QString &sob, const QString &SQL)
 {
     const auto pass = requireLogon();
     try {
-        useDatabase(sob);
-        noteStatement(SQL);
-        // A deadlocked batch is run again only when none of its statements had committed.
-        return clampToInt(folioman::mysql::retryDeadlocks([&] { return m_conn->execute(SQL); },
-                                                          [&] { return !m_conn->lastBatchLeftTransaction(); }));
+        // A deadlocked batch is run again only when none of its statements had committed, and
+        // from the database sob names again (the batch may have changed it before it broke off).
+        return clampToInt(folioman::mysql::retryDeadlocks(
+            [&] {
+                useDatabase(sob);
+                noteStatement(SQL);
+                return m_conn->execute(SQL);
+            },
+            [&] { return !m_conn->lastBatchLeftTransaction(); }));
     } catch (...) {
         raiseConverted();
     }

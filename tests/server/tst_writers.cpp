@@ -270,6 +270,8 @@ private slots:
         QTest::addColumn<bool>("retried");
         QTest::newRow("one transaction") << "INSERT INTO dlog VALUES (1);" << true;
         // The CREATE commits the INSERT on its own: running the batch again would insert twice.
+        // The batch leaves the database it was started on before it breaks off.
+        QTest::newRow("with a USE") << "INSERT INTO dlog VALUES (1); USE mysql;" << true;
         QTest::newRow("after an implicit commit") << "INSERT INTO dlog VALUES (1); CREATE TABLE IF NOT EXISTS dl_once (a INT);"
                                                   << false;
     }
@@ -278,9 +280,9 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, retried);
         dm->ExecutSQL(Sob, "DELETE FROM dlog; DELETE FROM dl; INSERT INTO dl VALUES (1,0),(2,0)");
-        const QString batch = before + " UPDATE dl SET n=n+1 WHERE row_id IN (1,2)";
+        const QString batch = before + " UPDATE folioman.dl SET n=n+1 WHERE row_id IN (1,2)";
         test::DeadlockPartner partner({Sob, "UPDATE heavy SET n=n+1", "SELECT n FROM dl WHERE row_id=2 FOR UPDATE",
-                                       "%UPDATE dl SET n=n+1 WHERE row_id IN (1,2)%", "SELECT n FROM dl WHERE row_id=1 FOR UPDATE"});
+                                       "%dl SET n=n+1 WHERE row_id IN (1,2)%", "SELECT n FROM dl WHERE row_id=1 FOR UPDATE"});
         QVERIFY(partner.holding());
         QString error;
         int affected = -1;
