@@ -19,6 +19,9 @@
 #include <cstring>
 #include <limits>
 
+namespace folioman::server {
+using namespace folioman::kit;
+
 using folioman::Error;
 using folioman::data::ChangeKind;
 using folioman::data::DataPacket;
@@ -617,8 +620,6 @@ QVariant TDM::AS_GetParams(const QString &ProviderName, QVariant &)
 }
 
 // ---- attachment listing ------------------------------------------------------------------
-
-namespace folioman::server {
 
 QString ExtractExtNoDot(const QString &name)
 {

@@ -7,6 +7,9 @@
 
 #include <QUrl>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfrAbout::TfrAbout(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrAbout>())
 {
     m_ui->setupUi(this);
@@ -33,3 +36,5 @@ QUrl TfrAbout::aboutAddress()
     const QString address = folioman::win::ReadSetting(QStringLiteral("Client"), QStringLiteral("AboutUrl"), QString());
     return address.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromUserInput(address);
 }
+
+} // namespace folioman::client

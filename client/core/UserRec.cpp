@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+namespace folioman::client {
+
 namespace {
 
 QString shortString(const QByteArray &bytes, int offset)
@@ -34,3 +36,5 @@ bool VarToUserRec(const QVariant &v, TUserRec &rec)
     rec.user_able3 = int32At(bytes, 96);
     return true;
 }
+
+} // namespace folioman::client

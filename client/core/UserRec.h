@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace folioman::client {
+
 struct TUserRec
 {
     QString account;
@@ -27,3 +29,5 @@ struct TUserRec
 // Copies the first 100 bytes of v (a byte array) into rec. A shorter value leaves rec
 // unchanged and answers false.
 bool VarToUserRec(const QVariant &v, TUserRec &rec);
+
+} // namespace folioman::client

@@ -31,6 +31,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfmMain *fmMain = nullptr;
 
 namespace {
@@ -497,3 +500,5 @@ qint64 GetOwnMemory()
 {
     return GetProcessMemory(QCoreApplication::applicationPid());
 }
+
+} // namespace folioman::client

@@ -13,6 +13,9 @@
 
 #include <QUrl>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 namespace {
 
 // A page's data calls on the data module, living as long as the page that uses them.
@@ -98,3 +101,5 @@ TLumWebBrowser *OpenStatusPage(TcDM &dm, QWidget *parent)
     browser->show();
     return browser;
 }
+
+} // namespace folioman::client

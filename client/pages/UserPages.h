@@ -5,6 +5,9 @@
 
 class QObject;
 class QWidget;
+
+namespace folioman::client {
+
 class TLumWebBrowser;
 class TcDM;
 class TfrChangePw;
@@ -24,3 +27,5 @@ TfrSysLog *OpenSysLog(QWidget *parent);
 QObject *InstallExternal(TcDM &dm);
 // A browser in parent showing the status page "sysinfo.htm" with dm's window.external.
 TLumWebBrowser *OpenStatusPage(TcDM &dm, QWidget *parent);
+
+} // namespace folioman::client

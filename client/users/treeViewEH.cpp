@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+namespace folioman::client {
+
 TTreeViewEH::TTreeViewEH(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
@@ -141,3 +143,5 @@ int TTreeViewEH::checkedMask() const
     }
     return int(mask);
 }
+
+} // namespace folioman::client

@@ -8,6 +8,9 @@
 
 #include <QLineEdit>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfrChangePw::TfrChangePw(IClientData &data, int rowId, QWidget *parent)
     : QFrame(parent), m_ui(std::make_unique<Ui::TfrChangePw>()), m_data(data), m_rowId(rowId)
 {
@@ -42,3 +45,5 @@ void TfrChangePw::confirm()
     else if (r.field == TPasswordChange::Repeat)
         Edit3->setFocus();
 }
+
+} // namespace folioman::client

@@ -9,6 +9,9 @@
 #include "RoleStore.h"
 #include "fmShowTop.h"
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::data::DataSetState;
 
 TfrRoleBase::TfrRoleBase(IClientData &data, QWidget *parent)
@@ -108,3 +111,5 @@ void TfrRoleBase::resizeEvent(QResizeEvent *event)
     for (TPNGButton *b : {PNGButton1, PNGButton2, PNGButton3})
         b->move(b->x(), y);
 }
+
+} // namespace folioman::client

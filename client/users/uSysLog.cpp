@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+namespace folioman::client {
+
 TfrSysLog::TfrSysLog(IClientData &data, const QString &sob, QWidget *parent)
     : QFrame(parent), CDS(new folioman::data::TClientDataSet(this)), Timer1(new QTimer(this)),
       m_ui(std::make_unique<Ui::TfrSysLog>()), m_data(data), m_sob(sob)
@@ -49,3 +51,5 @@ void TfrSysLog::OpenLog()
 {
     SysLog::open(*CDS, m_data, m_sob);
 }
+
+} // namespace folioman::client

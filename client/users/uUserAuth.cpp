@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 namespace {
 
 constexpr TColor CaptionColor = 0x00C08000;
@@ -459,3 +462,5 @@ bool TfrUserAuth::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QFrame::eventFilter(watched, event);
 }
+
+} // namespace folioman::client

@@ -6,6 +6,9 @@
 
 #include <QLineEdit>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfrUserEdit::TfrUserEdit(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrUserEdit>())
 {
     m_ui->setupUi(this);
@@ -66,3 +69,5 @@ void TfrUserEdit::confirm()
     Account.user_oper = Edit2->text().trimmed();
     emit accepted();
 }
+
+} // namespace folioman::client

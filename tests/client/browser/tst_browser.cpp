@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 using namespace folioman;
 using folioman::test::EmbeddedClientData;
 

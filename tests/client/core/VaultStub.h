@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+using namespace folioman::client;
+
 class VaultStub : public folioman::client::PasswordVault
 {
 public:

@@ -31,6 +31,8 @@
 #include <QProcess>
 #include <QTimer>
 
+using namespace folioman::kit;
+
 using folioman::Error;
 using folioman::data::TClientDataSet;
 using folioman::win::TIniFile;

@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+using namespace folioman::kit;
+
 using folioman::win::TIniFile;
 using namespace folioman::client;
 

@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
+using namespace folioman::kit;
+
 using namespace folioman::client;
 
 // Stands for the use module's menu page: counts the reload messages it receives.

@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 #include <QWebEnginePage>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 class TestPages : public QObject
 {
     Q_OBJECT

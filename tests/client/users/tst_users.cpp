@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 using namespace folioman;
 using folioman::test::EmbeddedClientData;
 

@@ -26,6 +26,9 @@
 #include <QTreeWidget>
 #include <QtEndian>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 using namespace folioman;
 using folioman::test::RpcClientData;
 
