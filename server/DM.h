@@ -10,6 +10,7 @@
 #include "MaintenanceGate.h"
 #include "Delta.h"
 #include "Provider.h"
+#include "UserRec.h"
 
 #include <QByteArray>
 #include <QCborValue>
@@ -30,25 +31,6 @@ namespace folioman::server {
 inline constexpr const char *DmProgId = "vaultkeeper.DM";
 inline constexpr const char *DmClassId = "{6F3C2A41-8D5E-4B7A-9C21-5E0D7B3A9F12}";
 inline constexpr const char *DmDescription = "DM Object";
-
-// The 100-byte user record handed out by Login: four texts of a length byte and 20 GBK bytes
-// (account at 0, the account again at 21, the password field at 42 which always travels empty,
-// the operator's full name at 63), then row_id, user_able, user_able2, user_able3 as
-// little-endian 32-bit integers at 84, 88, 92 and 96.
-struct TUserRec
-{
-    QString account;
-    QString user_name;
-    QString user_oper;
-    qint32 row_id = 0;
-    qint32 user_able = 0;
-    qint32 user_able2 = 0;
-    qint32 user_able3 = 0;
-
-    static constexpr int Size = 100;
-    static constexpr int TextBytes = 20;
-    QByteArray pack() const;
-};
 
 class TDM : public QObject
 {

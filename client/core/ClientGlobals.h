@@ -30,7 +30,7 @@ extern QString LongDateFormat;
 extern QString ShortTimeFormat;
 
 // The logon's results.
-extern TUserRec CurrentUser;
+extern folioman::kit::TUserRec CurrentUser;
 extern QString CurrentSob;
 
 // System values of dbSysvalue (LoadSysValues).

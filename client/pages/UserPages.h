@@ -6,6 +6,8 @@
 class QObject;
 class QWidget;
 
+namespace folioman::kit { struct TUserRec; }
+
 namespace folioman::client {
 
 class TLumWebBrowser;
@@ -13,9 +15,8 @@ class TcDM;
 class TfrChangePw;
 class TfrSysLog;
 class TfrUserAuth;
-struct TUserRec;
 
-TUserAccount AccountOf(const TUserRec &rec);
+TUserAccount AccountOf(const folioman::kit::TUserRec &rec);
 
 // The user page in parent, owned by options; changes to the own account reach CurrentUser.
 TfrUserAuth *OpenUserPage(QWidget *options, QWidget *parent);
