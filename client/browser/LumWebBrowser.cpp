@@ -1,6 +1,6 @@
 #include "LumWebBrowser.h"
 
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 
 #include <QContextMenuEvent>
 #include <QFile>

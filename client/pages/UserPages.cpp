@@ -7,9 +7,9 @@
 #include "cDM.h"
 #include "cDMData.h"
 #include "fmMain.h"
-#include "uChangePw.h"
-#include "uSysLog.h"
-#include "uUserAuth.h"
+#include "frChangePw.h"
+#include "frSysLog.h"
+#include "frUserAuth.h"
 
 #include <QUrl>
 

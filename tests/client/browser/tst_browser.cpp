@@ -1,11 +1,11 @@
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 #include "Dialogs.h"
 #include "EmbeddedClientData.h"
 #include "Error.h"
 #include "Externals.h"
 #include "LumWebBrowser.h"
 #include "TestSupport.h"
-#include "uAbout.h"
+#include "frAbout.h"
 
 #include <QApplication>
 #include <QKeyEvent>

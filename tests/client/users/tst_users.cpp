@@ -7,7 +7,7 @@
 #include "SysLog.h"
 #include "TestSupport.h"
 #include "UserAccounts.h"
-#include "treeViewEH.h"
+#include "TreeViewEH.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "uUserAuth.h"
-#include "ui_uUserAuth.h"
+#include "frUserAuth.h"
+#include "ui_frUserAuth.h"
 
 #include "Box.h"
 #include "ClientData.h"
@@ -10,9 +10,9 @@
 #include "WindowDrag.h"
 #include "fmShowTop.h"
 #include "frConfirm.h"
-#include "treeViewEH.h"
-#include "uRoleBase.h"
-#include "uUserEdit.h"
+#include "TreeViewEH.h"
+#include "frRoleBase.h"
+#include "frUserEdit.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

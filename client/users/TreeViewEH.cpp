@@ -1,4 +1,4 @@
-#include "treeViewEH.h"
+#include "TreeViewEH.h"
 
 #include <QHeaderView>
 

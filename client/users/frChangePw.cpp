@@ -1,5 +1,5 @@
-#include "uChangePw.h"
-#include "ui_uChangePw.h"
+#include "frChangePw.h"
+#include "ui_frChangePw.h"
 
 #include "Error.h"
 #include "PNGButton.h"

@@ -1,5 +1,5 @@
-#include "uSysLog.h"
-#include "ui_uSysLog.h"
+#include "frSysLog.h"
+#include "ui_frSysLog.h"
 
 #include "ClientDataSet.h"
 #include "DBGridEh.h"

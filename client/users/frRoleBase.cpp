@@ -1,5 +1,5 @@
-#include "uRoleBase.h"
-#include "ui_uRoleBase.h"
+#include "frRoleBase.h"
+#include "ui_frRoleBase.h"
 
 #include "ClientData.h"
 #include "ClientDataSet.h"

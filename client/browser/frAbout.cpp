@@ -1,5 +1,5 @@
-#include "uAbout.h"
-#include "ui_uAbout.h"
+#include "frAbout.h"
+#include "ui_frAbout.h"
 
 #include "Dialogs.h"
 #include "LumWebBrowser.h"

@@ -1,5 +1,5 @@
-#include "uUserEdit.h"
-#include "ui_uUserEdit.h"
+#include "frUserEdit.h"
+#include "ui_frUserEdit.h"
 
 #include "PNGButton.h"
 #include "fmShowTop.h"

@@ -1,4 +1,4 @@
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 
 #include "Dispatch.h"
 #include "Error.h"
