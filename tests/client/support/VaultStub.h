@@ -5,7 +5,7 @@
 
 #include <QMap>
 
-using namespace folioman::client;
+namespace folioman::test {
 
 class VaultStub : public folioman::client::PasswordVault
 {
@@ -28,3 +28,5 @@ public:
     }
     void remove(const QString &account) override { kept.remove(account); }
 };
+
+} // namespace folioman::test
