@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
-    TClientApplication app(argc, argv);
+    folioman::client::TClientApplication app(argc, argv);
     folioman::client::InstallUpdateSteps();
     return folioman::client::RunClient(app);
 }
