@@ -15,6 +15,8 @@
 
 namespace folioman::updater {
 
+using namespace folioman::kit;
+
 namespace {
 
 // The DownFile object of the library, empty when it cannot be created.
