@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace folioman::win;
 
 class TestProcess : public QObject
@@ -56,6 +59,47 @@ private slots:
         p.kill();
         p.waitForFinished();
         QVERIFY(!ProcessRunning(askedFor));
+    }
+
+    // A child that has ended but was not collected yet has ended for the process list.
+    void endedUncollectedChildIsNotRunning()
+    {
+        const QString self = QCoreApplication::applicationFilePath();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QTRY_VERIFY(QFile::exists(QStringLiteral("/proc/%1").arg(child))); // kept as a zombie
+        QTest::qWait(100);
+        const QList<qint64> ids = ProcessIds(self);
+        QVERIFY(ids.contains(qint64(::getpid())));
+        QVERIFY(!ids.contains(qint64(child)));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+    }
+
+    void readsAnotherProcessEnvironment()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("envprobe"));
+        QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIOMAN_PROBE_MARK"), QStringLiteral("a=b c"));
+        p.setProcessEnvironment(env);
+        p.start(link, {QStringLiteral("30")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY(ProcessIds(QStringLiteral("envprobe")).contains(p.processId()));
+        bool found = false;
+        QCOMPARE(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MARK"), &found),
+                 QStringLiteral("a=b c"));
+        QVERIFY(found);
+        QVERIFY(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MAR"), &found).isEmpty());
+        QVERIFY(!found);
+        p.kill();
+        p.waitForFinished();
+        QVERIFY(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MARK"), &found).isEmpty());
+        QVERIFY(!found);
     }
 
     void emptyNameFindsNothing()

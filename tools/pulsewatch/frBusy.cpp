@@ -1,0 +1,81 @@
+#include "frBusy.h"
+
+#include "Colors.h"
+#include "ServerProbe.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+
+namespace folioman::tools {
+
+TfrBusy::TfrBusy(Probe probe, int limitMs, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_probe(probe ? std::move(probe) : Probe(serverRunning)), m_limitMs(limitMs)
+{
+    setObjectName(QStringLiteral("frBusy"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(340, 145);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kit::toQColor(7821344));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setWindowOpacity(230 / 255.0);
+
+    Label1 = new QLabel(QStringLiteral("正在关闭数据库..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    Label1->setFont(font);
+    QPalette labelPal = Label1->palette();
+    labelPal.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(labelPal);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->move(77, 54);
+    Label1->adjustSize();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &TfrBusy::Timer1Timer);
+    Timer1->start();
+    m_running.start();
+    centre();
+}
+
+void TfrBusy::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The rounded outline of the notice, one pixel in from each edge.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1, 1, width() - 3, height() - 3), 3, 3);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void TfrBusy::centre()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TfrBusy::Timer1Timer()
+{
+    if (!m_probe()) {
+        Timer1->stop();
+        close();
+        return;
+    }
+    if (m_running.elapsed() >= m_limitMs) {
+        m_timedOut = true;
+        Timer1->stop();
+        close();
+    }
+}
+
+} // namespace folioman::tools
