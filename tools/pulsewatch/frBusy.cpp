@@ -66,16 +66,14 @@ void TfrBusy::centre()
 
 void TfrBusy::Timer1Timer()
 {
-    if (!m_probe()) {
-        Timer1->stop();
-        close();
-        return;
-    }
-    if (m_running.elapsed() >= m_limitMs) {
+    if (m_probe()) {
+        if (m_running.elapsed() < m_limitMs)
+            return;
         m_timedOut = true;
-        Timer1->stop();
-        close();
     }
+    Timer1->stop();
+    close();
+    Q_EMIT finished();
 }
 
 } // namespace folioman::tools

@@ -30,6 +30,11 @@ public:
     // Whether the last close came from the time limit rather than from the server's end.
     bool timedOut() const { return m_timedOut; }
 
+signals:
+    // The notice has closed: the program ends. (A tool window's close does not end the
+    // application by itself.)
+    void finished();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

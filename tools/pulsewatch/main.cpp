@@ -7,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     folioman::tools::TfrBusy form;
+    QObject::connect(&form, &folioman::tools::TfrBusy::finished, &app, &QCoreApplication::quit);
     form.show();
     app.exec();
     return 0;
