@@ -22,8 +22,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace folioman;
 using tools::UninstallOutcome;
 
@@ -228,27 +226,27 @@ private slots:
         QVERIFY(recorder.commands.isEmpty());
     }
 
-    // A listed file that stays (its folder may not be changed) keeps the key, and no script runs.
+    // A listed file that stays (in use, or its folder may not be changed) keeps the key, and
+    // no script is written or started.
     void fileThatStaysKeepsTheKey()
     {
-        if (::geteuid() == 0)
-            QSKIP("folder rights do not hold for root");
         const QString inst = test::stateDir() + QStringLiteral("/stuck/");
-        const QString locked = writeFile(inst + QStringLiteral("ro/locked.so"));
+        const QString locked = writeFile(inst + QStringLiteral("locked.so"));
         const QString free = writeFile(inst + QStringLiteral("free.so"));
         writeFile(inst + QStringLiteral("setup.log"), (inst + "\n" + free + "\n" + locked + "\n").toUtf8());
-        QFile::setPermissions(inst + QStringLiteral("ro"), QFile::ReadOwner | QFile::ExeOwner);
-        const auto unlock = qScopeGuard([&] {
-            QFile::setPermissions(inst + QStringLiteral("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
         writeKey(inst);
         win::setShellRunner(&recorder);
-        const UninstallOutcome outcome = pressUninstall();
+        tools::Uninstaller uninstaller;
+        uninstaller.removeFile = [&](const QString &path) { return path != locked && QFile::remove(path); };
+        const UninstallOutcome outcome = uninstaller.run();
         QCOMPARE(outcome.result, UninstallOutcome::FilesLeft);
+        QCOMPARE(outcome.message, QStringLiteral("操作失败"));
         QCOMPARE(outcome.remaining, QStringList{locked});
         QCOMPARE(outcome.removed, QStringList{free});
-        QCOMPARE(win::dialogs::shown().value(0).text, QStringLiteral("操作失败"));
+        QVERIFY(!QFile::exists(free));
+        QVERIFY(QFile::exists(locked));
         QVERIFY(keyExists());
+        QVERIFY(!QFile::exists(inst + QStringLiteral("setup.sh")));
         QVERIFY(recorder.commands.isEmpty());
     }
 

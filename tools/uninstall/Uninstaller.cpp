@@ -141,7 +141,7 @@ UninstallOutcome Uninstaller::run()
                 outcome.leftAlone << entry.path;
             } else if (info.exists()) {
                 // One that cannot be removed now is passed over; it is counted below.
-                if (QFile::remove(entry.path))
+                if (removeFile ? removeFile(entry.path) : QFile::remove(entry.path))
                     outcome.removed << entry.path;
                 else
                     outcome.remaining << entry.path;

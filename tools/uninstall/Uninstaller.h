@@ -65,6 +65,8 @@ public:
     // Told the number of lines before the list is worked through, and once per line.
     std::function<void(int lines)> began;
     std::function<void()> stepped;
+    // Removes one listed file; answers whether it went. QFile::remove unless set.
+    std::function<bool(const QString &path)> removeFile;
 
     UninstallOutcome run();
 };
