@@ -299,6 +299,14 @@ private slots:
             QVERIFY2(listed.contains(inst + u'/' + program), qPrintable(program));
             QVERIFY(QFileInfo(inst + u'/' + program).isExecutable());
         }
+        // The database functions and the embedded server's data, each folder before its files.
+        const qsizetype share = listed.indexOf(inst + QStringLiteral("/share/"));
+        QVERIFY(share > 0);
+        QVERIFY(listed.indexOf(inst + QStringLiteral("/share/charsets/")) > share);
+        QVERIFY(listed.indexOf(inst + QStringLiteral("/share/charsets/Index.xml"))
+                > listed.indexOf(inst + QStringLiteral("/share/charsets/")));
+        QVERIFY(QFile::exists(inst + QStringLiteral("/share/charsets/Index.xml")));
+        QVERIFY(listed.contains(inst + QStringLiteral("/plugin/shearfn.so")));
 
         // What else the folder holds: a folder of the list with a file of the list, a file the
         // list does not name, links out of the folder, and lines that point outside.
@@ -325,6 +333,8 @@ private slots:
 
         // The script, started hidden, takes the emptied folder and itself.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(inst + QStringLiteral("/doc")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(inst + QStringLiteral("/share")), 15000);
+        QVERIFY(!QFileInfo::exists(inst + QStringLiteral("/plugin")));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(inst + QStringLiteral("/setup.sh")), 15000);
         QVERIFY(QFile::exists(foreign));
         QVERIFY(QDir(inst).exists()); // it still holds what the list does not name

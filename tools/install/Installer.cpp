@@ -4,6 +4,7 @@
 #include "Uninstaller.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,6 +15,11 @@ QStringList installedPrograms()
 {
     return {QStringLiteral("folioman"), QStringLiteral("vaultkeeper"), QStringLiteral("pulsewatch"),
             QStringLiteral("upraiser"), QStringLiteral("UnInstall")};
+}
+
+QStringList installedFolders()
+{
+    return {QStringLiteral("plugin"), QStringLiteral("share")};
 }
 
 namespace {
@@ -44,19 +50,41 @@ InstallResult install(const QString &source, const QString &target)
     if (!QDir().mkpath(root))
         return failed(QStringLiteral("无法创建安装目录: %1").arg(target));
 
+    // Paths below the program folder, in the order they are written to the list: a folder
+    // before what it holds.
     QStringList names;
     for (const QString &program : installedPrograms())
         if (QFileInfo(from.filePath(program)).isFile())
             names << program;
-    names << from.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+    for (const QString &folder : installedFolders()) {
+        if (!QFileInfo(from.filePath(folder)).isDir())
+            continue;
+        names << folder + u'/';
+        QStringList below;
+        QDirIterator it(from.filePath(folder), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.isSymLink())
+                continue;
+            below << from.relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        }
+        below.sort(); // "a/" sorts before "a/b"
+        names << below;
+    }
 
     InstallResult result;
     QStringList lines{root + u'/'};
     for (const QString &name : std::as_const(names)) {
         const QString to = root + u'/' + name;
-        if (!copyReplacing(from.filePath(name), to))
-            return failed(QStringLiteral("无法复制文件: %1").arg(to));
-        result.files << to;
+        if (name.endsWith(u'/')) {
+            if (!QDir().mkpath(to))
+                return failed(QStringLiteral("无法创建目录: %1").arg(to));
+        } else {
+            if (!copyReplacing(from.filePath(name), to))
+                return failed(QStringLiteral("无法复制文件: %1").arg(to));
+            result.files << to;
+        }
         lines << to;
     }
     const QString logPath = root + u'/' + QString::fromLatin1(SetupLogName);

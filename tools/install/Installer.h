@@ -7,9 +7,12 @@
 
 namespace folioman::tools {
 
-// The programs that make up an installation (those present in the program folder are copied,
-// with every shared library beside them).
+// The programs that make up an installation; those present in the program folder are copied.
 QStringList installedPrograms();
+
+// The folders of the program folder copied whole: the database functions and the embedded
+// server's shared data.
+QStringList installedFolders();
 
 struct InstallResult
 {
