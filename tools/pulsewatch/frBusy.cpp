@@ -1,4 +1,5 @@
 #include "frBusy.h"
+#include "ui_frBusy.h"
 
 #include "Colors.h"
 #include "ServerProbe.h"
@@ -13,30 +14,22 @@ namespace folioman::tools {
 
 TfrBusy::TfrBusy(Probe probe, int limitMs, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_probe(probe ? std::move(probe) : Probe(serverRunning)), m_limitMs(limitMs)
+      ui(std::make_unique<Ui::TfrBusy>()), m_probe(probe ? std::move(probe) : Probe(serverRunning)),
+      m_limitMs(limitMs)
 {
-    setObjectName(QStringLiteral("frBusy"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(340, 145);
+    ui->setupUi(this);
+    Label1 = ui->Label1;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kit::toQColor(7821344));
     setPalette(pal);
-    setAutoFillBackground(true);
     setWindowOpacity(230 / 255.0);
-
-    Label1 = new QLabel(QStringLiteral("正在关闭数据库..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont font(QStringLiteral("宋体"));
+    QFont font = Label1->font();
     font.setPixelSize(19);
-    font.setBold(true);
     Label1->setFont(font);
     QPalette labelPal = Label1->palette();
     labelPal.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(labelPal);
     Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label1->move(77, 54);
-    Label1->adjustSize();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -46,6 +39,8 @@ TfrBusy::TfrBusy(Probe probe, int limitMs, QWidget *parent)
     m_running.start();
     centre();
 }
+
+TfrBusy::~TfrBusy() = default;
 
 void TfrBusy::resizeEvent(QResizeEvent *event)
 {

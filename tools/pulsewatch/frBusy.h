@@ -7,7 +7,13 @@
 
 #include <functional>
 
+#include <memory>
+
 class QLabel;
+
+namespace Ui {
+class TfrBusy;
+}
 
 namespace folioman::tools {
 
@@ -23,6 +29,7 @@ public:
     static constexpr int DefaultLimitMs = 120000;
 
     explicit TfrBusy(Probe probe = {}, int limitMs = DefaultLimitMs, QWidget *parent = nullptr);
+    ~TfrBusy() override;
 
     QLabel *Label1 = nullptr;
     QTimer *Timer1 = nullptr;
@@ -42,6 +49,7 @@ private:
     void Timer1Timer();
     void centre();
 
+    std::unique_ptr<Ui::TfrBusy> ui;
     Probe m_probe;
     int m_limitMs;
     QElapsedTimer m_running;

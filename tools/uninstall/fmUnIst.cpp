@@ -1,4 +1,5 @@
 #include "fmUnIst.h"
+#include "ui_fmUnIst.h"
 
 #include "Dialogs.h"
 #include "PNGButton.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace folioman::tools {
 
@@ -40,62 +40,42 @@ QImage binImage()
 
 } // namespace
 
-TfmUnIst::TfmUnIst(QWidget *parent) : TSkinForm(BorderIcons(biSystemMenu), parent)
+TfmUnIst::TfmUnIst(QWidget *parent)
+    : TSkinForm(BorderIcons(biSystemMenu), parent), ui(std::make_unique<Ui::TfmUnIst>())
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("fmUnIst"));
-    setWindowTitle(QStringLiteral("卸载"));
-    resize(517, 314);
-    QFont font(QStringLiteral("Verdana"));
-    setFont(font);
+    Panel1 = ui->Panel1;
+    Label3 = ui->Label3;
+    Label1 = ui->Label1;
+    dblistBoxEx1 = ui->dblistBoxEx1;
+    PNGButton1 = ui->PNGButton1;
+    ProgressBar1 = ui->ProgressBar1;
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel1);
-
-    Label3 = new QLabel(QStringLiteral("感谢使用典藏档案管理系统"), Panel1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    QFont title(QStringLiteral("Verdana"));
+    // Pixel sizes and colours, which the form file cannot say in the kit's terms.
+    QFont title = Label3->font();
     title.setPixelSize(24);
-    title.setBold(true);
     Label3->setFont(title);
     QPalette red = Label3->palette();
     red.setColor(QPalette::WindowText, kit::toQColor(clRed));
     Label3->setPalette(red);
-    Label3->setGeometry(24, 12, 460, 34);
 
-    Label1 = new QLabel(QStringLiteral("选择你卸载原因，以便改进程序"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(24, 56, 460, 20);
+    // The reasons become the list's one-choice items.
+    QStringList reasons;
+    for (int i = 0; i < dblistBoxEx1->count(); ++i)
+        reasons << dblistBoxEx1->item(i)->text();
+    dblistBoxEx1->setItems(reasons);
 
-    dblistBoxEx1 = new TdblistBoxEx(Panel1);
-    dblistBoxEx1->setObjectName(QStringLiteral("dblistBoxEx1"));
-    dblistBoxEx1->setItems({QStringLiteral("1、业务功能不够完善。"),
-                            QStringLiteral("2、用户界面难以理解，不方便操作"),
-                            QStringLiteral("3、响应速度慢。"), QStringLiteral("4、重新安装")});
-    dblistBoxEx1->setGeometry(24, 82, 460, 108);
-
-    PNGButton1 = new TPNGButton(Panel1);
-    PNGButton1->setObjectName(QStringLiteral("PNGButton1"));
     PNGButton1->setButtonStyle(pbsFlat);
     PNGButton1->setCaption(QStringLiteral("立即卸载"));
     PNGButton1->setImageNormal(binImage());
     PNGButton1->setFontColor(clRed);
     PNGButton1->setHotFontColor(clRed);
     PNGButton1->setBorderColor(0x0080FF); // orange
-    QFont hot = font;
+    QFont hot = font();
     hot.setUnderline(true);
     PNGButton1->setHotFont(hot);
-    PNGButton1->setGeometry(190, 206, 120, 34);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfmUnIst::PNGButton1Click);
-
-    ProgressBar1 = new QProgressBar(Panel1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(24, 254, 460, 16);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
 
     // Pressing on the panel or a label and moving drags the window.
     for (QWidget *source : {static_cast<QWidget *>(Panel1), static_cast<QWidget *>(Label1),

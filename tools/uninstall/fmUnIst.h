@@ -12,6 +12,10 @@ class QProgressBar;
 class TdblistBoxEx;
 class TPNGButton;
 
+namespace Ui {
+class TfmUnIst;
+}
+
 namespace folioman::kit {
 class WindowDrag;
 }
@@ -38,6 +42,7 @@ public:
 private:
     void PNGButton1Click();
 
+    std::unique_ptr<Ui::TfmUnIst> ui;
     UninstallOutcome m_outcome;
     std::vector<std::unique_ptr<kit::WindowDrag>> m_drags;
 };

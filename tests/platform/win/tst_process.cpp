@@ -33,15 +33,18 @@ private slots:
     }
 
     // A helper started under the given file name (a link to sleep) is found by the name in any
-    // case and with or without ".exe", and is not found once it has ended.
+    // case and with or without ".exe", and is not found once it has ended. The names carry this
+    // run's process id: other test runs on the machine start helpers and watchers of their own.
     void findsRunningProcess_data()
     {
         QTest::addColumn<QString>("startedAs");
         QTest::addColumn<QString>("askedFor");
-        QTest::newRow("plain name") << "pulsewatch" << "PULSEWATCH.EXE";
-        QTest::newRow("exe name") << "pulsewatch.exe" << "PulseWatch";
+        const QString id = QString::number(QCoreApplication::applicationPid());
+        QTest::newRow("plain name") << "pw" + id << "PW" + id + ".EXE";
+        QTest::newRow("exe name") << "pw" + id + ".exe" << "Pw" + id;
         // Longer than the 15 characters the kernel keeps in comm.
-        QTest::newRow("long name") << "folioman-shutdown-watcher" << "Folioman-Shutdown-Watcher.exe";
+        QTest::newRow("long name") << "folioman-shutdown-watcher-" + id
+                                   << "Folioman-Shutdown-Watcher-" + id + ".exe";
     }
     void findsRunningProcess()
     {
@@ -55,6 +58,7 @@ private slots:
         p.start(link, {QStringLiteral("30")});
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY(ProcessRunning(askedFor));
+        QVERIFY(ProcessIds(askedFor).contains(p.processId()));
         QVERIFY(!ProcessRunning(askedFor + QStringLiteral("x")));
         p.kill();
         p.waitForFinished();
