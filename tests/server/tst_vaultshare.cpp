@@ -7,7 +7,7 @@
 #include "IceTabSet.h"
 #include "Messages.h"
 #include "RpcConnection.h"
-#include "Shell.h"
+#include "ShellRecorder.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
 #include "TransPnl.h"
@@ -42,17 +42,6 @@ bool onTop(const QWidget *w)
             return s == w;
     return false;
 }
-
-class ShellRecorder : public win::ShellRunner
-{
-public:
-    QList<win::ShellCommand> commands;
-    bool run(const win::ShellCommand &command) override
-    {
-        commands.append(command);
-        return true;
-    }
-};
 
 struct WatcherRecord
 {
@@ -133,7 +122,7 @@ private slots:
     // through the shell seam, in that folder and with no arguments.
     void watcherStartsThroughTheShell()
     {
-        ShellRecorder recorder;
+        test::ShellRecorder recorder;
         win::setShellRunner(&recorder);
         TfmVaultShare::setWatcherStarter({});
         const auto restore = qScopeGuard([this] {

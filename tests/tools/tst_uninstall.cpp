@@ -6,7 +6,7 @@
 #include "PNGButton.h"
 #include "Paths.h"
 #include "Registry.h"
-#include "Shell.h"
+#include "ShellRecorder.h"
 #include "TestSupport.h"
 #include "Uninstaller.h"
 #include "dblistBoxEx.h"
@@ -63,23 +63,12 @@ QString writeFile(const QString &path, const QByteArray &bytes = "x")
     return path;
 }
 
-class Recorder : public win::ShellRunner
-{
-public:
-    QList<win::ShellCommand> commands;
-    bool run(const win::ShellCommand &command) override
-    {
-        commands.append(command);
-        return true;
-    }
-};
-
 } // namespace
 
 class TestUninstall : public QObject
 {
     Q_OBJECT
-    Recorder recorder;
+    test::ShellRecorder recorder;
 
     // Presses 立即卸载 in a fresh window; answers what it did.
     UninstallOutcome pressUninstall(bool *closed = nullptr)
@@ -254,11 +243,8 @@ private slots:
     // window stays.
     void scriptThatCannotStartIsReported()
     {
-        class Refusing : public win::ShellRunner
-        {
-        public:
-            bool run(const win::ShellCommand &) override { return false; }
-        } refusing;
+        test::ShellRecorder refusing;
+        refusing.answer = false;
         const QString inst = test::stateDir() + QStringLiteral("/nostart/");
         const QString file = writeFile(inst + QStringLiteral("a.so"));
         writeFile(inst + QStringLiteral("setup.log"), (inst + "\n" + file + "\n").toUtf8());

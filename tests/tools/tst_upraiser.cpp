@@ -2,7 +2,7 @@
 // real program without arguments.
 #include "Dialogs.h"
 #include "Paths.h"
-#include "Shell.h"
+#include "ShellRecorder.h"
 #include "TestSupport.h"
 #include "Upraiser.h"
 
@@ -17,18 +17,6 @@ using namespace folioman;
 
 namespace {
 
-class Recorder : public win::ShellRunner
-{
-public:
-    QList<win::ShellCommand> commands;
-    bool answer = true;
-    bool run(const win::ShellCommand &command) override
-    {
-        commands.append(command);
-        return answer;
-    }
-};
-
 QString makeProgram(const QString &relative)
 {
     const QString path = test::writeStateFile(relative, "#!/bin/sh\nexit 0\n");
@@ -41,7 +29,7 @@ QString makeProgram(const QString &relative)
 class TestUpraiser : public QObject
 {
     Q_OBJECT
-    Recorder recorder;
+    test::ShellRecorder recorder;
 
 private slots:
     void init()
