@@ -27,17 +27,18 @@ QString watcherPath()
     return win::programPath(QStringLiteral("pulsewatch"));
 }
 
-// A process named vaultkeeper (a copy of sleep) that runs with state folder home.
-void startFakeServer(QProcess &p, const QString &home, const QString &seconds = QStringLiteral("30"))
+// A server stand-in (a copy of sleep under the server's name, as given) that runs with state
+// folder home.
+void startFakeServer(QProcess &p, const QString &home, const QString &name = QStringLiteral("vaultkeeper"))
 {
-    const QString fake = test::stateDir() + QStringLiteral("/fake/vaultkeeper");
+    const QString fake = test::stateDir() + QStringLiteral("/fake/") + name;
     QDir().mkpath(QFileInfo(fake).path());
     if (!QFile::exists(fake))
         QFile::copy(QStringLiteral("/bin/sleep"), fake);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FOLIOMAN_HOME"), home);
     p.setProcessEnvironment(env);
-    p.start(fake, {seconds});
+    p.start(fake, {QStringLiteral("30")});
 }
 
 // The real watcher with its watch narrowed to state folder home.
@@ -164,13 +165,14 @@ private slots:
         QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
     }
 
-    // The real watcher stays while a server of its folder runs and ends by itself after it.
+    // The real watcher stays while a server of its folder runs, whatever the letter case of its
+    // name, and ends by itself after it.
     void realWatcherStaysWhileTheServerRuns()
     {
         const QString home = test::stateDir() + QStringLiteral("/busy");
         QDir().mkpath(home);
         QProcess server;
-        startFakeServer(server, home);
+        startFakeServer(server, home, QStringLiteral("VaultKeeper.EXE"));
         QVERIFY(server.waitForStarted());
         QTRY_VERIFY(tools::processesOfHome(QStringLiteral("vaultkeeper"), home).contains(server.processId()));
         QProcess watcher;
