@@ -31,17 +31,20 @@ QString normalizedProcessName(const QString &name)
 
 namespace {
 
-// Whether /proc/<pid> (dir) is a live process named wanted.
-bool isLiveNamed(const QString &dir, const QString &wanted)
+// Whether the process of /proc/<pid> (dir) has ended but is not collected yet.
+bool hasEnded(const QString &dir)
 {
     // The state follows the name in parentheses, which may itself hold blanks and ")".
     const QByteArray stat = readProcFile(dir + QStringLiteral("/stat"), 512);
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0 || close + 2 >= stat.size())
-        return false;
+        return true;
     const char state = stat.at(close + 2);
-    if (state == 'Z' || state == 'X')
-        return false;
+    return state == 'Z' || state == 'X';
+}
+
+bool isNamed(const QString &dir, const QString &wanted)
+{
     const QString comm = QString::fromUtf8(readProcFile(dir + QStringLiteral("/comm"), 64)).trimmed();
     if (!comm.isEmpty() && normalizedProcessName(comm) == wanted)
         return true;
@@ -49,6 +52,13 @@ bool isLiveNamed(const QString &dir, const QString &wanted)
     const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"), 4096);
     const QByteArray argv0 = cmdline.left(cmdline.indexOf('\0'));
     return !argv0.isEmpty() && normalizedProcessName(QString::fromUtf8(argv0)) == wanted;
+}
+
+// Whether /proc/<pid> (dir) is a live process named wanted. The name is asked first: few
+// processes have it, so the state is read for few.
+bool isLiveNamed(const QString &dir, const QString &wanted)
+{
+    return isNamed(dir, wanted) && !hasEnded(dir);
 }
 
 // Calls found(pid) for every live process named exeName until it answers false.

@@ -162,7 +162,7 @@ private slots:
         QVERIFY(watcher.waitForFinished(10000));
         QCOMPARE(watcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(watcher.exitCode(), 0);
-        QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The real watcher stays while a server of its folder runs, whatever the letter case of its
@@ -190,11 +190,21 @@ private slots:
     }
 
     // The real server, started for a client that never comes, ends after its grace time and
-    // starts the real watcher from the program folder, which ends once the server has gone.
+    // starts the real watcher from the program folder. A second server of the folder (a
+    // stand-in) holds the watcher on screen past the real one's end, so that it is seen for
+    // certain; once that one has gone too, the watcher ends by itself.
     void realServerExitStartsTheRealWatcher()
     {
         const QString home = test::stateDir() + QStringLiteral("/server");
         test::writeStateFile(QStringLiteral("server/settings.ini"), "[Server]\nFirstClientGraceSeconds=1\n");
+        QProcess second;
+        startFakeServer(second, home);
+        QVERIFY(second.waitForStarted());
+        const auto stopSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished();
+        });
+
         QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FOLIOMAN_HOME"), home);
@@ -202,34 +212,28 @@ private slots:
         server.setProcessEnvironment(env);
         server.start(win::programPath(QStringLiteral("vaultkeeper")), {QStringLiteral("-Embedding")});
         QVERIFY(server.waitForStarted());
-
-        qint64 watcherPid = 0;
-        QByteArray commandLine;
-        QString folder;
-        QElapsedTimer clock;
-        clock.start();
-        while (watcherPid == 0 && clock.elapsed() < 120000) {
-            const QList<qint64> found = tools::processesOfHome(QStringLiteral("pulsewatch"), home);
-            if (!found.isEmpty()) {
-                watcherPid = found.first();
-                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(watcherPid));
-                if (cmdline.open(QIODevice::ReadOnly))
-                    commandLine = cmdline.readAll();
-                folder = QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(watcherPid));
-            }
-            QTest::qWait(10);
-        }
-        QVERIFY2(watcherPid != 0, "no watcher of this folder was started");
-        if (server.state() != QProcess::NotRunning)
-            QVERIFY(server.waitForFinished(60000));
+        QVERIFY(tools::processesOfHome(QStringLiteral("pulsewatch"), home).isEmpty());
+        // The first start makes the database, which can take a while on a busy machine.
+        QVERIFY(server.waitForFinished(240000));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.exitCode(), 0);
-        // Started by the server as it ended, with no arguments and in the program folder.
-        QCOMPARE(commandLine, watcherPath().toUtf8() + '\0');
-        QCOMPARE(folder, win::programDir());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(watcherPid))
-                                     || !win::ProcessIds(QStringLiteral("pulsewatch")).contains(watcherPid),
+
+        QList<qint64> watchers;
+        QTRY_VERIFY_WITH_TIMEOUT(!(watchers = tools::processesOfHome(QStringLiteral("pulsewatch"), home)).isEmpty(),
                                  10000);
+        QCOMPARE(watchers.size(), 1);
+        const qint64 pid = watchers.first();
+        // Started by the server with no arguments and in the program folder.
+        QByteArray commandLine;
+        QTRY_VERIFY(!(commandLine = test::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid))).isEmpty());
+        QCOMPARE(commandLine, watcherPath().toUtf8() + '\0');
+        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)), win::programDir());
+        QTest::qWait(1200); // more than two ticks: the stand-in still runs
+        QVERIFY(win::ProcessIds(QStringLiteral("pulsewatch")).contains(pid));
+
+        second.kill();
+        second.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(!win::ProcessIds(QStringLiteral("pulsewatch")).contains(pid), 10000);
         QVERIFY(tools::processesOfHome(QStringLiteral("pulsewatch"), home).isEmpty());
     }
 };

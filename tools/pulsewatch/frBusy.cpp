@@ -34,6 +34,7 @@ TfrBusy::TfrBusy(Probe probe, int limitMs, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
+    Timer1->setTimerType(Qt::PreciseTimer); // every half second, not about every
     connect(Timer1, &QTimer::timeout, this, &TfrBusy::Timer1Timer);
     Timer1->start();
     m_running.start();

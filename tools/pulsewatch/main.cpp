@@ -3,8 +3,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // The server that starts the watcher is ending, and with it whatever read its output: a
+    // warning written to that closed pipe must not end the watcher.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     folioman::tools::TfrBusy form;
     QObject::connect(&form, &folioman::tools::TfrBusy::finished, &app, &QCoreApplication::quit);
