@@ -16,6 +16,8 @@
 
 namespace folioman::tools {
 
+using namespace folioman::kit;
+
 namespace {
 
 constexpr TColor BaseColor = 0x4BDAA7;
@@ -27,7 +29,7 @@ QImage binImage()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kit::toQColor(clRed), 1.6));
+    p.setPen(QPen(toQColor(clRed), 1.6));
     p.drawLine(QPointF(4, 5), QPointF(16, 5));
     p.drawLine(QPointF(8, 5), QPointF(8, 3));
     p.drawLine(QPointF(8, 3), QPointF(12, 3));
@@ -57,7 +59,7 @@ TfmUnIst::TfmUnIst(QWidget *parent)
     title.setPixelSize(24);
     Label3->setFont(title);
     QPalette red = Label3->palette();
-    red.setColor(QPalette::WindowText, kit::toQColor(clRed));
+    red.setColor(QPalette::WindowText, toQColor(clRed));
     Label3->setPalette(red);
 
     // The reasons become the list's one-choice items.
@@ -84,7 +86,7 @@ TfmUnIst::TfmUnIst(QWidget *parent)
 
     SetBaseColor(BaseColor, true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kit::toQColor(BaseColor));
+    pal.setColor(QPalette::Window, toQColor(BaseColor));
     setPalette(pal);
     Panel1->setPalette(pal);
 

@@ -9,20 +9,20 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
-class TdblistBoxEx;
-class TPNGButton;
 
 namespace Ui {
 class TfmUnIst;
 }
 
 namespace folioman::kit {
+class TdblistBoxEx;
+class TPNGButton;
 class WindowDrag;
-}
+} // namespace folioman::kit
 
 namespace folioman::tools {
 
-class TfmUnIst : public TSkinForm
+class TfmUnIst : public kit::TSkinForm
 {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
     QFrame *Panel1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label1 = nullptr;
-    TdblistBoxEx *dblistBoxEx1 = nullptr;
-    TPNGButton *PNGButton1 = nullptr;
+    kit::TdblistBoxEx *dblistBoxEx1 = nullptr;
+    kit::TPNGButton *PNGButton1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
 
     // What the last press of the button did.

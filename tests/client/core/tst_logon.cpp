@@ -174,8 +174,8 @@ private slots:
         form.edtUser->setText(QStringLiteral("admin"));
         form.editPW->setText(QStringLiteral("908172"));
         click(form.btLogin);
-        QCOMPARE(m_toasts.size(), 1);
-        QCOMPARE(m_toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QCOMPARE(m_fx.toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
         QVERIFY(!cDM->DCOMCon.isOpen());
         QCOMPARE(watcher.state(), QProcess::Running);
 
