@@ -6,6 +6,7 @@
 // long report runs; dropped files forwarded to the attachment frames; and the delayed reload
 // of the archive-use frames.
 #include "SkinForm.h"
+#include "frSkinColor.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -52,7 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-class TfmMain : public TSkinForm
+class TfmMain : public TSkinForm, public folioman::kit::SkinColorHost
 {
     Q_OBJECT
 public:
@@ -110,6 +111,16 @@ public:
 
     // Recolours the window and its skin (the colour picker).
     void ApplySkinColor(TColor color);
+
+    // The colour picker's host: bar changes reach the derived shades and the modules' tab
+    // strips as well; the colour is kept in SkinColor and 系统/颜色 of the settings file.
+    QWidget *colourWindow() override { return this; }
+    TColor currentColour() const override;
+    void previewColour(TColor colour, Change change) override;
+    void keepColour(TColor colour) override;
+    QString colourFile() const override;
+    QString colourSection() const override;
+    QString colourKey() const override;
 
 protected:
     bool event(QEvent *event) override;
