@@ -19,40 +19,27 @@
 
 namespace folioman::viewer {
 
-// Paints the decoded picture stretched over its own bounds, keeping the scaled copy for the
-// current size so that scrolling only copies pixels.
-class PictureView : public QWidget
+PictureView::PictureView(QWidget *parent) : QWidget(parent) {}
+
+void PictureView::setImage(QImage image)
 {
-public:
-    explicit PictureView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+    m_image = std::move(image);
+    m_scaled = QPixmap();
+    update();
+}
 
-    void setImage(QImage image)
-    {
-        m_image = std::move(image);
-        m_scaled = QPixmap();
-        update();
+void PictureView::paintEvent(QPaintEvent *event)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    if (m_scaled.size() != size()) {
+        m_scaled = QPixmap::fromImage(m_image.size() == size()
+                                          ? m_image
+                                          : m_image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    const QImage &image() const { return m_image; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (m_image.isNull() || width() <= 0 || height() <= 0)
-            return;
-        if (m_scaled.size() != size()) {
-            m_scaled = QPixmap::fromImage(m_image.size() == size()
-                                              ? m_image
-                                              : m_image.scaled(size(), Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation));
-        }
-        QPainter p(this);
-        p.drawPixmap(event->rect(), m_scaled, event->rect());
-    }
-
-private:
-    QImage m_image;
-    QPixmap m_scaled;
-};
+    QPainter p(this);
+    p.drawPixmap(event->rect(), m_scaled, event->rect());
+}
 
 // The transparent layer over the scroll box's view that receives the mouse.
 class PictureInput : public QWidget
@@ -145,6 +132,11 @@ QSize TfrPICWin::decodedSize() const
     return Image2->image().size();
 }
 
+const QImage &TfrPICWin::decodedImage() const
+{
+    return Image2->image();
+}
+
 void TfrPICWin::decode(QSize target)
 {
     QImageReader reader(m_file);
@@ -177,11 +169,16 @@ void TfrPICWin::LoadPictureFile(const QString &file)
     Image2->resize(0, 0);
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    QSize size = reader.canRead() ? reader.size() : QSize();
+    QSize size;
     try {
         if (!reader.canRead())
             throw Error(CannotShow + file);
+        // Counted before anything else is read: the TIFF reader counts no pages once it has
+        // read the first page's size.
         m_pageCount = std::max(1, reader.imageCount());
+        QImageReader sizer(file);
+        sizer.setAutoTransform(true);
+        size = sizer.size();
         if (!size.isValid()) {
             // A format that does not tell its size before decoding: decode it whole.
             const QImage image = reader.read();

@@ -6,6 +6,7 @@
 #include "frBase.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -16,8 +17,22 @@ class QScrollArea;
 
 namespace folioman::viewer {
 
-class PictureView;
-class PictureInput;
+// Paints the decoded picture stretched over its own bounds, keeping the scaled copy for the
+// current size so that scrolling only copies pixels.
+class PictureView : public QWidget
+{
+public:
+    explicit PictureView(QWidget *parent);
+    void setImage(QImage image);
+    const QImage &image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_image;
+    QPixmap m_scaled;
+};
 
 class TfrPICWin : public TfrBase
 {
@@ -51,6 +66,7 @@ public:
     bool dragging() const { return m_dragging; }
     // The size the picture is decoded at now (at most its own size).
     QSize decodedSize() const;
+    const QImage &decodedImage() const;
 
     // The mouse rules, in Label1's coordinates.
     void Label1MouseDown(Qt::MouseButton button, const QPoint &pos);
