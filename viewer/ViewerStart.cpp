@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -24,8 +23,17 @@ void reportError(const QString &text)
 
 } // namespace
 
-int RunViewer(QApplication &app, const QStringList &arguments)
+ViewerSession::ViewerSession() = default;
+ViewerSession::~ViewerSession()
 {
+    // The window goes before the instance whose requests it serves.
+    main.reset();
+    instance.reset();
+}
+
+std::unique_ptr<ViewerSession> StartViewer(const QStringList &arguments)
+{
+    auto session = std::make_unique<ViewerSession>();
     const QString program = QCoreApplication::applicationFilePath();
     const QString token = arguments.value(1);
     if (token == QLatin1String("-INSTALL")) {
@@ -33,19 +41,19 @@ int RunViewer(QApplication &app, const QStringList &arguments)
             RegisterAllAssociations(program);
         } catch (const Error &e) {
             reportError(e.text());
-            return 1;
+            session->exitCode = 1;
         }
-        return 0;
+        return session;
     }
 
     // A running viewer gets the document; the path is made absolute because that viewer runs
     // in a folder of its own.
     const QString startDocument = token.isEmpty() ? QString() : QFileInfo(token).absoluteFilePath();
-    win::SingleInstance instance(InstanceName);
-    const bool first = instance.tryBecomeFirst();
+    session->instance = std::make_unique<win::SingleInstance>(InstanceName);
+    const bool first = session->instance->tryBecomeFirst();
     if (!first && !startDocument.isEmpty()) {
-        if (instance.handOverFile(startDocument))
-            return 0;
+        if (session->instance->handOverFile(startDocument))
+            return session;
         // Nobody took it: this viewer shows the document itself rather than losing it.
     }
 
@@ -58,19 +66,28 @@ int RunViewer(QApplication &app, const QStringList &arguments)
         // A start through the elevation seam only does that: the window never runs as root
         // for a user who asked for raised rights.
         if (StartedElevatedByUser())
-            return 0;
+            return session;
     }
 
     QApplication::setApplicationDisplayName(AppTitle);
-    TfmMain main(readSkinColor());
-    main.setProgramPath(program);
-    QObject::connect(&instance, &win::SingleInstance::fileRequested, &main, &TfmMain::HandOver);
-    main.show();
+    session->main = std::make_unique<TfmMain>(readSkinColor());
+    session->main->setProgramPath(program);
+    QObject::connect(session->instance.get(), &win::SingleInstance::fileRequested, session->main.get(),
+                     &TfmMain::HandOver);
+    session->main->show();
     if (!startDocument.isEmpty()) {
         ShowTips(QStringLiteral("正在打开文档,稍等片刻..."), 2500);
-        main.OpenDocument(startDocument);
+        session->main->OpenDocument(startDocument);
         CloseTips();
     }
+    return session;
+}
+
+int RunViewer(QApplication &app, const QStringList &arguments)
+{
+    const std::unique_ptr<ViewerSession> session = StartViewer(arguments);
+    if (!session->main)
+        return session->exitCode;
     return app.exec();
 }
 

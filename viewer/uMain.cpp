@@ -106,7 +106,7 @@ TfmMain::TfmMain(TColor skinColor, QWidget *parent)
     connect(IceTabSet1, &TIceTabSet::OnTabActive, this, [this](TIceTabSet *, TIceTab *tab) { tabActive(tab); });
     connect(IceTabSet1, &TIceTabSet::OnTabClose, this, [this](TIceTabSet *, TIceTab *tab) { tabClose(tab); });
     connect(IceTabSet1, &TIceTabSet::OnNewButtonClick, this, [this](TIceTabSet *) { newButtonClick(); });
-    connect(this, &TSkinForm::skinCommand, this, &TfmMain::skinCommand);
+    connect(this, &TSkinForm::skinCommand, this, &TfmMain::onSkinCommand);
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
@@ -303,7 +303,7 @@ void TfmMain::newButtonClick()
     Home->raise();
 }
 
-void TfmMain::skinCommand(int id, int index)
+void TfmMain::onSkinCommand(int id, int index)
 {
     if (id != IdHelp)
         return;

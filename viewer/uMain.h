@@ -74,7 +74,7 @@ private:
     void tabActive(TIceTab *tab);
     void tabClose(TIceTab *tab);
     void newButtonClick();
-    void skinCommand(int id, int index);
+    void onSkinCommand(int id, int index);
     TIceTab *tabForPane(QWidget *pane, DocumentKind kind);
     void toast(const QString &text, int ms);
 

@@ -1,6 +1,8 @@
 #include "ViewerFixtures.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -10,8 +12,18 @@
 
 namespace folioman::viewer::fixtures {
 
+namespace {
+
+void makeFolder(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
 void writePicture(const QString &path, QSize size, int quality)
 {
+    makeFolder(path);
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -28,6 +40,7 @@ void writePicture(const QString &path, QSize size, int quality)
 
 void writeMultiPageTiff(const QString &path, const QList<QSize> &sizes, const QList<QColor> &colours)
 {
+    makeFolder(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -91,6 +104,7 @@ void writeMultiPageTiff(const QString &path, const QList<QSize> &sizes, const QL
 
 void writePdf(const QString &path, int pages, const QString &marker, const QList<int> &markedPages)
 {
+    makeFolder(path);
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(72);
@@ -112,6 +126,7 @@ void writePdf(const QString &path, int pages, const QString &marker, const QList
 
 void writeDamaged(const QString &path)
 {
+    makeFolder(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path.toStdString());
