@@ -220,12 +220,17 @@ QSize TfrPICWin::fittedSize() const
 {
     // Wider than the pane: the pane's width, the height in proportion; else its own size,
     // centred by the scroll box.
-    const int W = width();
-    QSize shown = m_fullSize;
-    if (m_fullSize.width() > W) {
+    const auto fit = [this](int W) {
+        if (m_fullSize.width() <= W)
+            return m_fullSize;
         const double ratio = double(m_fullSize.width()) / m_fullSize.height();
-        shown = QSize(W, int(std::trunc(W / ratio)));
-    }
+        return QSize(W, int(std::trunc(W / ratio)));
+    };
+    QSize shown = fit(width());
+    // Taller than the pane: the vertical scroll bar takes its width, and the picture leaves
+    // it that room so that no horizontal scroll bar is needed as well.
+    if (shown.height() > ScrollBox1->height())
+        shown = fit(width() - ScrollBox1->verticalScrollBar()->sizeHint().width());
     return shown.expandedTo(QSize(1, 1));
 }
 

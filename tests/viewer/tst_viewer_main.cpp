@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace folioman::viewer;
 namespace fx = folioman::viewer::fixtures;
@@ -105,8 +107,9 @@ private slots:
         QVERIFY(strip()->ShowNewTab());
         QVERIFY(pane->hasPicture());
         QVERIFY(!m_main->homeInFront());
-        // Fitted to the document area's width.
-        QCOMPARE(pane->Image2->width(), m_main->Panel1->width());
+        // Fitted to the document area's width, less the vertical scroll bar it needs.
+        QCOMPARE(pane->Image2->width(),
+                 m_main->Panel1->width() - pane->ScrollBox1->verticalScrollBar()->sizeHint().width());
     }
 
     void typesOpened_data()

@@ -77,9 +77,13 @@ private slots:
         auto pane = picturePane(path("large.jpg"));
         QVERIFY(pane);
         QCOMPARE(pane->pictureSize(), QSize(4000, 3000));
-        QCOMPARE(pane->Image2->size(), QSize(1000, 750));
-        QVERIFY(pane->decodedSize().width() <= 1000);
-        QVERIFY(pane->decodedSize().width() >= 1000);
+        // Taller than the pane: it leaves the vertical scroll bar its room and needs no
+        // horizontal one.
+        const int W = 1000 - pane->ScrollBox1->verticalScrollBar()->sizeHint().width();
+        QCOMPARE(pane->Image2->size(), QSize(W, W * 3 / 4));
+        QTRY_COMPARE(pane->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(pane->ScrollBox1->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(pane->decodedSize().width(), W);
         // A zoom step that shows more pixels decodes more.
         rightClick(pane.get());
         QVERIFY(pane->Image2->width() > 2000);
