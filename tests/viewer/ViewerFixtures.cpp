@@ -124,6 +124,35 @@ void writePdf(const QString &path, int pages, const QString &marker, const QList
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void writeScannedPdf(const QString &path, int pages)
+{
+    makeFolder(path);
+    QImage scan(1240, 1754, QImage::Format_Grayscale8);
+    quint32 noise = 12345;
+    for (int y = 0; y < scan.height(); ++y) {
+        uchar *line = scan.scanLine(y);
+        const bool textLine = (y / 24) % 2 == 1 && y > 150 && y < 1600;
+        for (int x = 0; x < scan.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = int((noise >> 16) % 24);
+            const bool mark = textLine && x > 120 && x < 1120 && ((x / 9) % 5 != 0);
+            line[x] = uchar(mark ? 40 + grain : 225 + grain / 2);
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(150);
+    QPainter p(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        p.drawImage(QRect(0, 0, 1240, 1754), scan);
+        p.drawText(QPoint(120, 100), QStringLiteral("Page %1").arg(page));
+    }
+    if (!p.end())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 void writeDamaged(const QString &path)
 {
     makeFolder(path);

@@ -15,6 +15,9 @@ void writeMultiPageTiff(const QString &path, const QList<QSize> &sizes, const QL
 // A PDF of A4 pages; page n (1-based) carries the text "Page n" and, on the pages listed in
 // markedPages, the word marker as well.
 void writePdf(const QString &path, int pages, const QString &marker = {}, const QList<int> &markedPages = {});
+// A PDF of A4 pages as a scanner makes them: each page one picture (a grey page with lines of
+// dark marks, 1240x1754 pixels) and the text "Page n".
+void writeScannedPdf(const QString &path, int pages);
 // Bytes that start like the type but are not a readable document.
 void writeDamaged(const QString &path);
 
