@@ -339,7 +339,12 @@ void TfmMain::killFrame()
 
 void TfmMain::SetAssociations()
 {
-    if (IsElevated())
+    SetAssociations(IsElevated());
+}
+
+void TfmMain::SetAssociations(bool elevated)
+{
+    if (elevated)
         return; // an elevated start has written them already
     // On this system the associations live in the user's own folders, so no raised rights are
     // needed; only when they cannot be written is the program asked to write them elevated.

@@ -40,8 +40,9 @@ public:
     QWidget *OpenPane(DocumentKind kind, const QString &file);
     // A file handed over by a later viewer: a new tab, the document, the window in front.
     void HandOver(const QString &path);
-    // The home page's "设置关联".
+    // The home page's "设置关联"; elevated tells whether this process has raised rights.
     void SetAssociations();
+    void SetAssociations(bool elevated);
     // The program path the associations name (this program by default).
     void setProgramPath(const QString &path) { m_programPath = path; }
     QString programPath() const { return m_programPath; }

@@ -69,34 +69,19 @@ TfrPDFwin::TfrPDFwin(QWidget *parent)
     connect(ZoomIn, &QPushButton::clicked, this, &TfrPDFwin::zoomIn);
     connect(ZoomOut, &QPushButton::clicked, this, &TfrPDFwin::zoomOut);
     connect(FitWidth, &QPushButton::clicked, this, &TfrPDFwin::fitWidth);
-    connect(SearchText, &QLineEdit::returnPressed, this, [this] {
+    // The same text again goes on to the next place; a new text starts a new search.
+    const auto searchOrNext = [this] {
         if (SearchText->text() == m_search->searchString())
             findNext();
         else
             search(SearchText->text());
-    });
-    connect(FindNext, &QPushButton::clicked, this, [this] {
-        if (SearchText->text() == m_search->searchString())
-            findNext();
-        else
-            search(SearchText->text());
-    });
+    };
+    connect(SearchText, &QLineEdit::returnPressed, this, searchOrNext);
+    connect(FindNext, &QPushButton::clicked, this, searchOrNext);
     connect(View->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TfrPDFwin::updateLabels);
     // The search runs page by page in the background; the first place found is shown.
-    connect(m_search, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (m_waitingForResult && searchResultCount() > 0) {
-            m_waitingForResult = false;
-            showSearchResult(0);
-        }
-        updateLabels();
-    });
-    connect(m_search, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_waitingForResult && searchResultCount() > 0) {
-            m_waitingForResult = false;
-            showSearchResult(0);
-        }
-        updateLabels();
-    });
+    connect(m_search, &QAbstractItemModel::rowsInserted, this, &TfrPDFwin::resultsArrived);
+    connect(m_search, &QAbstractItemModel::modelReset, this, &TfrPDFwin::resultsArrived);
     updateLabels();
 }
 
@@ -196,6 +181,11 @@ void TfrPDFwin::search(const QString &text)
     m_searchIndex = -1;
     m_waitingForResult = !text.isEmpty();
     m_search->setSearchString(text);
+    resultsArrived();
+}
+
+void TfrPDFwin::resultsArrived()
+{
     if (m_waitingForResult && searchResultCount() > 0) {
         m_waitingForResult = false;
         showSearchResult(0);

@@ -61,6 +61,7 @@ signals:
 private:
     void stepZoom(int direction);
     void showSearchResult(int index);
+    void resultsArrived();
     void updateLabels();
 
     QPdfDocument *m_document;

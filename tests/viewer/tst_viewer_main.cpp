@@ -308,6 +308,42 @@ private slots:
         }
         QVERIFY(m_main->isVisible()); // the viewer stays
     }
+
+    void unwritableAssociationsAskForRaisedRights()
+    {
+        // Records what the shell would start instead of starting it.
+        struct Recorder : folioman::win::ShellRunner
+        {
+            QList<folioman::win::ShellCommand> commands;
+            bool run(const folioman::win::ShellCommand &command) override
+            {
+                commands << command;
+                return true;
+            }
+        } recorder;
+        folioman::win::setShellRunner(&recorder);
+        // A folder where the registry file should be: nobody can write it, root included.
+        const QString registry = folioman::win::TRegistry::fileName();
+        QFile::remove(registry);
+        QVERIFY(QDir().mkpath(registry));
+        const QString program = QCoreApplication::applicationFilePath();
+        m_main->setProgramPath(program);
+        m_main->SetAssociations(false);
+        folioman::win::setShellRunner(nullptr);
+        QDir(registry).removeRecursively();
+        QCOMPARE(recorder.commands.size(), 1);
+        QCOMPARE(recorder.commands[0].verb, QStringLiteral("runas"));
+        QCOMPARE(recorder.commands[0].program, QStringLiteral("pkexec"));
+        QCOMPARE(recorder.commands[0].arguments, (QStringList{program, QStringLiteral("-INSTALL")}));
+        QVERIFY(m_main->isVisible()); // the viewer stays; the elevated one writes and ends
+
+        // Elevated, the button has nothing to do.
+        recorder.commands.clear();
+        folioman::win::setShellRunner(&recorder);
+        m_main->SetAssociations(true);
+        folioman::win::setShellRunner(nullptr);
+        QVERIFY(recorder.commands.isEmpty());
+    }
 };
 
 FOLIOMAN_TEST_GUI_MAIN(TestViewerMain)
