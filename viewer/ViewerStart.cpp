@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace folioman::viewer {
 
 namespace {
@@ -72,6 +74,8 @@ std::unique_ptr<ViewerSession> StartViewer(const QStringList &arguments)
     QApplication::setApplicationDisplayName(AppTitle);
     session->main = std::make_unique<TfmMain>(readSkinColor());
     session->main->setProgramPath(program);
+    // Start-up leaves freed heap behind; hand it back before the window settles in.
+    malloc_trim(0);
     QObject::connect(session->instance.get(), &win::SingleInstance::fileRequested, session->main.get(),
                      &TfmMain::HandOver);
     session->main->show();
