@@ -143,7 +143,11 @@ void TfrPICWin::decode(QSize target)
     reader.setAutoTransform(true);
     if (m_page > 0 && !reader.jumpToImage(m_page))
         throw Error(CannotShow + m_file);
-    const QSize full = reader.size().isValid() ? reader.size() : m_fullSize;
+    // The scaled size is applied before the orientation tag turns the picture.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (turned)
+        target.transpose();
+    const QSize full = reader.size().isValid() ? reader.size() : (turned ? m_fullSize.transposed() : m_fullSize);
     // Never more pixels than the picture has, never fewer than are shown.
     if (target.isValid() && full.isValid() && target.width() < full.width() && target.height() < full.height())
         reader.setScaledSize(target);
@@ -179,6 +183,9 @@ void TfrPICWin::LoadPictureFile(const QString &file)
         QImageReader sizer(file);
         sizer.setAutoTransform(true);
         size = sizer.size();
+        // A picture turned by its orientation tag is shown turned.
+        if (size.isValid() && (sizer.transformation() & QImageIOHandler::TransformationRotate90))
+            size.transpose();
         if (!size.isValid()) {
             // A format that does not tell its size before decoding: decode it whole.
             const QImage image = reader.read();

@@ -7,6 +7,8 @@
 #include "uPICWin.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QBuffer>
 #include <QPdfView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,6 +173,33 @@ private slots:
         QTest::mouseClick(pane->PriorPage, Qt::LeftButton);
         QCOMPARE(pane->page(), 1);
         QCOMPARE(pane->PageLabel->text(), QStringLiteral("第 2/3 页"));
+    }
+
+    void anOrientationTagTurnsThePicture()
+    {
+        QImage image(1600, 800, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "JPG"));
+        }
+        // An Exif block right after the start marker: orientation 6, turned a quarter clockwise.
+        const QByteArray exif = QByteArray::fromHex("FFE10022" "457869660000" "49492A0008000000"
+                                                    "0100" "120103000100000006000000" "00000000");
+        jpeg.insert(2, exif);
+        QFile file(path("turned.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+        file.close();
+        QCOMPARE(QImageReader(path("turned.jpg")).transformation(), QImageIOHandler::TransformationRotate90);
+        auto pane = picturePane(path("turned.jpg"));
+        QVERIFY(pane);
+        QCOMPARE(pane->pictureSize(), QSize(800, 1600));
+        // Taller than wide, it keeps its own width in the 1000-wide pane; decoded standing up.
+        QCOMPARE(pane->Image2->size(), QSize(800, 1600));
+        QCOMPARE(pane->decodedSize(), QSize(800, 1600));
     }
 
     void damagedPictureIsRefusedAndZoomDoesNothing()
