@@ -7,6 +7,8 @@
 
 namespace folioman::viewer {
 
+using kit::TColor;
+
 inline constexpr TColor DefaultViewerColor = 0x0020D6BF;
 inline const QString SecSystem = QStringLiteral("系统");
 inline const QString KeyColor = QStringLiteral("颜色");

@@ -80,9 +80,9 @@ std::unique_ptr<ViewerSession> StartViewer(const QStringList &arguments)
                      &TfmMain::HandOver);
     session->main->show();
     if (!startDocument.isEmpty()) {
-        ShowTips(QStringLiteral("正在打开文档,稍等片刻..."), 2500);
+        kit::ShowTips(QStringLiteral("正在打开文档,稍等片刻..."), 2500);
         session->main->OpenDocument(startDocument);
-        CloseTips();
+        kit::CloseTips();
     }
     return session;
 }

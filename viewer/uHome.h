@@ -8,15 +8,18 @@
 #include <functional>
 
 class QLabel;
+
+namespace folioman::kit {
 class TGSeparator;
 class TIceTabSet;
 class TPNGButton;
+} // namespace folioman::kit
 
 namespace folioman::viewer {
 
 class TfmMain;
 
-class TfrHome : public TfrBase
+class TfrHome : public kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -34,14 +37,14 @@ public:
 
     QLabel *Label0;
     QLabel *Label2;
-    TPNGButton *PNGButton1;
+    kit::TPNGButton *PNGButton1;
     QLabel *Label3;
-    TPNGButton *PNGButton2;
-    TGSeparator *GSeparator1;
+    kit::TPNGButton *PNGButton2;
+    kit::TGSeparator *GSeparator1;
     QLabel *LNotes;
     QLabel *LCorp;
-    TPNGButton *PNGButton3;
-    TIceTabSet *TabSet = nullptr;
+    kit::TPNGButton *PNGButton3;
+    kit::TIceTabSet *TabSet = nullptr;
 
     void PNGButton1Click();
     void PNGButton2Click();

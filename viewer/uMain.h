@@ -11,25 +11,28 @@
 
 class QLabel;
 class QStatusBar;
+
+namespace folioman::kit {
 class TIceTab;
 class TIceTabSet;
 class TTransPnl;
+} // namespace folioman::kit
 
 namespace folioman::viewer {
 
 class TfrHome;
 
-class TfmMain : public TSkinForm, public kit::SkinColorHost
+class TfmMain : public kit::TSkinForm, public kit::SkinColorHost
 {
     Q_OBJECT
 public:
     explicit TfmMain(TColor skinColor, QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    TIceTabSet *IceTabSet1;
+    kit::TIceTabSet *IceTabSet1;
     QWidget *Panel1;  // the document area
     QStatusBar *StatusBar;
-    TTransPnl *TransPnl1;
+    kit::TTransPnl *TransPnl1;
     QWidget *Panel0;  // host of the colour picker
     TfrHome *Home;
 
@@ -72,11 +75,11 @@ protected:
 
 private:
     void applySkinColor(TColor colour);
-    void tabActive(TIceTab *tab);
-    void tabClose(TIceTab *tab);
+    void tabActive(kit::TIceTab *tab);
+    void tabClose(kit::TIceTab *tab);
     void newButtonClick();
     void onSkinCommand(int id, int index);
-    TIceTab *tabForPane(QWidget *pane, DocumentKind kind);
+    kit::TIceTab *tabForPane(QWidget *pane, DocumentKind kind);
     void toast(const QString &text, int ms);
 
     TColor m_skinColor;

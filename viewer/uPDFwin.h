@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace folioman::viewer {
 
-class TfrPDFwin : public TfrBase
+class TfrPDFwin : public kit::TfrBase
 {
     Q_OBJECT
 public:

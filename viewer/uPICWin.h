@@ -34,7 +34,7 @@ private:
     QPixmap m_scaled;
 };
 
-class TfrPICWin : public TfrBase
+class TfrPICWin : public kit::TfrBase
 {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@
 #include <vector>
 
 using namespace folioman::viewer;
+using namespace folioman::kit;
 namespace fx = folioman::viewer::fixtures;
 
 namespace {

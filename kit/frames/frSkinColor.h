@@ -12,10 +12,10 @@
 
 namespace Ui { class TfrSkinColor; }
 
+namespace folioman::kit {
+
 class TPlayProgress;
 class TPNGButton;
-
-namespace folioman::kit {
 
 class SkinColorHost
 {

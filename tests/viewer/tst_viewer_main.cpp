@@ -25,6 +25,7 @@
 #include <QScrollBar>
 
 using namespace folioman::viewer;
+using namespace folioman::kit;
 namespace fx = folioman::viewer::fixtures;
 
 class TestViewerMain : public QObject

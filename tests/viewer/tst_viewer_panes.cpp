@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace folioman::viewer;
+using namespace folioman::kit;
 namespace fx = folioman::viewer::fixtures;
 
 class TestViewerPanes : public QObject

@@ -21,6 +21,7 @@
 #include <QProcess>
 
 using namespace folioman::viewer;
+using namespace folioman::kit;
 namespace fx = folioman::viewer::fixtures;
 
 class TestViewerProcess : public QObject

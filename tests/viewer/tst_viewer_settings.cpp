@@ -9,6 +9,7 @@
 #include <QFile>
 
 using namespace folioman::viewer;
+using namespace folioman::kit;
 
 class TestViewerSettings : public QObject
 {
