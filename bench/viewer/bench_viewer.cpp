@@ -182,21 +182,24 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     });
+    const qsizetype scrolledPages = pages.size();
+    const int scrollRenders = renders;
+    const auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
     // A jump into the middle renders what is shown there, not the pages skipped over.
-    pages.clear();
-    renders = 0;
     bar->setValue(bar->minimum());
-    QCoreApplication::processEvents();
+    settle();
     pages.clear();
     renders = 0;
     bar->setValue(bar->maximum() / 2);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("100-page PDF: scrolled from first to last page in %.0f ms; a jump to the middle rendered "
-                "%lld page(s) (%d render(s)): %s\n",
-                scrollMs, qsizetype(pages.size()), renders,
+    settle();
+    std::printf("100-page PDF: scrolled page by page from first to last in %.0f ms, %lld pages rendered "
+                "(%d renders); a jump from the first page to the middle rendered %lld page(s) (%d render(s)): %s\n",
+                scrollMs, scrolledPages, scrollRenders, qsizetype(pages.size()), renders,
                 qPrintable([&] {
                     QList<int> list = pages.values();
                     std::sort(list.begin(), list.end());
