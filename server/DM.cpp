@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -95,6 +96,17 @@ QString sqlLiteral(const Connection &c, FieldType type, const QVariant &v, bool 
     case FieldType::Memo: return c.quote(trimTexts ? trimmedText(v.toString()) : v.toString());
     }
     return c.quote(v.toString());
+}
+
+// A key value as the whole number it is; *ok false for anything else (1.6 is no key of row 2).
+qint64 wholeNumber(const QVariant &v, bool *ok)
+{
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        const double d = v.toDouble();
+        *ok = std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        return *ok ? qint64(d) : 0;
+    }
+    return v.toLongLong(ok);
 }
 
 int clampToInt(qint64 n)
@@ -215,11 +227,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
 TDM::~TDM()
 {
-    try {
-        logOff();
-    } catch (const Error &e) {
-        qWarning("vaultkeeper: the log-off row could not be written: %s", e.what());
-    }
+    logOffQuietly();
 }
 
 // ---- helpers -----------------------------------------------------------------------------
@@ -288,6 +296,11 @@ void TDM::noteStatement(const QString &sql)
 
 bool TDM::findAccount(const QString &user, const QString &pw, Account &found)
 {
+    // No account can have such a name or password (the column holds at most
+    // MaxAccountLength characters; crypt would stop at a NUL): no match, nothing looked up.
+    if (user.size() > MaxAccountLength || pw.size() > MaxPasswordLength || folioman::kit::containsNul(user)
+        || folioman::kit::containsNul(pw))
+        return false;
     const DataPacket p = m_conn->query(
         QStringLiteral("SELECT row_id,user_name,user_pw,user_oper,user_able,user_able2,user_able3 "
                        "FROM folioman.dboper WHERE user_name=")
@@ -312,26 +325,44 @@ bool TDM::findAccount(const QString &user, const QString &pw, Account &found)
     return true;
 }
 
-void TDM::writeLog(const QString &event)
+void TDM::writeLog(const QString &callerId, const QString &account, const QString &oper, const QString &event)
 {
-    // The names are those remembered at the logon, so the row is written even when the account
-    // was removed meanwhile.
     m_conn->execute(QStringLiteral("INSERT INTO folioman.dbloginlog(id,user,oper,eventlog,sobook,visittime) VALUES(")
-                    + m_conn->quote(m_callerId) + QLatin1Char(',') + m_conn->quote(m_loginAccount) + QLatin1Char(',')
-                    + m_conn->quote(m_loginOper) + QLatin1Char(',') + m_conn->quote(event) + QLatin1Char(',')
+                    + m_conn->quote(callerId) + QLatin1Char(',') + m_conn->quote(account) + QLatin1Char(',')
+                    + m_conn->quote(oper) + QLatin1Char(',') + m_conn->quote(event) + QLatin1Char(',')
                     + m_conn->quote(AccountSetName) + QStringLiteral(",NOW())"));
+}
+
+void TDM::checkCallerId(const QString &userid)
+{
+    // Checked before anything is written: a caller id that the log column cannot hold would
+    // otherwise fail the log row after the account's thread id was already changed.
+    if (userid.size() > MaxCallerIdLength)
+        throw Error(QStringLiteral("登录标识过长 (最多 %1 个字符)").arg(MaxCallerIdLength));
+    if (folioman::kit::containsNul(userid))
+        throw Error(QStringLiteral("登录标识不能包含空字符"));
 }
 
 void TDM::logOn(const QString &userid, const Account &account)
 {
     // A second logon on the same object ends the first session with its own log row.
     logOff();
-    m_conn->execute(QStringLiteral("UPDATE folioman.dboper SET threadid=") + QString::number(m_clientThreadId)
-                    + QStringLiteral(" WHERE row_id=") + QString::number(account.rowId));
+    // The thread id and the log row go in together or not at all, and the session exists
+    // only once both are written: a logon that fails half-way leaves the object logged off
+    // and no log row without its partner.
+    m_conn->run(QStringLiteral("START TRANSACTION"));
+    try {
+        m_conn->execute(QStringLiteral("UPDATE folioman.dboper SET threadid=") + QString::number(m_clientThreadId)
+                        + QStringLiteral(" WHERE row_id=") + QString::number(account.rowId));
+        writeLog(userid, account.name, account.oper, QStringLiteral("登录"));
+        m_conn->run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollbackQuietly();
+        throw;
+    }
     m_callerId = userid;
     m_loginAccount = account.name;
     m_loginOper = account.oper;
-    writeLog(QStringLiteral("登录"));
 }
 
 void TDM::logOff()
@@ -343,7 +374,20 @@ void TDM::logOff()
         m_loginAccount.clear();
         m_loginOper.clear();
     });
-    writeLog(QStringLiteral("退出系统"));
+    // The names are those remembered at the logon, so the row is written even when the account
+    // was removed meanwhile.
+    writeLog(m_callerId, m_loginAccount, m_loginOper, QStringLiteral("退出系统"));
+}
+
+// Used where a log-off must not throw: on release, and after a failed logon (which leaves no
+// earlier logon standing, and whose own failure the log row must not hide).
+void TDM::logOffQuietly()
+{
+    try {
+        logOff();
+    } catch (const std::exception &e) {
+        qWarning("vaultkeeper: the log-off row could not be written: %s", e.what());
+    }
 }
 
 TDataSetProvider &TDM::provider(const QString &name)
@@ -419,7 +463,7 @@ int TDM::UpdateRow(const QString &, const QString &tablename, const QCborValue &
                 throw Error(QStringLiteral("关键字段 %1 不在数据中").arg(sKeyfield));
             const QVariant k = old.value(keyIndex);
             bool ok = false;
-            const qint64 n = k.toLongLong(&ok);
+            const qint64 n = wholeNumber(k, &ok);
             if (!k.isValid() || k.isNull() || !ok)
                 throw Error(QStringLiteral("关键字段 %1 的值不是数字").arg(sKeyfield));
             return QString::number(n);
@@ -476,12 +520,14 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
     Account account;
     bool found = false;
     try {
+        checkCallerId(userid);
         found = findAccount(user, pw, account);
         if (!found)
             logOff(); // a failed logon leaves no earlier logon standing on this object
         else
             logOn(userid, account);
     } catch (...) {
+        logOffQuietly();
         raisePlain();
     }
     if (!found)
@@ -504,6 +550,7 @@ int TDM::keylogin(const QString &userid, const QString &user, const QString &pw,
     const auto pass = folioman::admin::MaintenanceGate::instance().enterShared();
     oper.clear();
     try {
+        checkCallerId(userid);
         m_accountSet = AccountSetName;
         useDatabase(m_accountSet);
         sob = AccountSetName;
@@ -516,6 +563,7 @@ int TDM::keylogin(const QString &userid, const QString &user, const QString &pw,
         able = account.able;
         logOn(userid, account);
     } catch (...) {
+        logOffQuietly();
         raisePlain();
     }
     return 0;

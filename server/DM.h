@@ -89,6 +89,11 @@ public:
     // AS_GetRecords options.
     enum GetRecordsOption { grMetaData = 1, grReset = 2 };
 
+    // What the account table and the login log hold; longer values are refused before any write.
+    static constexpr int MaxCallerIdLength = 64; // dbloginlog.id
+    static constexpr int MaxAccountLength = 40;  // dboper.user_name
+    static constexpr int MaxPasswordLength = 255;
+
     bool loggedOn() const { return !m_loginAccount.isEmpty(); }
     QString clientIp() const { return m_clientIp; }
 
@@ -97,7 +102,9 @@ private:
     bool findAccount(const QString &user, const QString &pw, Account &found);
     void logOn(const QString &userid, const Account &account);
     void logOff();
-    void writeLog(const QString &event);
+    void logOffQuietly();
+    void writeLog(const QString &callerId, const QString &account, const QString &oper, const QString &event);
+    static void checkCallerId(const QString &userid);
     // Every call that reaches the database passes the backup/restore gate for its whole run
     // (a call during a backup or restore fails with the gate's text) and, but for the logons,
     // needs a successful logon.
