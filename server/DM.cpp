@@ -5,11 +5,14 @@
 #include "Connection.h"
 #include "Error.h"
 #include "Gbk.h"
+#include "IniFile.h"
+#include "Paths.h"
 #include "PacketCodec.h"
 #include "Password.h"
 #include "SqlError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QCborArray>
 #include <QScopeGuard>
 #include <QSet>
@@ -587,7 +590,8 @@ QDateTime TDM::getsysDate()
 QString TDM::getAttachList(const QString &, const QString &relativePath, const QString &exts)
 {
     const auto pass = requireLogon();
-    return folioman::server::ListFilesByExt(relativePath, exts);
+    const QString root = folioman::server::AttachmentRoot();
+    return folioman::server::ListFilesByExt(folioman::server::AttachmentFolder(root, relativePath), exts, root);
 }
 
 // ---- providers ---------------------------------------------------------------------------
@@ -680,12 +684,55 @@ QString ExtractExtNoDot(const QString &name)
     return ext;
 }
 
-QString ListFilesByExt(const QString &folder, const QString &exts)
+QString AttachmentRoot()
+{
+    const folioman::win::TIniFile ini(folioman::win::statePath(QStringLiteral("folioman.ini")));
+    return ini.ReadString(QStringLiteral("系统"), QStringLiteral("附件"),
+                          folioman::win::statePath(QStringLiteral("attachment/")));
+}
+
+namespace {
+
+bool within(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// The path of an existing entry with every link resolved; the path itself when it does not exist.
+QString resolved(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+QString AttachmentFolder(const QString &root, const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        throw Error(QStringLiteral("附件路径不能含有 \"..\": %1").arg(path));
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString folder =
+        QDir::cleanPath(QDir::isAbsolutePath(slashed) ? slashed : cleanRoot + QLatin1Char('/') + slashed);
+    if (!within(folder, cleanRoot))
+        throw Error(QStringLiteral("附件路径不在附件目录 %1 之内: %2").arg(root, path));
+    // A folder that does not exist lists nothing; one that exists must stay inside the root
+    // with every link followed.
+    if (QFileInfo::exists(folder) && !within(resolved(folder), resolved(cleanRoot)))
+        throw Error(QStringLiteral("附件路径经链接指向附件目录之外: %1").arg(path));
+    return folder;
+}
+
+QString ListFilesByExt(const QString &folder, const QString &exts, const QString &root)
 {
     const QString filter = exts.toLower();
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return QString();
+    const QString realRoot = root.isEmpty() ? QString() : resolved(QDir::cleanPath(QDir(root).absolutePath()));
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     QStringList listed;
@@ -693,6 +740,12 @@ QString ListFilesByExt(const QString &folder, const QString &exts)
         const QString ext = ExtractExtNoDot(name).toLower();
         if (ext.isEmpty() || !filter.contains(ext))
             continue;
+        // An entry that is a link out of the root is not one of the root's files.
+        if (!realRoot.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+            const QFileInfo entry(dir.filePath(name));
+            if (entry.isSymLink() && !within(resolved(entry.filePath()), realRoot))
+                continue;
+        }
         // The client splits the list at "," outside quotes and removes the outer quotes, so a
         // name holding a single quote travels in double quotes. One holding both kinds cannot
         // be split back and is left out rather than breaking the whole list.

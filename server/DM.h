@@ -134,8 +134,18 @@ namespace folioman::server {
 
 // The quoted file list of getAttachList: the entries of folder whose extension (without its
 // last character) occurs inside exts, each in single quotes (double quotes for a name that
-// holds a single quote), joined by ",". A folder that cannot be read gives "".
-QString ListFilesByExt(const QString &folder, const QString &exts);
+// holds a single quote), joined by ",". A folder that cannot be read gives "". With a root,
+// entries that are links leading out of it are left out.
+QString ListFilesByExt(const QString &folder, const QString &exts, const QString &root = QString());
+
+// The attachment root: [系统] 附件 of the client settings file of the same state folder
+// (<state>/folioman.ini), <state>/attachment/ when it names none.
+QString AttachmentRoot();
+
+// The folder that path names (absolute, or relative to root) when it lies inside root: a path
+// with a ".." part, one outside the root, or one that leads out of it through a link is
+// refused with folioman::Error. "" for an empty path.
+QString AttachmentFolder(const QString &root, const QString &path);
 QString ExtractExtNoDot(const QString &name);
 
 } // namespace folioman::server
