@@ -401,7 +401,7 @@ TDataSetProvider &TDM::provider(const QString &name)
         return m_dsFetchInfo;
     if (name.compare(QLatin1String("dsFetchData"), Qt::CaseInsensitive) == 0)
         return m_dsFetchData;
-    throw Error(QStringLiteral("Provider not exported: ") + name);
+    throw Error(QStringLiteral("数据提供者 %1 不存在").arg(name));
 }
 
 // ---- the remote interface ----------------------------------------------------------------

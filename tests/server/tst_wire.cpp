@@ -316,6 +316,11 @@ private slots:
         QTRY_COMPARE(logRows("tst-wire-py", "退出系统"), 2);
     }
 
+    void missingProviderIsNamedInTheScreensLanguage()
+    {
+        QCOMPARE(failureOf(*admin, "AS_GetParams", {"dspNone", QCborValue()}), QString("数据提供者 dspNone 不存在"));
+    }
+
     // ---- passwords and logons ---------------------------------------------------------------
 
     void nulInPasswordOrNameIsRefused_data()
