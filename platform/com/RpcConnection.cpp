@@ -86,6 +86,12 @@ qint64 RpcConnection::send(const QString &method, const QCborArray &args, const 
     request.insert(QLatin1String("call"), method);
     request.insert(QLatin1String("args"), args);
     const QByteArray frame = encodeFrame(request);
+    // The server would close the connection for it: refused here, and the connection stays.
+    if (frame.size() - 4 > kMaxRequestSize)
+        throw Error(QStringLiteral("调用 %1 的数据过大 (%2 字节, 最多 %3 字节)")
+                        .arg(method)
+                        .arg(frame.size() - 4)
+                        .arg(kMaxRequestSize));
 
     if (m_socket->write(frame) != frame.size())
         fail(QStringLiteral("与服务器的连接已断开"));

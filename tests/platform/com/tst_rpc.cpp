@@ -695,6 +695,23 @@ private slots:
         }
     }
 
+    // A request beyond the server's bound is refused before it is sent; the connection stays.
+    void oversizedRequestIsRefusedByTheClient()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        try {
+            client.invoke("EchoBytes", {QByteArray(folioman::com::kMaxRequestSize, 'x')});
+            QFAIL("the request was sent");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith("调用 EchoBytes 的数据过大"), qPrintable(e.text()));
+        }
+        QVERIFY(client.isOpen());
+        const QByteArray fits(1 << 20, 'y');
+        QCOMPARE(client.invoke("EchoBytes", {fits}).toByteArray(), fits);
+    }
+
     void listenReplacesOnlyAStaleSocket()
     {
         const QString progId = QStringLiteral("folioman.StaleTest");
