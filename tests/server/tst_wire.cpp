@@ -419,9 +419,19 @@ private slots:
         QCOMPARE(scalar(*admin, "SELECT threadid FROM dboper WHERE user_name='admin'"), std::numeric_limits<int>::max());
     }
 
-    // A key of 1.6 is no key of row 2.
-    void fractionalKeyIsRefused()
+    // A key of 1.6 is no key of row 2: refused where the key is an integer field, matching no
+    // row where it is a float.
+    void fractionalKeyTouchesNoRow_data()
     {
+        QTest::addColumn<int>("keyType");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("integer key") << int(FieldType::Integer) << true;
+        QTest::newRow("float key") << int(FieldType::Float) << false;
+    }
+    void fractionalKeyTouchesNoRow()
+    {
+        QFETCH(int, keyType);
+        QFETCH(bool, refused);
         auto c = connectClient();
         login(*c, "admin", AdminPassword, "tst-wire-key");
         QList<FieldDef> fields = wireFields();
@@ -431,8 +441,23 @@ private slots:
         change.oldValues = {1.6, QVariant()};
         change.newValues = {QVariant(), QStringLiteral("moved-by-a-fraction")};
         change.assigned = {false, true};
-        const QString text = failureOf(*c, "UpdateRow", {"folioman", "wire_t", data::encodeDelta(Delta{fields, {change}}), "row_id"});
-        QVERIFY2(!text.isEmpty(), "the call was not refused");
+        QCborMap delta = data::encodeDelta(Delta{fields, {change}}).toMap();
+        if (FieldType(keyType) == FieldType::Integer) {
+            // Our encoder refuses to write it (it never rounds); an outside client may send it.
+            fields[0].type = FieldType::Integer;
+            QVERIFY_THROWS_EXCEPTION(Error, data::encodeDelta(Delta{fields, {change}}));
+            QCborArray defs = delta.value(QStringLiteral("fields")).toArray();
+            QCborMap key = defs.at(0).toMap();
+            key.insert(QStringLiteral("type"), QStringLiteral("integer"));
+            defs[0] = key;
+            delta.insert(QStringLiteral("fields"), defs);
+        }
+        const QCborArray args{"folioman", "wire_t", delta, "row_id"};
+        const QString text = failureOf(*c, "UpdateRow", args);
+        if (refused)
+            QVERIFY2(!text.isEmpty(), "the call was not refused");
+        else
+            QCOMPARE(c->call("UpdateRow", args).toInteger(), -1);
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM wire_t WHERE name='moved-by-a-fraction'"), 0);
     }
 
