@@ -116,8 +116,9 @@ protected:
                     for (const QByteArray &piece : answer(decodeRequestBody(body)))
                         socket.write(piece);
                 }
-                // Frames held back while paused are complete: only a frame still arriving
-                // runs against the deadline.
+                // Only a frame still arriving runs against the deadline; while paused, it is
+                // the client's unread replies that hold things up, and the deadline starts
+                // again once they have gone.
                 if (paused || !reader.inFrame())
                     deadline.stop();
                 else if (!deadline.isActive())
