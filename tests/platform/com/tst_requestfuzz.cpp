@@ -1,6 +1,6 @@
 // The request decoder under mangled and hostile input: whatever the bytes, a request is either
-// a map or a folioman::Error, and decoding the largest request allowed stays within a stated
-// multiple of its size. Built twice: as is, and with AddressSanitizer and
+// a map or a folioman::Error (and the tree decoder and the client's reply reader agree), and
+// decoding the largest request allowed stays within a stated multiple of its size. Built twice: as is, and with AddressSanitizer and
 // UndefinedBehaviorSanitizer (the memory figure is measured in the plain build only: the
 // sanitizer's shadow memory is no part of it).
 #include "CborVariant.h"
@@ -198,6 +198,14 @@ private slots:
                 plain = false;
             }
             QVERIFY2(outcome == int(plain), body.toHex().constData());
+            // The client's reader of replies without a tree checks a body as the tree does.
+            bool raw = true;
+            try {
+                decodeRawReply(body);
+            } catch (const folioman::Error &) {
+                raw = false;
+            }
+            QVERIFY2(raw == plain, body.toHex().constData());
             (outcome ? accepted : refused)++;
         }
         qInfo("%d mutated requests read, %d refused", accepted, refused);
