@@ -538,7 +538,7 @@ QString AttachmentFolder(const QString &root, const QString &path)
     const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (slashed.split(QLatin1Char('/')).contains(QLatin1String("..")))
         throw Error(QStringLiteral("附件路径不能含有 \"..\": %1").arg(path));
-    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanRoot = QDir::cleanPath(QDir(QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'))).absolutePath());
     const QString folder =
         QDir::cleanPath(QDir::isAbsolutePath(slashed) ? slashed : cleanRoot + QLatin1Char('/') + slashed);
     if (!within(folder, cleanRoot))

@@ -603,6 +603,9 @@ private slots:
         QCOMPARE(admin->call("getAttachList", {"folioman", other + "/7", ".pdf"}).toString(), QString("'c.pdf'"));
         QVERIFY(failureOf(*admin, "getAttachList", {"folioman", win::statePath(QStringLiteral("attachment/case/1")), ".jpg"})
                     .contains("不在附件目录"));
+        // A root written with backslashes, as settings files carried over from Windows have it.
+        test::writeStateFile("folioman.ini", ("[系统]\n附件=" + QString(other).replace('/', '\\') + "\\\n").toUtf8());
+        QCOMPARE(admin->call("getAttachList", {"folioman", other + "/7", ".pdf"}).toString(), QString("'c.pdf'"));
         QFile::remove(win::statePath(QStringLiteral("folioman.ini")));
     }
 };
