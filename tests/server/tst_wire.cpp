@@ -289,7 +289,7 @@ private slots:
                 called.insert(c.method);
         }
         // A method added to the data module must be added here too.
-        for (const QString &name : com::invokableMethodNames(&TDM::staticMetaObject))
+        for (const QString &name : com::invokableMethodNames(&server::TDM::staticMetaObject))
             QVERIFY2(called.contains(name), qPrintable(name + " is not called over the wire"));
 
         const QList<QJsonObject> replies = runOutsideClient(lines);
