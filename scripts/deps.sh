@@ -15,6 +15,8 @@ PACKAGES=(
   # crypto, hashing, formats
   libssl-dev libcrypt-dev libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev libzint-dev
   qtkeychain-qt6-dev zlib1g-dev
+  # an independent CBOR decoder for the wire tests
+  python3 python3-cbor2
   # benchmarks
   libbenchmark-dev
   # fonts and a display for screenshots
