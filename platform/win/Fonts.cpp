@@ -1,10 +1,10 @@
-#include "KitFont.h"
+#include "Fonts.h"
 
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
 
-namespace folioman::kit {
+namespace folioman::win {
 
 namespace {
 
@@ -12,6 +12,13 @@ const QStringList &candidatesFor(const QString &family)
 {
     static const QStringList serifCjk{QStringLiteral("Noto Serif CJK SC"),
                                       QStringLiteral("Noto Sans CJK SC")};
+    // Brush and imitation-Song faces: the closest installed shapes first.
+    static const QStringList kaiCjk{QStringLiteral("AR PL UKai CN"),
+                                    QStringLiteral("Noto Serif CJK SC"),
+                                    QStringLiteral("Noto Sans CJK SC")};
+    static const QStringList fangCjk{QStringLiteral("AR PL UMing CN"),
+                                     QStringLiteral("Noto Serif CJK SC"),
+                                     QStringLiteral("Noto Sans CJK SC")};
     static const QStringList sansCjk{QStringLiteral("Noto Sans CJK SC")};
     static const QStringList latinSans{QStringLiteral("DejaVu Sans"),
                                        QStringLiteral("Noto Sans CJK SC")};
@@ -22,8 +29,10 @@ const QStringList &candidatesFor(const QString &family)
         {QStringLiteral("新宋体"), &sansCjk},        {QStringLiteral("nsimsun"), &sansCjk},
         {QStringLiteral("黑体"), &sansCjk},          {QStringLiteral("simhei"), &sansCjk},
         {QStringLiteral("微软雅黑"), &sansCjk},      {QStringLiteral("microsoft yahei"), &sansCjk},
-        {QStringLiteral("楷体"), &serifCjk},         {QStringLiteral("楷体_gb2312"), &serifCjk},
-        {QStringLiteral("仿宋"), &serifCjk},         {QStringLiteral("仿宋_gb2312"), &serifCjk},
+        {QStringLiteral("楷体"), &kaiCjk},           {QStringLiteral("楷体_gb2312"), &kaiCjk},
+        {QStringLiteral("kaiti"), &kaiCjk},          {QStringLiteral("仿宋"), &fangCjk},
+        {QStringLiteral("仿宋_gb2312"), &fangCjk},   {QStringLiteral("fangsong"), &fangCjk},
+        {QStringLiteral("隶书"), &serifCjk},         {QStringLiteral("幼圆"), &sansCjk},
         {QStringLiteral("tahoma"), &latinSans},      {QStringLiteral("verdana"), &latinSans},
         {QStringLiteral("arial"), &latinSans},       {QStringLiteral("ms sans serif"), &latinSans},
         {QStringLiteral("ms shell dlg"), &latinSans}, {QStringLiteral("ms shell dlg 2"), &latinSans},
@@ -61,4 +70,4 @@ QFont pointFont(const QString &family, int points, bool bold)
     return font;
 }
 
-} // namespace folioman::kit
+} // namespace folioman::win
