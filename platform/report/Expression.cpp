@@ -560,7 +560,7 @@ public:
             {QStringLiteral("FORMATDATETIME"), s, QStringLiteral("FORMATDATETIME(<Format>,<Date>)|按格式显示日期时间.")},
             {QStringLiteral("INT"), m, QStringLiteral("INT(<Number>)|整数部分.")},
             {QStringLiteral("FRAC"), m, QStringLiteral("FRAC(<Number>)|小数部分.")},
-            {QStringLiteral("ROUND"), m, QStringLiteral("ROUND(<Number>)|四舍五入到整数.")},
+            {QStringLiteral("ROUND"), m, QStringLiteral("ROUND(<Number>)|舍入到整数, 两数正中时取偶数.")},
             {QStringLiteral("DATE"), d, QStringLiteral("DATE|今天的日期.")},
             {QStringLiteral("TIME"), d, QStringLiteral("TIME|现在的时间.")},
             {QStringLiteral("SUM"), a, QStringLiteral("SUM(<Expression>)|带区范围内各记录之和.")},
@@ -617,7 +617,7 @@ public:
             r = x - std::trunc(x);
         } else if (name == QLatin1String("ROUND")) {
             need(1);
-            r = qint64(std::llround(args.number(0)));
+            r = qint64(std::nearbyint(args.number(0))); // halves to the even neighbour
         } else if (name == QLatin1String("DATE")) {
             need(0);
             r = QDate::currentDate();

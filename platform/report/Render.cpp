@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <zint.h>
 
@@ -28,12 +29,48 @@ namespace {
 constexpr double kScale = 10;
 constexpr double kUnitsPerPoint = 25.4 / 72.0 * 18.0 / 5.0;
 
-int textFlags(const PreparedItem &it)
+// Text is laid out by the same code when the band is measured and when the page is drawn,
+// with design metrics, so that a wrapped memo needs on paper what it was given in the band.
+double layoutText(QTextLayout &layout, double width, bool wordWrap, int hAlign)
 {
-    int f = it.hAlign | it.vAlign;
-    if (it.wordWrap)
-        f |= Qt::TextWordWrap;
-    return f;
+    QTextOption option{Qt::Alignment(hAlign)};
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+QString layoutString(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
+
+void drawText(QPainter &p, const PreparedItem &it, const QRectF &r)
+{
+    const double pad = kTextPadding * kScale;
+    const QRectF inner = r.adjusted(pad, pad / 2, -pad, 0);
+    QTextLayout layout(layoutString(it.text), font(it.font, kScale));
+    const double h = layoutText(layout, qMax(1.0, inner.width()), it.wordWrap, it.hAlign);
+    double top = inner.top();
+    if (it.vAlign & Qt::AlignBottom)
+        top = inner.bottom() - h;
+    else if (it.vAlign & Qt::AlignVCenter)
+        top = inner.top() + (inner.height() - h) / 2;
+    p.setPen(it.font.color);
+    layout.draw(&p, QPointF(inner.left(), top));
 }
 
 QString familyFor(const QString &family)
@@ -42,7 +79,7 @@ QString familyFor(const QString &family)
     auto i = cache.constFind(family);
     if (i != cache.constEnd())
         return *i;
-    const QString installed = win::substituteFamily(family);
+    const QString installed = win::substituteFamily(family, win::FontUse::Print);
     cache.insert(family, installed);
     return installed;
 }
@@ -142,12 +179,8 @@ void drawItem(QPainter &p, const PreparedItem &it)
         p.fillRect(r, it.fill);
     switch (it.type) {
     case ViewType::Text: {
-        if (!it.text.isEmpty()) {
-            p.setFont(font(it.font, kScale));
-            p.setPen(it.font.color);
-            const double pad = kTextPadding * kScale;
-            p.drawText(r.adjusted(pad, pad / 2, -pad, 0), textFlags(it), it.text);
-        }
+        if (!it.text.isEmpty())
+            drawText(p, it, r);
         drawFrame(p, it, r);
         break;
     }
@@ -223,12 +256,9 @@ QFont font(const FontSpec &spec, double scale)
 
 double textHeight(const QString &text, const FontSpec &spec, double width, bool wordWrap)
 {
-    const QFontMetricsF fm(font(spec, kScale));
-    const double inner = qMax(1.0, (width - 2 * kTextPadding) * kScale);
-    const QRectF box = fm.boundingRect(QRectF(0, 0, inner, 1e9),
-                                       Qt::AlignLeft | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0),
-                                       text.isEmpty() ? QStringLiteral(" ") : text);
-    return box.height() / kScale + 1.5 * kTextPadding;
+    QTextLayout layout(layoutString(text.isEmpty() ? QStringLiteral(" ") : text), font(spec, kScale));
+    const double h = layoutText(layout, qMax(1.0, (width - 2 * kTextPadding) * kScale), wordWrap, Qt::AlignLeft);
+    return h / kScale + 1.5 * kTextPadding;
 }
 
 void page(QPainter &p, const PreparedPage &pg, const QRectF &target)

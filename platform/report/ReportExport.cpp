@@ -116,11 +116,15 @@ QByteArray toText(const QList<PreparedPage> &pages)
     for (int n = 0; n < pages.size(); ++n) {
         if (n > 0)
             out += "\f" + kCrLf;
-        for (const auto &line : textLines(pages[n])) {
+        const auto lines = textLines(pages[n]);
+        double left = 1e300; // the page's leftmost text starts the line
+        for (const auto &line : lines)
+            left = qMin(left, line.first()->rect.left());
+        for (const auto &line : lines) {
             QString text;
             int width = 0; // in display columns: a Chinese character takes two
             for (const PreparedItem *it : line) {
-                const int column = int(std::lround(it->rect.left() / kUnitsPerTextColumn));
+                const int column = int(std::lround((it->rect.left() - left) / kUnitsPerTextColumn));
                 const int pad = qMax(width == 0 ? 0 : 1, column - width);
                 text += QString(pad, QLatin1Char(' '));
                 width += pad;

@@ -7,8 +7,12 @@
 
 namespace folioman::win {
 
+// Screen: the kit's windows. Print: report pages, which also end up in PDF files and need
+// faces whose text survives there (see Fonts.cpp).
+enum class FontUse { Screen, Print };
+
 // The installed family that stands in for the given one; the family itself when installed.
-QString substituteFamily(const QString &family);
+QString substituteFamily(const QString &family, FontUse use = FontUse::Screen);
 
 // A font by family and character height in pixels (the "-16" of a font description).
 QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
