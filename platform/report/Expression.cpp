@@ -744,9 +744,9 @@ bool valueToBool(const QVariant &v)
     if (isNumeric(v))
         return v.toDouble() != 0;
     const QString t = valueToText(v).trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("是"))
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("是"))
         return true;
-    if (t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("否"))
+    if (t.isEmpty() || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("否"))
         return false;
     return valueToNumber(v) != 0;
 }

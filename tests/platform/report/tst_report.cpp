@@ -237,6 +237,7 @@ private slots:
         QTest::newRow("number text vs number") << "'10' = 10" << "True";
         QTest::newRow("and or not") << "not (1 = 2) and ((1 = 1) or (1 = 2))" << "True";
         QTest::newRow("if true") << "IF([n] = 42, 'yes', 'no')" << "yes";
+        QTest::newRow("if on 是") << "IF('是', 'y', 'n') + IF('否', 'y', 'n')" << "yn";
         QTest::newRow("if lazy") << "IF(1 = 1, 'ok', [nosuchname])" << "ok";
         QTest::newRow("bracketed name") << "[corpname]" << "某某档案馆";
         QTest::newRow("bare name") << "corpname" << "某某档案馆";
