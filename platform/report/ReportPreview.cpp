@@ -90,6 +90,8 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     m_scroll->setWidget(m_canvas);
     layout->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncCurrentFromScroll(); });
+    // page width and whole page follow the viewport, which gets its size after this widget's
+    m_scroll->viewport()->installEventFilter(this);
 
     m_zoomMenu = new QMenu(this);
     m_zoomMenu->setObjectName(QStringLiteral("zoomMenu"));
@@ -185,13 +187,15 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *event)
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (m_mode != ZoomMode::Percent) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const QSize before = m_canvas->size();
         relayout();
-        showPage(m_current);
+        if (m_mode != ZoomMode::Percent || m_canvas->size() != before)
+            showPage(m_current);
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportPreview::relayout()
