@@ -73,13 +73,13 @@ void drawText(QPainter &p, const PreparedItem &it, const QRectF &r)
     layout.draw(&p, QPointF(inner.left(), top));
 }
 
-QString familyFor(const QString &family)
+QStringList familiesFor(const QString &family)
 {
-    static QHash<QString, QString> cache; // the font database is slow to ask
+    static QHash<QString, QStringList> cache; // the font database is slow to ask
     auto i = cache.constFind(family);
     if (i != cache.constEnd())
         return *i;
-    const QString installed = win::substituteFamily(family, win::FontUse::Print);
+    const QStringList installed = win::fontFamilies(family, win::FontUse::Print);
     cache.insert(family, installed);
     return installed;
 }
@@ -245,7 +245,8 @@ void drawItem(QPainter &p, const PreparedItem &it)
 
 QFont font(const FontSpec &spec, double scale)
 {
-    QFont f(familyFor(spec.family));
+    QFont f;
+    f.setFamilies(familiesFor(spec.family));
     f.setPixelSize(qMax(1, int(std::lround(spec.size * kUnitsPerPoint * scale))));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);

@@ -81,9 +81,25 @@ QString substituteFamily(const QString &family, FontUse use)
     return family;
 }
 
+QStringList fontFamilies(const QString &family, FontUse use)
+{
+    // Characters the face lacks (Chinese in a Latin face) come from a face named here, not
+    // from whatever the system's font configuration prefers, so text looks the same on every
+    // machine whatever other Chinese fonts are installed.
+    static const QStringList screenFallback{QStringLiteral("Noto Sans CJK SC")};
+    static const QStringList printFallback{QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC")};
+    QStringList families{substituteFamily(family, use)};
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &f : use == FontUse::Print ? printFallback : screenFallback)
+        if (!families.contains(f, Qt::CaseInsensitive) && installed.contains(f, Qt::CaseInsensitive))
+            families.append(f);
+    return families;
+}
+
 QFont pixelFont(const QString &family, int pixelHeight, bool bold)
 {
-    QFont font(substituteFamily(family));
+    QFont font;
+    font.setFamilies(fontFamilies(family));
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -91,7 +107,8 @@ QFont pixelFont(const QString &family, int pixelHeight, bool bold)
 
 QFont pointFont(const QString &family, int points, bool bold)
 {
-    QFont font(substituteFamily(family));
+    QFont font;
+    font.setFamilies(fontFamilies(family));
     font.setPointSize(points);
     font.setBold(bold);
     return font;

@@ -4,6 +4,7 @@
 // the report engine's pages must agree on what a template's 宋体 looks like.
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace folioman::win {
 
@@ -13,6 +14,9 @@ enum class FontUse { Screen, Print };
 
 // The installed family that stands in for the given one; the family itself when installed.
 QString substituteFamily(const QString &family, FontUse use = FontUse::Screen);
+
+// The installed family first, then the faces that supply the characters it lacks.
+QStringList fontFamilies(const QString &family, FontUse use = FontUse::Screen);
 
 // A font by family and character height in pixels (the "-16" of a font description).
 QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
