@@ -1,8 +1,11 @@
 #include "ReportPreview.h"
 
+#include "Dialogs.h"
+#include "Error.h"
 #include "ReportExport.h"
 
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -78,6 +81,14 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     button(QStringLiteral("nextPage"), QStringLiteral("▶"), QStringLiteral("下一页"), [this] { nextPage(); });
     button(QStringLiteral("lastPage"), QStringLiteral("▶|"), QStringLiteral("最后一页"), [this] { lastPage(); });
     auto *zoom = button(QStringLiteral("zoom"), QStringLiteral("显示比例"), QStringLiteral("显示比例"), [] {});
+    button(QStringLiteral("print"), QStringLiteral("打印"), QStringLiteral("打印"), [this] { print(); });
+    button(QStringLiteral("export"), QStringLiteral("导出"), QStringLiteral("导出为 PDF、CSV 或文本文件"), [this] {
+        try {
+            exportPages();
+        } catch (const Error &e) {
+            win::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("导出"), e.text());
+        }
+    });
     nav->addStretch();
     layout->addWidget(m_navigation);
 
@@ -165,6 +176,25 @@ bool ReportPreview::print(QPrinter &printer)
 {
     printer.setFromTo(m_current, m_current);
     return printWithDialog(this, m_pages, printer, defaultCopies);
+}
+
+bool ReportPreview::exportPages()
+{
+    if (m_pages.isEmpty())
+        return false;
+    const QString pdf = QStringLiteral("PDF 文件 (*.pdf)"), csv = QStringLiteral("CSV 文件 (*.csv)"),
+                  text = QStringLiteral("文本文件 (*.txt)");
+    const QString name = win::GetSaveFileName(this, QStringLiteral("导出"), {}, QStringList{pdf, csv, text}.join(QStringLiteral(";;")));
+    if (name.isEmpty())
+        return false;
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        exportCsv(m_pages, name);
+    else if (suffix == QLatin1String("txt"))
+        exportText(m_pages, name);
+    else
+        exportPdf(m_pages, suffix == QLatin1String("pdf") ? name : name + QStringLiteral(".pdf"), title);
+    return true;
 }
 
 QRect ReportPreview::pageRect(int page) const

@@ -50,6 +50,11 @@ public:
     bool print(QPrinter &printer); // the dialog on a printer of the caller's (PDF in tests)
     int defaultCopies = 1;
 
+    // The save command: asks for a file name (PDF, CSV with ";" or text, by its filter or
+    // extension) and writes the pages. False when cancelled; errors throw folioman::Error.
+    bool exportPages();
+    QString title; // the PDF's title
+
     // What the preview shows, for tests: the page at its position on screen.
     QRect pageRect(int page) const; // in the coordinates of the preview widget
 

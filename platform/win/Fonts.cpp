@@ -43,13 +43,13 @@ const QStringList &candidatesFor(const QString &family)
 
 // Print faces: TrueType outlines first. Text drawn into a PDF with the CFF-outline CJK faces
 // loses its characters for search and copy (digits and hyphens vanish, 目 reads as the radical
-// ⽬), so printed pages prefer the TrueType Ming, Kai and Hei faces and fall back to the
-// screen table.
+// ⽬), so printed pages prefer the TrueType Ming and Kai faces and fall back to the
+// screen table. 黑体 keeps the screen face: the Hei packages' rules would make them the
+// fallback of every family on the machine.
 const QStringList &printCandidatesFor(const QString &family)
 {
     static const QStringList ming{QStringLiteral("AR PL UMing CN")};
     static const QStringList kai{QStringLiteral("AR PL UKai CN")};
-    static const QStringList hei{QStringLiteral("WenQuanYi Zen Hei")};
     static const QStringList none;
     static const QHash<QString, const QStringList *> table{
         {QStringLiteral("宋体"), &ming},        {QStringLiteral("simsun"), &ming},
@@ -57,9 +57,7 @@ const QStringList &printCandidatesFor(const QString &family)
         {QStringLiteral("仿宋"), &ming},        {QStringLiteral("仿宋_gb2312"), &ming},
         {QStringLiteral("fangsong"), &ming},    {QStringLiteral("隶书"), &ming},
         {QStringLiteral("楷体"), &kai},         {QStringLiteral("楷体_gb2312"), &kai},
-        {QStringLiteral("kaiti"), &kai},        {QStringLiteral("黑体"), &hei},
-        {QStringLiteral("simhei"), &hei},       {QStringLiteral("微软雅黑"), &hei},
-        {QStringLiteral("microsoft yahei"), &hei}, {QStringLiteral("幼圆"), &hei},
+        {QStringLiteral("kaiti"), &kai},
     };
     return *table.value(family.toLower(), &none);
 }

@@ -686,6 +686,20 @@ private slots:
             preview.grab().save(keep + QStringLiteral("-preview.png"));
         }
 
+        // the save command writes what the file name asks for
+        QTemporaryDir out;
+        win::dialogs::clear();
+        win::dialogs::setNextFileName(out.filePath(QStringLiteral("list.csv")));
+        win::dialogs::setNextFileName(out.filePath(QStringLiteral("list")));
+        win::dialogs::setNextFileName(QString());
+        preview.findChild<QToolButton *>(QStringLiteral("export"))->click();
+        QCOMPARE(test::readFile(out.filePath(QStringLiteral("list.csv"))), toCsv(pages));
+        QVERIFY(preview.exportPages());
+        QVERIFY(run(QStringLiteral("pdfinfo"), {out.filePath(QStringLiteral("list.pdf"))}).contains(QStringLiteral("Pages:")));
+        QVERIFY(!preview.exportPages()); // cancelled
+        QCOMPARE(win::dialogs::shown().size(), 3);
+        QVERIFY(win::dialogs::shown().first().filter.contains(QStringLiteral("*.csv")));
+
         // printing: the print dialog through the seam, then the pages on the printer
         QTemporaryDir dir;
         QPrinter printer;
