@@ -37,7 +37,7 @@ bool isNameChar(QChar c)
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_s(text) {}
+    explicit Parser(const QString &text, int depth = 0) : m_s(text), m_depth(depth) {}
 
     NodePtr parse()
     {
@@ -240,7 +240,7 @@ private:
                 n->name.remove(QLatin1Char('"'));
                 return n;
             }
-            return Parser(inner).parse();
+            return Parser(inner, m_depth).parse();
         }
         if (isNameStart(c)) {
             const int start = m_i;

@@ -187,6 +187,7 @@ private:
         m_pages.append(std::move(p));
         m_y = m_area.top();
         m_column = 0;
+        m_pageRows = {-1, -1};
         m_inPageFrame = true;
         if (m_pages.size() == m_firstPageOfSection + 1 && !m_titleDone) {
             m_titleDone = true;
@@ -217,22 +218,33 @@ private:
         m_columnTop = bottom;
     }
 
+    // The records whose data bands stand on the current page: what the page and column
+    // footers add up.
+    std::pair<int, int> pageRows() const
+    {
+        return m_pageRows.first < 0 ? std::pair<int, int>{0, 0} : m_pageRows;
+    }
+
     void finishPage()
     {
         m_inPageFrame = true;
+        const int savedRow = m_row;
+        if (m_pageRows.first >= 0)
+            m_row = m_pageRows.second - 1; // the footers see the page's last record
         if (const Band *c = m_page->band(BandType::ColumnFooter)) {
             const double y = m_y;
             for (int i = 0; i < qMax(1, m_page->columns); ++i) {
                 m_column = i;
                 m_y = y;
-                printBand(*c, m_allRows);
+                printBand(*c, pageRows());
             }
         }
         if (const Band *f = m_page->band(BandType::PageFooter); f && f->visible) {
             m_y = m_area.bottom() - f->height;
             m_column = 0;
-            printBand(*f, m_allRows);
+            printBand(*f, pageRows());
         }
+        m_row = savedRow;
         m_inPageFrame = false;
     }
 
@@ -322,6 +334,11 @@ private:
             page.items.append(std::move(it));
         }
         m_y += height;
+        if (band.type == BandType::MasterData) {
+            if (m_pageRows.first < 0)
+                m_pageRows.first = m_row;
+            m_pageRows.second = m_row + 1;
+        }
         if (band.newPageAfter && !m_inPageFrame)
             m_pendingBreak = true;
         if (const Band *child = m_page->bandByName(band.child); child && child != &band
@@ -467,6 +484,7 @@ private:
     int m_childDepth = 0;
     int m_variableDepth = 0;
     std::pair<int, int> m_allRows{0, 0};
+    std::pair<int, int> m_pageRows{-1, -1};
     std::optional<std::pair<int, int>> m_range;
 };
 

@@ -287,6 +287,8 @@ private slots:
         QTest::newRow("wrong arity") << "Copy('a')" << "3 个参数";
         QTest::newRow("aggregate outside band") << "Sum(1)" << "SUM";
         QTest::newRow("removed library") << "Twice('a')" << "TWICE";
+        QTest::newRow("nesting too deep") << QString(300, QLatin1Char('[')) + "1" + QString(300, QLatin1Char(']')) << "嵌套过深";
+        QTest::newRow("parentheses too deep") << QString(300, QLatin1Char('(')) + "1" + QString(300, QLatin1Char(')')) << "嵌套过深";
     }
     void expressionErrors()
     {
@@ -482,6 +484,27 @@ private slots:
             if (it.text.startsWith(QStringLiteral("A-")) && it.rect.left() >= page.marginLeft + colW + 20 - 1e-6)
                 secondColumn = true;
         QVERIFY(secondColumn);
+    }
+
+    void pageFooterCountsTheRecordsOfItsPage()
+    {
+        data::TClientDataSet ds;
+        Report r = test::recordListTemplate();
+        View count = test::textView(QStringLiteral("本页 [COUNT()] 件，末条 [ArchiveNo]"), QRectF(0, 4, 200, 26));
+        r.pages[0].bands[4].views << count;
+        const QList<PreparedPage> pages = prepareFixture(ds, 1000, r);
+        int total = 0;
+        for (const PreparedPage &p : pages) {
+            QStringList numbers;
+            for (const QString &t : pageTexts(p))
+                if (t.startsWith(QStringLiteral("A-")))
+                    numbers << t;
+            QVERIFY(!numbers.isEmpty());
+            QVERIFY2(pageTexts(p).contains(QStringLiteral("本页 %1 件，末条 %2").arg(numbers.size()).arg(numbers.last())),
+                     qPrintable(pageTexts(p).join('|')));
+            total += int(numbers.size());
+        }
+        QCOMPARE(total, 1000);
     }
 
     void variablesEvaluateAsExpressionsAndCannotLoop()
