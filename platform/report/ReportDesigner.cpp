@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -280,6 +282,7 @@ ReportDesigner::ReportDesigner(Report report, data::TClientDataSet *dataSet, con
         m_canvas->relayout();
     });
     bar->addWidget(m_pages);
+    tool("addPage", QStringLiteral("新页"), [this] { addPage(); });
     m_bandType = new QComboBox(this);
     m_bandType->setObjectName(QStringLiteral("bandType"));
     for (int t = 0; t <= int(BandType::Child); ++t)
@@ -529,12 +532,35 @@ void ReportDesigner::addView(ViewType type)
         v.frame.lines = Frame::Top;
     if (type == ViewType::BarCode)
         v.rect.setSize(QSizeF(160, qMax(kGrid, b.height)));
+    if (type == ViewType::Picture) {
+        const QString file = win::GetOpenFileName(this, QStringLiteral("图片"), {},
+                                                  QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+        if (file.isEmpty())
+            return;
+        QFile f(file);
+        QImage probe;
+        if (f.open(QIODevice::ReadOnly) && f.size() <= 8 * 1024 * 1024) // the template's bound
+            v.picture = f.readAll();
+        if (v.picture.isEmpty() || !probe.loadFromData(v.picture)) {
+            win::ShowMessageBox(this, QMessageBox::Warning, windowTitle(), QStringLiteral("无法读取图片 %1").arg(file));
+            return;
+        }
+        v.rect.setSize(QSizeF(qMin(200, probe.width()), qMin(qMax(kGrid, b.height), double(probe.height()))));
+    }
     if (type == ViewType::Chart) {
         v.rect.setSize(QSizeF(240, qMax(kGrid, b.height)));
         v.text = QStringLiteral("0");
     }
     b.views.append(v);
     select(m_band, int(b.views.size()) - 1);
+    modified();
+}
+
+void ReportDesigner::addPage()
+{
+    m_report.pages.append(Page{});
+    m_pages->addItem(QStringLiteral("第 %1 页").arg(m_report.pages.size()));
+    m_pages->setCurrentIndex(int(m_report.pages.size()) - 1);
     modified();
 }
 

@@ -46,7 +46,8 @@ public:
     static constexpr double kGrid = 4;  // layout units
     QPoint canvasPoint(int band, QPointF unitsInBand) const; // for tests and the canvas
 
-    void addView(ViewType type);
+    void addPage();
+    void addView(ViewType type); // a picture asks for its file first
     void addBand(BandType type);
     void deleteSelection();
     void editText();       // the text editor on the selected text view

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -179,6 +180,35 @@ private slots:
         QCOMPARE(r.variable(QStringLiteral("排序字段")), QStringLiteral("'ArchiveNo'"));
         QVERIFY(!r.hasVariable(QStringLiteral("ReportName")));
         QVERIFY(r.variables.first().isCategory());
+    }
+
+    void pagesAndPicturesAreAdded()
+    {
+        ReportDesigner d(Report::blank(), nullptr, QStringLiteral("x"));
+        click(d, "addPage");
+        QCOMPARE(d.report().pages.size(), 2);
+        QCOMPARE(d.pageIndex(), 1);
+        QCOMPARE(child<QComboBox>(d, "pages")->count(), 2);
+
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        const QString png = test::stateDir() + QStringLiteral("/logo.png");
+        QVERIFY(img.save(png));
+        const QString junk = test::writeStateFile(QStringLiteral("junk.png"), "not a picture");
+        win::dialogs::setNextFileName(png);
+        win::dialogs::setNextFileName(junk);
+        win::dialogs::setNextAnswer(QMessageBox::Ok);
+        win::dialogs::setNextFileName(QString());
+        click(d, "addPicture");
+        click(d, "addPicture");
+        click(d, "addPicture");
+        const Page &p = d.report().pages[1];
+        QCOMPARE(p.bands.size(), 1);
+        QCOMPARE(p.bands[0].views.size(), 1); // the junk and the cancelled one add nothing
+        QImage back;
+        QVERIFY(back.loadFromData(p.bands[0].views[0].picture));
+        QCOMPARE(back.size(), QSize(30, 20));
+        QCOMPARE(win::dialogs::shown()[2].kind, win::dialogs::Shown::MessageBox);
     }
 
     void saveDoesNothingWhenNotAllowed()
