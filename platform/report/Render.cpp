@@ -90,7 +90,13 @@ void drawFrame(QPainter &p, const PreparedItem &it, const QRectF &r)
         return;
     QPen pen(it.frame.color, qMax(0.0, it.frame.width) * kScale);
     pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
+    if (it.frame.lines == Frame::All) { // one path instead of four lines
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        return;
+    }
     if ((it.frame.lines & Frame::Left))
         p.drawLine(r.topLeft(), r.bottomLeft());
     if ((it.frame.lines & Frame::Top))
