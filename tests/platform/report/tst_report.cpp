@@ -119,7 +119,7 @@ private slots:
     {
         Report r = test::recordListTemplate();
         r.created = QDateTime(QDate(2024, 3, 1), QTime(8, 30, 15, 250));
-        r.comment = QStringLiteral("注释 <含> \"引号\" & 'apostrophe'\n第二行");
+        r.comment = QStringLiteral("注释 <含> \"引号\" & 'apostrophe'\n第二行\t制表\r\n  前导空格 ");
         View pic;
         pic.type = ViewType::Picture;
         QImage img(4, 3, QImage::Format_ARGB32);
@@ -134,6 +134,17 @@ private slots:
         const QByteArray saved = toXml(r);
         const Report back = fromXml(saved);
         QVERIFY(back == r);
+        QCOMPARE(toXml(back), saved);
+    }
+
+    // A pasted control character must not make the stored template unreadable.
+    void charactersXmlCannotHoldDoNotBreakTheTemplate()
+    {
+        Report r = Report::blank();
+        r.name = QStringLiteral("a\x01" "b\x1F" "c") + QChar(0xFFFE);
+        const QByteArray saved = toXml(r);
+        const Report back = fromXml(saved);
+        QCOMPARE(back.name, QStringLiteral("abc"));
         QCOMPARE(toXml(back), saved);
     }
 
