@@ -19,6 +19,9 @@
 #include <cstring>
 #include <limits>
 
+namespace folioman::server {
+using namespace folioman::kit;
+
 using folioman::Error;
 using folioman::data::ChangeKind;
 using folioman::data::DataPacket;
@@ -40,33 +43,7 @@ int clampToInt(qint64 n)
     return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void putText(QByteArray &rec, int offset, const QString &text)
-{
-    const QByteArray gbk = folioman::win::gbkLeft(text, TUserRec::TextBytes);
-    rec[offset] = char(gbk.size());
-    std::memcpy(rec.data() + offset + 1, gbk.constData(), size_t(gbk.size()));
-}
-
-void putInt(QByteArray &rec, int offset, qint32 value)
-{
-    qToLittleEndian(value, rec.data() + offset);
-}
-
 } // namespace
-
-QByteArray TUserRec::pack() const
-{
-    QByteArray rec(Size, '\0');
-    putText(rec, 0, account);
-    putText(rec, 21, user_name);
-    // 42: the password field stays empty: no stored password ever leaves the server.
-    putText(rec, 63, user_oper);
-    putInt(rec, 84, row_id);
-    putInt(rec, 88, user_able);
-    putInt(rec, 92, user_able2);
-    putInt(rec, 96, user_able3);
-    return rec;
-}
 
 struct TDM::Account
 {
@@ -327,7 +304,7 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
     }
     if (!found)
         throw Error(InvalidLogon);
-    TUserRec rec;
+    folioman::kit::TUserRec rec; // the password field stays empty: none ever leaves the server
     rec.account = account.name;
     rec.user_name = account.name;
     rec.user_oper = account.oper;
@@ -458,8 +435,6 @@ QVariant TDM::AS_GetParams(const QString &ProviderName, QVariant &)
 }
 
 // ---- attachment listing ------------------------------------------------------------------
-
-namespace folioman::server {
 
 QString ExtractExtNoDot(const QString &name)
 {

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 namespace folioman::server {
+using namespace folioman::kit;
 
 namespace {
 

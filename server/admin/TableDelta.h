@@ -6,9 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::admin {
 

@@ -2,9 +2,7 @@
 // The folioman database: installing it into an empty server and starting the server with it.
 #include <QString>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::db {
 

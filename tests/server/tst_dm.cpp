@@ -31,6 +31,9 @@
 #include <memory>
 #include <vector>
 
+using namespace folioman::kit;
+using namespace folioman::server;
+
 using namespace folioman;
 using folioman::com::RpcConnection;
 using folioman::data::ChangeKind;

@@ -25,6 +25,7 @@ using data::DataPacket;
 using data::Delta;
 using data::DeltaChange;
 using mysql::RecordWriter;
+using server::TDM;
 
 namespace {
 
