@@ -497,6 +497,57 @@ private slots:
         QVERIFY(secondColumn);
     }
 
+    void titleChildAndColumnBandsPrintWhereTheyBelong()
+    {
+        data::TClientDataSet ds;
+        Report r = test::recordListTemplate();
+        Page &page = r.pages[0];
+        Band title;
+        title.type = BandType::ReportTitle;
+        title.views << test::textView(QStringLiteral("目录标题"), QRectF(0, 0, 200, 30));
+        Band child;
+        child.type = BandType::Child;
+        child.name = QStringLiteral("Note");
+        child.height = 20;
+        child.views << test::textView(QStringLiteral("附注 [ArchiveNo]"), QRectF(0, 0, 200, 20));
+        Band columnFooter;
+        columnFooter.type = BandType::ColumnFooter;
+        columnFooter.height = 20;
+        columnFooter.views << test::textView(QStringLiteral("栏脚"), QRectF(0, 0, 100, 20));
+        page.bands[2].child = QStringLiteral("Note");
+        page.bands << title << child << columnFooter;
+        const QList<PreparedPage> pages = prepareFixture(ds, 60, r);
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(pageTexts(pages[0]).count(QStringLiteral("目录标题")), 1);
+        for (int i = 1; i < pages.size(); ++i)
+            QVERIFY(!pageTexts(pages[i]).contains(QStringLiteral("目录标题")));
+        // the title comes before the page header on the first page
+        QVERIFY(findText(pages[0], QStringLiteral("目录标题"))->rect.top()
+                < findText(pages[0], QStringLiteral("某某市档案馆 案卷目录"))->rect.top());
+        QStringList all;
+        for (const PreparedPage &p : pages) {
+            all += pageTexts(p);
+            const PreparedItem *foot = findText(p, QStringLiteral("栏脚"));
+            QVERIFY(foot);
+            // right after the page's records, above the page footer
+            const PreparedItem *pageFoot =
+                findText(p, QStringLiteral("第 %1 页 共 %2 页").arg(&p - pages.data() + 1).arg(pages.size()));
+            QVERIFY(pageFoot);
+            QVERIFY(foot->rect.bottom() <= pageFoot->rect.top());
+            for (const PreparedItem &it : p.items)
+                if (it.text.startsWith(QStringLiteral("A-")))
+                    QVERIFY(it.rect.bottom() <= foot->rect.top() + 1e-6);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const QString note = QStringLiteral("附注 ") + test::fixtureArchiveNo(i);
+            QCOMPARE(all.count(note), 1);
+        }
+        // the child follows its record directly
+        const PreparedItem *no = findText(pages[0], test::fixtureArchiveNo(0));
+        const PreparedItem *note = findText(pages[0], QStringLiteral("附注 ") + test::fixtureArchiveNo(0));
+        QCOMPARE(note->rect.top(), no->rect.top() + 26);
+    }
+
     void pageFooterCountsTheRecordsOfItsPage()
     {
         data::TClientDataSet ds;
