@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "Registry.h"
 #include "Shell.h"
+#include "ShellRecorder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -12,17 +13,6 @@
 using namespace folioman::win;
 
 namespace {
-
-class Recorder : public ShellRunner
-{
-public:
-    QList<ShellCommand> commands;
-    bool run(const ShellCommand &command) override
-    {
-        commands.append(command);
-        return true;
-    }
-};
 
 void associate(const QString &ext, const QString &progId, const QString &command)
 {
@@ -49,7 +39,7 @@ template <typename F> bool throwsError(F f)
 class TestShell : public QObject
 {
     Q_OBJECT
-    Recorder recorder;
+    folioman::test::ShellRecorder recorder;
 
 private slots:
     void init()
