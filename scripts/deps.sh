@@ -20,7 +20,7 @@ PACKAGES=(
   # benchmarks
   libbenchmark-dev
   # fonts and a display for screenshots
-  fonts-noto-cjk xvfb xauth x11-apps imagemagick poppler-utils
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming xvfb xauth x11-apps imagemagick poppler-utils
 )
 
 missing=()
