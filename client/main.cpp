@@ -1,13 +1,13 @@
 // The archive client folioman.
 #include "ClientApplication.h"
+#include "ClientRoot.h"
 #include "Startup.h"
 #include "TimeZone.h"
-#include "UpdateSteps.h"
 
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
     folioman::client::TClientApplication app(argc, argv);
-    folioman::client::InstallUpdateSteps();
+    folioman::client::ComposeClient();
     return folioman::client::RunClient(app);
 }

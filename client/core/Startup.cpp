@@ -19,7 +19,12 @@ using namespace folioman::kit;
 
 namespace {
 
-UpdaterStep g_updater;
+// Built on first use, so that no static initialiser can run before it or reset it.
+UpdaterStep &installedUpdater()
+{
+    static UpdaterStep step;
+    return step;
+}
 folioman::win::SingleInstance *g_instance = nullptr;
 
 // A later start asks the first one to show itself; without a main window yet nothing moves.
@@ -43,14 +48,14 @@ folioman::win::SingleInstance *instanceGuard()
 
 UpdateAnswer RunUpdater(double currentVersion)
 {
-    if (g_updater)
-        return g_updater(currentVersion);
+    if (const UpdaterStep &step = installedUpdater())
+        return step(currentVersion);
     return UpdateAnswer{false, currentVersion};
 }
 
 void setUpdaterStep(UpdaterStep step)
 {
-    g_updater = std::move(step);
+    installedUpdater() = std::move(step);
 }
 
 bool PrepareClient()

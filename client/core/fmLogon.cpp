@@ -38,7 +38,12 @@ const QString KeyAccount = QStringLiteral("帐号");
 const QString KeyPassword = QStringLiteral("密码");
 const QString KeyRemember = QStringLiteral("记住");
 
-folioman::client::WatcherProbe g_watcherProbe;
+// Built on first use, so that no static initialiser can run before it or reset it.
+folioman::client::WatcherProbe &installedWatcherProbe()
+{
+    static folioman::client::WatcherProbe probe;
+    return probe;
+}
 
 bool settingsFileExists()
 {
@@ -49,12 +54,13 @@ bool settingsFileExists()
 
 void setShutdownWatcherProbe(WatcherProbe probe)
 {
-    g_watcherProbe = std::move(probe);
+    installedWatcherProbe() = std::move(probe);
 }
 
 bool ShutdownWatcherRunning()
 {
-    return g_watcherProbe ? g_watcherProbe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
+    const WatcherProbe &probe = installedWatcherProbe();
+    return probe ? probe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
 }
 
 QString RememberedPassword(const QString &account)
