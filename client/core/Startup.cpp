@@ -80,9 +80,9 @@ bool PrepareClient()
     SetBuiltInSettings();
     LoadSettingsFile();
     DeriveSkinColors();
-    const UpdateAnswer update = RunUpdater(CurrentVersion);
-    CurrentVersion = update.version;
-    folioman::win::TIniFile(SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), CurrentVersion);
+    const UpdateAnswer update = RunUpdater(Globals().CurrentVersion);
+    Globals().CurrentVersion = update.version;
+    folioman::win::TIniFile(Globals().SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), Globals().CurrentVersion);
     return !update.started;
 }
 

@@ -47,7 +47,7 @@ folioman::client::WatcherProbe &installedWatcherProbe()
 
 bool settingsFileExists()
 {
-    return QFileInfo::exists(SettingsFile);
+    return QFileInfo::exists(Globals().SettingsFile);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ QString RememberedPassword(const QString &account)
 {
     if (account.isEmpty())
         return QString();
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     PasswordVault &vault = passwordVault();
     // An older client kept the password scrambled beside the account: take it over once.
     QString old = ini.ReadString(SecAccounts, account, QString());
@@ -112,7 +112,7 @@ TfmLogon::TfmLogon(QWidget *parent)
     auto setUpEdit = [&](TButtonEdit *e, const QString &hint, const QString &picture) {
         e->setHint(hint);
         e->setFont(editFont);
-        e->setBorderColor(SkinDarkColor);
+        e->setBorderColor(Globals().SkinDarkColor);
         e->setAttribute(Qt::WA_OpaquePaintEvent, false);
         QPalette pal = e->palette();
         pal.setColor(QPalette::Base, folioman::kit::toQColor(clCream));
@@ -129,9 +129,9 @@ TfmLogon::TfmLogon(QWidget *parent)
     btLogin->setCaption(QStringLiteral("登 录"));
     btLogin->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 20));
     btLogin->setHotFontColor(clRed);
-    btLogin->setColor(SkinLightColor);
-    btLogin->setHotColor(SkinHotColor);
-    btLogin->setBorderColor(SkinColor);
+    btLogin->setColor(Globals().SkinLightColor);
+    btLogin->setHotColor(Globals().SkinHotColor);
+    btLogin->setBorderColor(Globals().SkinColor);
     btLogin->setButtonLayout(pbsImageBg);
 
     ListBox1->ItemHeight = 28;
@@ -146,7 +146,7 @@ TfmLogon::TfmLogon(QWidget *parent)
     Label0->setPalette(labelPal);
     Label0->hide();
 
-    SetBaseColor(SkinColor, true);
+    SetBaseColor(Globals().SkinColor, true);
     Panel1->installEventFilter(this);
 
     connect(edtUser, &QLineEdit::textChanged, this, &TfmLogon::accountChanged);
@@ -167,7 +167,7 @@ TfmLogon::~TfmLogon() = default;
 
 void TfmLogon::loadSettings()
 {
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     m_settingsExisted = settingsFileExists();
     if (!m_settingsExisted) {
         WriteFirstRunKeys(ini, false);
@@ -175,7 +175,7 @@ void TfmLogon::loadSettings()
         return;
     }
     ListBox1->addItems(ini.ReadSection(SecAccounts));
-    CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
+    Globals().CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
     CheckBox1->setChecked(ini.ReadBool(SecSystem, KeyRemember, true));
     const QString account = ini.ReadString(SecSystem, KeyAccount, QString());
     {
@@ -192,7 +192,7 @@ void TfmLogon::accountChanged(const QString &text)
     if (text.size() <= 3 || !CheckBox1->isChecked() || !settingsFileExists())
         return;
     // Only a remembered account has a password to fill in.
-    const TIniFile ini(SettingsFile);
+    const TIniFile ini(Globals().SettingsFile);
     if (ini.ValueExists(SecAccounts, text))
         editPW->setText(RememberedPassword(text));
     else
@@ -256,7 +256,7 @@ void TfmLogon::btLoginClick()
         }
         const QString caller = QSysInfo::machineHostName() + QStringLiteral("/folioman");
         // Only the server's plain yes, with an account set, lets the client in.
-        if (cDM->Login(caller, account, password) != 1 || CurrentSob.isEmpty())
+        if (cDM->Login(caller, account, password) != 1 || Globals().CurrentSob.isEmpty())
             throw folioman::Error(QStringLiteral("帐号或密码无效!"));
     } catch (const folioman::Error &e) {
         if (self)
@@ -339,7 +339,7 @@ namespace {
 
 void rememberLogon(const TfmLogon &form)
 {
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     PasswordVault &vault = passwordVault();
     const bool remember = form.CheckBox1->isChecked();
     const QString account = form.edtUser->text();
