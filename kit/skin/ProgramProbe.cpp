@@ -65,6 +65,8 @@ private:
             QTimer::singleShot(2000, [] { ::_exit(0); });
             return true;
         }
+        if (verb == u"pause")
+            return m_stepClock.elapsed() >= name.toInt();
         if (verb == u"dump") {
             QString text = QStringLiteral("== ") + step.section(u' ', 1) + u'\n';
             for (QWidget *top : QApplication::topLevelWidgets())

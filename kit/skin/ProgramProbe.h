@@ -10,6 +10,7 @@
 //   click NAME SHOWN  the same, repeated every 3 seconds until a visible widget SHOWN exists
 //   tool ID         a left click on the skinned window's toolbar button ID
 //   wait NAME       until a visible widget NAME exists
+//   pause MS        lets MS milliseconds pass (a photograph of the screen, say)
 //   dump LABEL      appends "== LABEL" and the tree of visible widgets
 //   quit            ends the program with exit code 0
 // A step whose widget does not show up within two minutes writes "!! timeout: STEP" and ends the
