@@ -10,6 +10,8 @@
 #include "LiBox.h"
 #include "PNGButton.h"
 #include "PasswordVault.h"
+#include "Paths.h"
+#include "Process.h"
 #include "CommonRoutines.h"
 #include "Scramble.h"
 #include "cDM.h"
@@ -60,7 +62,12 @@ void setShutdownWatcherProbe(WatcherProbe probe)
 bool ShutdownWatcherRunning()
 {
     const WatcherProbe &probe = installedWatcherProbe();
-    return probe ? probe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
+    if (probe)
+        return probe();
+    const QString watcher = QStringLiteral("pulsewatch.exe");
+    if (folioman::win::ShutdownWatchScopedToHome())
+        return !folioman::win::ProcessIdsOfHome(watcher, folioman::win::stateDir()).isEmpty();
+    return ProcessRunning(watcher);
 }
 
 QString RememberedPassword(const QString &account)
