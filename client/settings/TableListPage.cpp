@@ -43,7 +43,7 @@ void TTableListPage::bindGrid(TDBGridEh *grid, QLabel *panel1, QLabel *panel2)
 
 void TTableListPage::floatButton(TPNGButton *button, const QString &field)
 {
-    button->setParent(DBGrid1->viewport());
+    button->setParent(DBGrid1); // CellRect is in the grid's coordinates
     m_buttons.emplace_back(button, field);
     placeButtons();
 }
@@ -54,7 +54,7 @@ void TTableListPage::placeButtons()
         TColumnEh *column = DBGrid1->ColumnByField(field);
         const bool open = CDS->active() && !CDS->isEmpty() && column;
         const QRect cell = open ? DBGrid1->CellRect(DBGrid1->columnIndex(column), CDS->currentRow()) : QRect();
-        const bool inView = open && cell.isValid() && DBGrid1->viewport()->rect().intersects(cell);
+        const bool inView = open && cell.isValid() && DBGrid1->viewport()->geometry().intersects(cell);
         if (!inView) {
             button->hide();
             continue;
