@@ -112,9 +112,14 @@ void TTableListPage::setCurrent(const QString &field, const QString &value)
 {
     if (!CDS->active() || CDS->isEmpty())
         return;
+    // The sub-page has written the value already: the row only shows it. Sending it again
+    // would be refused, as the row on the server no longer holds the old value.
+    m_showingSaved = true;
     CDS->edit();
     CDS->fieldByName(field)->setAsString(value);
     CDS->post();
+    m_showingSaved = false;
+    CDS->mergeChangeLog();
 }
 
 } // namespace folioman::client

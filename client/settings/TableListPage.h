@@ -46,13 +46,14 @@ protected:
     void openSubPage(QWidget *page, int width);
     // The current row's value of field.
     QString current(const QString &field) const;
-    // Sets the current row's field and posts it.
+    // Shows a value a sub-page has saved in the current row (posted, not sent again).
     void setCurrent(const QString &field, const QString &value);
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<TfrOptions> m_options;
+    bool m_showingSaved = false; // setCurrent is posting a value the server already holds
 
 private:
     void placeButtons();

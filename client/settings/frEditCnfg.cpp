@@ -53,7 +53,7 @@ TfrEditCnfg::~TfrEditCnfg() = default;
 
 void TfrEditCnfg::CDSAfterPost()
 {
-    if (CDS->changeCount() == 0)
+    if (CDS->changeCount() == 0 || m_showingSaved)
         return;
     if (SendChangeLog(*CDS, QStringLiteral("dbtableinfo")))
         StatusPanel2->setText(QStringLiteral("已保存"));
