@@ -64,6 +64,16 @@ class TestSettings : public QObject
         cDM->QueryData(sql, p);
         return p.rows.isEmpty() ? QStringLiteral("<none>") : p.rows.first().first().toString();
     }
+    // With FOLIOMAN_SHOTS set (scripts/screenshots/settings-pages.sh), the main window as it
+    // stands is kept as <name>.png in that folder.
+    void shot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(300);
+        m_main->grab().save(dir + "/settings-" + name + ".png");
+    }
     TfrOptions *options() { return qobject_cast<TfrOptions *>(m_main->moduleFrame(8)); }
     void press(const char *button)
     {
@@ -126,6 +136,7 @@ private slots:
         QVERIFY(options()->LumWebB);
         QVERIFY(!options()->btEvulsion->isVisible());
         QVERIFY(!options()->frontPage());
+        shot("status");
         m_main->SkinCommand(1, 0);
         m_main->SkinCommand(8, 0);
         QCOMPARE(options()->lastActivationCount(), 2); // the browser and "关闭此页吧"
@@ -147,6 +158,7 @@ private slots:
         press("PNGButton2");
         QVERIFY(qobject_cast<TfrSysLog *>(options()->page(TfrOptions::SysLog)));
         QCOMPARE(options()->frontPage(), options()->page(TfrOptions::SysLog));
+        shot("syslog");
 
         CurrentUser.user_able = 0;
         m_toasts.clear();
@@ -171,6 +183,7 @@ private slots:
         QWidget *dict = options()->page(TfrOptions::Dictionary);
         QVERIFY(qobject_cast<TfrDictionary *>(dict));
         QVERIFY(options()->btEvulsion->isVisible());
+        shot("dictionary");
         // A second press brings the page to the front and makes no second one.
         press("PNGButton1");
         QCOMPARE(options()->page(TfrOptions::SysInfo), sys);
@@ -244,6 +257,7 @@ private slots:
         page->cds->post();
         QCOMPARE(page->StatusPanel2->text(), QString("已保存"));
         QCOMPARE(page->cds->changeCount(), 0);
+        shot("sysinfo");
         QCOMPARE(one("SELECT ini_value FROM dbSysvalue WHERE ini_desc='企业名称'"), QString("甲,乙;丙"));
         QCOMPARE(CorpName, QString("甲,乙;丙")); // reloaded at once
         page->cds->edit();
@@ -312,6 +326,7 @@ private slots:
         QVERIFY(page);
         locate(page->CDS, "tablename", "utwsjh");
         QTRY_VERIFY(page->btEdit1->isVisible());
+        shot("editcnfg");
         QCOMPARE(page->btEdit1->caption(), QString("修改"));
         clickAt(page->btEdit1, {5, 5});
         auto *sub = qobject_cast<TfrEditAutoCopy *>(page->subPage());
@@ -322,6 +337,7 @@ private slots:
         QCOMPARE(options()->Panel5->width(), 450);
         QVERIFY(!options()->Box1->isEnabled());
         QVERIFY(!options()->Box2->isEnabled());
+        shot("autocopy");
 
         // FondsNo (2), FilingYear (3) are ticked; tick Responser (6), untick FilingYear.
         locate(sub->CDS, "gfield", "Responser");
@@ -367,6 +383,7 @@ private slots:
         auto *js = qobject_cast<TfrEditJs *>(page->subPage());
         QVERIFY(js);
         QCOMPARE(options()->Panel5->width(), 500);
+        shot("formula");
         QCOMPARE(js->Label2->text(), QString("收发文登记"));
         const QString script = "档号=全宗号+'–'+\"x\\y\";";
         js->Memo1->setPlainText(script);
@@ -397,6 +414,7 @@ private slots:
         sub->PNGButton3Click();
         QVERIFY(sub->Box1->isVisible());
         QVERIFY(!sub->DBGrid1->isVisible());
+        shot("navigate-order");
         // The server joins them in dorder: 归档年度 (3) before 保管期限 (11).
         QCOMPARE(sub->ListBox1->count(), 2);
         QCOMPARE(sub->ListBox1->item(0)->text(), QString("归档年度"));
@@ -411,6 +429,7 @@ private slots:
         QTRY_VERIFY(!gone);
         QCOMPARE(one("SELECT groupfield FROM dbtableinfo WHERE tablename='utwsjh'"), QString("Retention,FilingYear"));
         QCOMPARE(page->CDS->fieldByName("groupfield")->asString(), QString("Retention,FilingYear"));
+        shot("navigate");
     }
 
     void singleOrNoNavigationFieldIsWrittenDirectly()
