@@ -66,13 +66,13 @@ class TestSettings : public QObject
     }
     // With FOLIOMAN_SHOTS set (scripts/screenshots/settings-pages.sh), the main window as it
     // stands is kept as <name>.png in that folder.
-    void shot(const char *name)
+    void shot(const char *name, QWidget *w = nullptr)
     {
         const QString dir = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (dir.isEmpty())
             return;
         QTest::qWait(300);
-        m_main->grab().save(dir + "/settings-" + name + ".png");
+        (w ? w : m_main.get())->grab().save(dir + "/settings-" + name + ".png");
     }
     TfrOptions *options() { return qobject_cast<TfrOptions *>(m_main->moduleFrame(8)); }
     void press(const char *button)
@@ -155,6 +155,7 @@ private slots:
         }
         press("PNGButton3");
         QVERIFY(qobject_cast<TfrUserAuth *>(options()->page(TfrOptions::UserAuth)));
+        shot("userauth");
         press("PNGButton2");
         QVERIFY(qobject_cast<TfrSysLog *>(options()->page(TfrOptions::SysLog)));
         QCOMPARE(options()->frontPage(), options()->page(TfrOptions::SysLog));
@@ -169,9 +170,11 @@ private slots:
         // Without any right the own password and the about page still open.
         press("PNGButton4");
         QVERIFY(qobject_cast<TfrChangePw *>(options()->page(TfrOptions::ChangePw)));
+        shot("changepw");
         press("PNGButton5");
         QVERIFY(qobject_cast<TfrAbout *>(options()->page(TfrOptions::About)));
         QCOMPARE(options()->frontPage(), options()->page(TfrOptions::About));
+        shot("about");
     }
 
     void closingTakesThePageInFront()
@@ -468,8 +471,18 @@ private slots:
         page->Rebuilt = [&](const FlaggedFields &f) { rebuilt = f; };
         locate(page->CDS, "gfield", "MainTitle");
         QVERIFY(!page->ToggleFlag(page->CDS->currentRow()));
+        // A click on the flag cell toggles it; a click on another cell does not.
         locate(page->CDS, "gfield", "Responser");
-        QVERIFY(page->ToggleFlag(page->CDS->currentRow()));
+        const int row = page->CDS->currentRow();
+        const int flagCol = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("allowquery"));
+        const QModelIndex flagCell = page->DBGrid1->model()->index(row, flagCol);
+        const QModelIndex nameCell = page->DBGrid1->model()->index(row, flagCol - 1);
+        QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, page->DBGrid1->visualRect(nameCell).center());
+        QCOMPARE(page->CDS->changeCount(), 0);
+        QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, page->DBGrid1->visualRect(flagCell).center());
+        QCOMPARE(page->CDS->fieldByName("allowquery")->asInteger(), 0);
+        QCOMPARE(page->CDS->changeCount(), 1);
+        shot("configgrid", page);
         locate(page->CDS, "gfield", "DocNo");
         page->CDS->edit();
         page->CDS->fieldByName("gdescription")->setAsString("发文字号");
@@ -481,12 +494,70 @@ private slots:
         QCOMPARE(rebuilt.fields, fields.left(100));
     }
 
+    void deletedLayoutRowIsSentAtOnce()
+    {
+        exec("INSERT INTO dbugridinterface (tablename, gfield, gdescription, dorder, allowquery) VALUES ('wsdj', 'SettingsTmp', '临时', 99, 1)");
+        QWidget host;
+        auto *page = TfrConfigGrid::CreateIn(&host, "wsdj", &host);
+        bool rebuilt = false;
+        page->Rebuilt = [&](const FlaggedFields &) { rebuilt = true; };
+        QVERIFY(one("SELECT keyWordfield FROM dbtableinfo WHERE tablename='wsdj'") != "<none>");
+        locate(page->CDS, "gfield", "SettingsTmp");
+        // Cancelled: nothing goes.
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Cancel);
+        page->DBGrid1->DeleteCurrentRecord();
+        QCOMPARE(one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='SettingsTmp'"), QString("1"));
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        page->DBGrid1->DeleteCurrentRecord();
+        QCOMPARE(one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='SettingsTmp'"), QString("0"));
+        // Confirming afterwards rebuilds the list without the removed field.
+        exec("UPDATE dbtableinfo SET keyWordfield='SettingsTmp' WHERE tablename='wsdj'");
+        page->PNGButton3Click();
+        QVERIFY(rebuilt);
+        QVERIFY(!one("SELECT keyWordfield FROM dbtableinfo WHERE tablename='wsdj'").contains("SettingsTmp"));
+        QVERIFY(one("SELECT keyWordfield FROM dbtableinfo WHERE tablename='wsdj'").startsWith("DocNo,MainTitle,Responser"));
+    }
+
+    void failedFlagSaveKeepsThePageOpen()
+    {
+        exec("INSERT INTO dbugridinterface (tablename, gfield, gdescription, dorder, allowcopy) VALUES ('wsdj', 'SettingsLost', '丢失', 98, 0)");
+        press("PNGButton7");
+        auto *page = qobject_cast<TfrEditCnfg *>(options()->page(TfrOptions::EditCnfg));
+        locate(page->CDS, "tablename", "wsdj");
+        const QString before = page->CDS->fieldByName("copyfield")->asString();
+        page->btEdit1Click();
+        QPointer<TfrEditAutoCopy> sub = qobject_cast<TfrEditAutoCopy *>(page->subPage());
+        QVERIFY(sub);
+        locate(sub->CDS, "gfield", "SettingsLost");
+        QVERIFY(sub->ToggleFlag(sub->CDS->currentRow()));
+        // The layout row is gone on the server before the tick arrives.
+        exec("DELETE FROM dbugridinterface WHERE gfield='SettingsLost'");
+        m_toasts.clear();
+        sub->PNGButton3Click();
+        QCOMPARE(m_toasts.size(), 1);
+        QVERIFY(m_toasts.at(0).first.startsWith(QStringLiteral("保存失败!")));
+        QCoreApplication::processEvents();
+        QVERIFY(sub);
+        QCOMPARE(sub->CDS->changeCount(), 1);
+        QVERIFY(options()->Panel5->isVisible());
+        QCOMPARE(page->CDS->fieldByName("copyfield")->asString(), before);
+        QCOMPARE(one("SELECT copyfield FROM dbtableinfo WHERE tablename='wsdj'"), before);
+        // Closing drops the tick.
+        clickAt(sub->btClose, {5, 5});
+        QTRY_VERIFY(!sub);
+        QVERIFY(options()->Box1->isEnabled());
+    }
+
     void doubleClickActionIsKept()
     {
         QWidget host;
         DblClickOption = 0;
+        host.resize(300, 220);
         auto *page = TfrConfigMouse::CreateIn(&host, "utwsjh", &host);
+        page->resize(300, 220);
+        host.show();
         QCOMPARE(page->ListBox1->item(0)->checkState(), Qt::Checked);
+        shot("configmouse", &host);
         page->ListBox1->setCurrentRow(2);
         page->ListBox1Click();
         QCOMPARE(DblClickOption, 2);
