@@ -173,6 +173,12 @@ void TfrOptions::openPage(Slot slot, int right, const QString &denial, bool pump
             return;
         if (page->parentWidget() != Box1)
             page->setParent(Box1);
+        // Pages lie on top of each other and of the status page: each one covers what is
+        // below it.
+        page->setAutoFillBackground(true);
+        QPalette pal = page->palette();
+        pal.setColor(QPalette::Window, toQColor(clCream));
+        page->setPalette(pal);
         m_pages[slot] = page;
         placeChildren();
         page->show();

@@ -2,7 +2,6 @@
 #include "ui_frSysInfo.h"
 
 #include "ClientDataSet.h"
-#include "Colors.h"
 #include "DBGridEh.h"
 #include "Error.h"
 #include "GridColumn.h"
@@ -25,11 +24,6 @@ TfrSysInfo::TfrSysInfo(QWidget *parent)
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frSysInfo"));
-    // Opaque, so the status page underneath does not show through.
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(clCream));
-    setPalette(pal);
     DBGrid1 = m_ui->DBGrid1;
     StatusPanel1 = m_ui->StatusPanel1;
     StatusPanel2 = m_ui->StatusPanel2;
