@@ -9,6 +9,7 @@
 #include "DBGridEh.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "KitMessage.h"
 #include "LiBox.h"
 #include "LumWebBrowser.h"
 #include "MouseHelpers.h"
@@ -43,6 +44,23 @@ using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::data::DataPacket;
 using folioman::data::TClientDataSet;
+
+// Stands for the frame that opened a sub-page: counts the WM_KILLFRAME messages it receives.
+class KillFrameHost : public QWidget
+{
+public:
+    int kills = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) == folioman::kit::WM_KILLFRAME) {
+            ++kills;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
 
 class TestSettings : public QObject
 {
@@ -402,6 +420,9 @@ private slots:
         exec("UPDATE dbugridinterface SET allowgroup=0 WHERE tablename='utwsjh'");
         exec("UPDATE dbugridinterface SET allowgroup=1 WHERE tablename='utwsjh' AND gfield IN ('Retention','FilingYear')");
         exec("UPDATE dbugridinterface SET allowgroup=0 WHERE tablename='utwsjh' AND gfield='FilingYear'");
+        // FilingYear's row comes first on the server, but its place in the layout is after
+        // Retention: the lists follow the layout.
+        exec("UPDATE dbugridinterface SET dorder=20 WHERE tablename='utwsjh' AND gfield='FilingYear'");
         press("PNGButton8");
         auto *page = qobject_cast<TfrNavigateCnfg *>(options()->page(TfrOptions::NavigateCnfg));
         QVERIFY(page);
@@ -418,20 +439,21 @@ private slots:
         QVERIFY(sub->Box1->isVisible());
         QVERIFY(!sub->DBGrid1->isVisible());
         shot("navigate-order");
-        // The server joins them in dorder: 归档年度 (3) before 保管期限 (11).
+        // Joined in dorder: 保管期限 (11) before 归档年度 (20).
         QCOMPARE(sub->ListBox1->count(), 2);
-        QCOMPARE(sub->ListBox1->item(0)->text(), QString("归档年度"));
-        QCOMPARE(sub->ListBox1->item(1)->text(), QString("保管期限"));
+        QCOMPARE(sub->ListBox1->item(0)->text(), QString("保管期限"));
+        QCOMPARE(sub->ListBox1->item(1)->text(), QString("归档年度"));
         sub->ListBox1->setCurrentRow(1);
         sub->PNGButton1Click();
         QCOMPARE(sub->ListBox1->currentRow(), 0);
         sub->PNGButton1Click(); // not above the first
-        QCOMPARE(sub->ListBox1->item(0)->text(), QString("保管期限"));
+        QCOMPARE(sub->ListBox1->item(0)->text(), QString("归档年度"));
         QPointer<QWidget> gone = sub;
         sub->PNGButton4Click();
         QTRY_VERIFY(!gone);
-        QCOMPARE(one("SELECT groupfield FROM dbtableinfo WHERE tablename='utwsjh'"), QString("Retention,FilingYear"));
-        QCOMPARE(page->CDS->fieldByName("groupfield")->asString(), QString("Retention,FilingYear"));
+        exec("UPDATE dbugridinterface SET dorder=3 WHERE tablename='utwsjh' AND gfield='FilingYear'");
+        QCOMPARE(one("SELECT groupfield FROM dbtableinfo WHERE tablename='utwsjh'"), QString("FilingYear,Retention"));
+        QCOMPARE(page->CDS->fieldByName("groupfield")->asString(), QString("FilingYear,Retention"));
         shot("navigate");
     }
 
@@ -548,9 +570,21 @@ private slots:
         QVERIFY(options()->Box1->isEnabled());
     }
 
+    void killFrameOnlyClosesTheToast()
+    {
+        press("PNGButton1");
+        QWidget *page = options()->page(TfrOptions::SysInfo);
+        ShowTips(QStringLiteral("一条提示"), 60000);
+        QVERIFY(currentToast());
+        QCoreApplication::postEvent(options(), new folioman::kit::KitMessage(folioman::kit::WM_KILLFRAME, 0));
+        QTRY_VERIFY(!currentToast());
+        QCOMPARE(options()->page(TfrOptions::SysInfo), page);
+        QCOMPARE(options()->frontPage(), page);
+    }
+
     void doubleClickActionIsKept()
     {
-        QWidget host;
+        KillFrameHost host;
         DblClickOption = 0;
         host.resize(300, 220);
         auto *page = TfrConfigMouse::CreateIn(&host, "utwsjh", &host);
@@ -564,6 +598,11 @@ private slots:
         QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
         QCOMPARE(page->ListBox1->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(page->ListBox1->item(2)->checkState(), Qt::Checked);
+        QTRY_COMPARE(host.kills, 1);
+        // Closing without a choice keeps the action.
+        clickAt(page->btClose, {5, 5});
+        QTRY_COMPARE(host.kills, 2);
+        QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
     }
 };
 
