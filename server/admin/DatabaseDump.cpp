@@ -286,11 +286,19 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             w.line("DROP TABLE IF EXISTS " + name + ';');
             w.line(tableDefinitions.value(t).toUtf8() + ';');
 
+            // Every column by name: SELECT * leaves out invisible ones (such as a primary key
+            // added to an existing table), whose values are data as well.
+            QByteArray columnList;
+            for (const auto &col : c.query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                                               .arg(c.quote(t)))
+                                       .rows)
+                columnList += (columnList.isEmpty() ? QByteArray() : QByteArray(",")) + backquoted(col.value(0).toString());
             QList<RawColumn> columns;
-            const QByteArray head = "INSERT INTO " + name + " VALUES ";
+            const QByteArray head = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
             qsizetype statementStart = -1;
             c.streamRows(
-                QStringLiteral("SELECT * FROM ") + QString::fromUtf8(name),
+                QStringLiteral("SELECT ") + QString::fromUtf8(columnList) + QStringLiteral(" FROM ") + QString::fromUtf8(name),
                 [&](const QList<RawColumn> &cols) { columns = cols; },
                 [&](const char *const *values, const unsigned long *lengths) {
                     QByteArray &b = w.buffer();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -28,7 +29,11 @@ QStringList describe(Connection &c)
         const QString name = t.value(0).toString();
         const bool view = t.value(1).toString() == "VIEW";
         out << (view ? "view " : "table ") + name;
-        out << c.query(QString("SHOW CREATE %1 `%2`").arg(view ? "VIEW" : "TABLE", name)).rows.value(0).value(1).toString();
+        QString definition = c.query(QString("SHOW CREATE %1 `%2`").arg(view ? "VIEW" : "TABLE", name)).rows.value(0).value(1).toString();
+        // The log rows that the backup and the restore themselves write move the log's counter.
+        if (name == "dbloginlog")
+            definition.remove(QRegularExpression(" AUTO_INCREMENT=\\d+"));
+        out << definition;
         if (view)
             continue;
         const auto rows = c.query(QString("SELECT * FROM `%1` ORDER BY 1").arg(name));
