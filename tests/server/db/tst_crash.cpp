@@ -1,19 +1,13 @@
 // The database after an unclean end: real processes killed right after each kind of DDL, then
 // started again with every committed row there; vaultkeeper ended by the signals of a logout,
 // Ctrl+C or a lost terminal, which take its clean way out; a database that cannot start says why.
-#include "DM.h"
 #include "Error.h"
-#include "PacketCodec.h"
 #include "Paths.h"
-#include "RpcConnection.h"
-#include "SingleInstance.h"
 #include "TestSupport.h"
-#include "VaultServer.h"
+#include "VaultClient.h"
 
-#include <QCborArray>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 
@@ -24,6 +18,7 @@
 
 using namespace folioman;
 using folioman::com::RpcConnection;
+using namespace folioman::test;
 
 namespace {
 
@@ -56,44 +51,10 @@ Run runWorker(const QString &home, const QStringList &args)
     return r;
 }
 
-bool alive(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
-
 qint64 databasePid(const QString &home)
 {
     QFile f(home + "/run/db/mariadbd.pid");
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
-}
-
-qint64 vaultkeeperPid()
-{
-    QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());
-    qint64 pid = 0;
-    QString host, app;
-    return lock.getLockInfo(&pid, &host, &app) && alive(pid) ? pid : 0;
-}
-
-std::unique_ptr<RpcConnection> logOn(const QString &id)
-{
-    auto c = std::make_unique<RpcConnection>(QString::fromLatin1(server::DmProgId));
-    c->setActivationTimeout(120000);
-    c->open();
-    QCborArray out;
-    if (c->call("Login", {id, "admin", "908172"}, &out).toInteger() != 1)
-        throw Error("Login refused");
-    return c;
-}
-
-qint64 scalar(RpcConnection &c, const QString &sql)
-{
-    return data::decodePacket(c.call("QuerySQL", {"folioman", sql})).rows.value(0).value(0).toLongLong();
-}
-
-qint64 exec(RpcConnection &c, const QString &sql)
-{
-    return c.call("ExecutSQL", {"folioman", sql}).toInteger();
 }
 
 } // namespace

@@ -68,6 +68,34 @@ private slots:
         db::stopDatabase();
     }
 
+    // A cluster that requires primary keys takes every table of an install.
+    void everyTableHasPrimaryKey()
+    {
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList());
+        QVERIFY(count("SELECT count(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='folioman'") > 10);
+    }
+
+    // A database of an earlier install whose log and level list had no primary key gets them
+    // at the next start, with its rows, and SELECT * still answers the columns it did.
+    void missingPrimaryKeysAreAddedAtStart()
+    {
+        c->run("ALTER TABLE dbloginlog DROP PRIMARY KEY, DROP COLUMN log_id");
+        c->run("ALTER TABLE dbchildlist DROP PRIMARY KEY");
+        c->execute("INSERT INTO dbloginlog (id, user, eventlog) VALUES ('old', 'admin', '旧行'), ('old', 'admin', '旧行')");
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList({"dbchildlist", "dbloginlog"}));
+        const int columns = int(c->query("SELECT * FROM dbloginlog LIMIT 1").fields.size());
+        const qint64 levels = count("SELECT count(*) FROM dbchildlist");
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList());
+        QCOMPARE(count("SELECT count(*) FROM dbloginlog WHERE id='old' AND eventlog='旧行'"), 2);
+        QCOMPARE(count("SELECT count(DISTINCT log_id) FROM dbloginlog WHERE id='old'"), 2);
+        QCOMPARE(int(c->query("SELECT * FROM dbloginlog LIMIT 1").fields.size()), columns);
+        QCOMPARE(count("SELECT count(*) FROM dbchildlist"), levels);
+    }
+
     // Two processes one after the other on one state folder: the first installs, the second
     // finds the database and the row the first one wrote.
     void secondStartReusesFolder()

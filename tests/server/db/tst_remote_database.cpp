@@ -3,7 +3,9 @@
 #include "Connection.h"
 #include "Database.h"
 #include "EmbeddedServer.h"
+#include "Error.h"
 #include "Paths.h"
+#include "SqlError.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,9 @@ class TestRemoteDatabase : public QObject
 
     QStringList commonOptions() const
     {
+        // A table without a primary key is refused, as a cluster that requires one refuses it.
         QStringList o{"--no-defaults", "--datadir=" + dir + "/data", "--lc-messages-dir=" + win::programPath("share"),
-                      "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=16M"};
+                      "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=16M", "--innodb-force-primary-key=1"};
         if (geteuid() == 0)
             o << "--user=root";
         return o;
@@ -86,6 +89,34 @@ private slots:
         QVERIFY(!db::startDatabase()); // found, not installed again
         auto again = mysql::openConnection();
         QCOMPARE(again->query("SELECT count(*) FROM dbusingregist WHERE LendUser='外部'").rows.at(0).at(0).toInt(), 1);
+        // Every table has its primary key, the categories' tables too.
+        QCOMPARE(db::tablesWithoutPrimaryKey(*again), QStringList());
+        QVERIFY_THROWS_EXCEPTION(mysql::SqlError, again->run("CREATE TABLE no_key (a INT)"));
+    }
+
+    // An install that was stopped half-way is not taken as a database: the start says what
+    // to do, and once the half is gone the next start installs again.
+    void halfInstallIsRefused()
+    {
+        {
+            auto c = mysql::openConnection(QString());
+            c->run("DROP DATABASE folioman");
+            c->run("CREATE DATABASE folioman");
+            c->run("CREATE TABLE folioman.dboper (row_id INT AUTO_INCREMENT PRIMARY KEY, user_name VARCHAR(40))");
+        }
+        try {
+            db::startDatabase();
+            QFAIL("a half install was taken");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("不完整") && e.text().contains("DROP DATABASE folioman"), qPrintable(e.text()));
+        }
+        mysql::openConnection(QString())->run("DROP DATABASE folioman");
+        QVERIFY(db::startDatabase());
+        auto c = mysql::openConnection();
+        QCOMPARE(c->query("SELECT count(*) FROM dboper WHERE user_name='admin'").rows.at(0).at(0).toInt(), 1);
+        QCOMPARE(c->query("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='folioman'")
+                     .rows.at(0).at(0).toString(),
+                 QString("folioman installed"));
     }
 };
 

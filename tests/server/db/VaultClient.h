@@ -1,0 +1,53 @@
+#pragma once
+// A client of the real vaultkeeper for the tests of the database behind it: activated through
+// the registry substitute of this run's state folder, logged on as the first administrator.
+#include "DM.h"
+#include "Error.h"
+#include "PacketCodec.h"
+#include "RpcConnection.h"
+#include "SingleInstance.h"
+#include "VaultServer.h"
+
+#include <QCborArray>
+#include <QLockFile>
+
+#include <csignal>
+#include <memory>
+
+namespace folioman::test {
+
+inline bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+inline qint64 vaultkeeperPid()
+{
+    QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());
+    qint64 pid = 0;
+    QString host, app;
+    return lock.getLockInfo(&pid, &host, &app) && alive(pid) ? pid : 0;
+}
+
+inline std::unique_ptr<com::RpcConnection> logOn(const QString &id)
+{
+    auto c = std::make_unique<com::RpcConnection>(QString::fromLatin1(server::DmProgId));
+    c->setActivationTimeout(120000);
+    c->open();
+    QCborArray out;
+    if (c->call("Login", {id, "admin", "908172"}, &out).toInteger() != 1)
+        throw Error("Login refused");
+    return c;
+}
+
+inline qint64 scalar(com::RpcConnection &c, const QString &sql)
+{
+    return data::decodePacket(c.call("QuerySQL", {"folioman", sql})).rows.value(0).value(0).toLongLong();
+}
+
+inline qint64 exec(com::RpcConnection &c, const QString &sql)
+{
+    return c.call("ExecutSQL", {"folioman", sql}).toInteger();
+}
+
+} // namespace folioman::test
