@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace folioman::data {
 
@@ -72,6 +74,135 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b)
     }
     return 0;
 }
+
+// One field's sort keys, taken out of the records once so that a sort compares plain numbers
+// or code units instead of converting two QVariants in every comparison. Dates, times and
+// date-times become numbers of the wall-clock value the grid shows (no time-zone lookup).
+// Texts are copied into one flat buffer; the code units that every key shares at its start
+// are skipped, and the next four are packed into a number that decides most comparisons
+// without touching the buffer.
+struct SortKeys
+{
+    enum Kind { Number, Real, Text, Bytes };
+    Kind kind = Number;
+    bool descending = false;
+    std::vector<unsigned char> null;
+    std::vector<qint64> numbers;
+    std::vector<double> reals;
+    std::vector<quint64> prefixes;
+    std::vector<std::pair<quint32, quint32>> spans; // start and length in units
+    std::u16string units;
+    std::vector<QByteArray> bytes;
+
+    static Kind kindOf(FieldType type)
+    {
+        switch (type) {
+        case FieldType::Float:
+        case FieldType::Bcd: return Real;
+        case FieldType::String:
+        case FieldType::Memo: return Text;
+        case FieldType::Blob: return Bytes;
+        default: return Number;
+        }
+    }
+
+    static qint64 numberOf(FieldType type, const QVariant &v)
+    {
+        switch (type) {
+        case FieldType::Date: return v.toDate().toJulianDay();
+        case FieldType::Time: return v.toTime().msecsSinceStartOfDay();
+        case FieldType::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        }
+        case FieldType::Boolean: return v.toBool() ? 1 : 0;
+        default: return v.toLongLong();
+        }
+    }
+
+    void take(FieldType type, const QVariant &v)
+    {
+        const bool isNull = isNullValue(v);
+        null.push_back(isNull ? 1 : 0);
+        switch (kind) {
+        case Number: numbers.push_back(isNull ? 0 : numberOf(type, v)); break;
+        case Real: reals.push_back(isNull ? 0.0 : v.toDouble()); break;
+        case Text: {
+            const QString text = isNull ? QString() : v.toString();
+            spans.emplace_back(quint32(units.size()), quint32(text.size()));
+            units.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+            break;
+        }
+        case Bytes: bytes.push_back(isNull ? QByteArray() : v.toByteArray()); break;
+        }
+    }
+
+    std::u16string_view textAt(std::size_t i, std::size_t skip) const
+    {
+        const auto [start, length] = spans[i];
+        return std::u16string_view(units).substr(start + skip, length - skip);
+    }
+
+    // Called once every key is in.
+    void finish()
+    {
+        if (kind != Text)
+            return;
+        std::size_t common = std::numeric_limits<std::size_t>::max();
+        std::size_t first = spans.size();
+        for (std::size_t i = 0; i < spans.size() && common > 0; ++i) {
+            if (null[i])
+                continue;
+            if (first == spans.size()) {
+                first = i;
+                common = spans[i].second;
+                continue;
+            }
+            const std::u16string_view a = textAt(first, 0), b = textAt(i, 0);
+            std::size_t n = 0;
+            const std::size_t limit = std::min({common, a.size(), b.size()});
+            while (n < limit && a[n] == b[n])
+                ++n;
+            common = n;
+        }
+        m_skip = first == spans.size() ? 0 : common;
+        prefixes.resize(spans.size());
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            quint64 key = 0;
+            if (!null[i]) {
+                const std::u16string_view t = textAt(i, m_skip);
+                for (std::size_t k = 0; k < 4; ++k)
+                    key = (key << 16) | (k < t.size() ? quint64(t[k]) : 0);
+            }
+            prefixes[i] = key;
+        }
+    }
+
+    int compare(std::size_t a, std::size_t b) const
+    {
+        int c;
+        if (null[a] || null[b])
+            c = null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+        else {
+            switch (kind) {
+            case Number: c = threeWay(numbers[a], numbers[b]); break;
+            case Real: c = threeWay(reals[a], reals[b]); break;
+            case Text:
+                c = threeWay(prefixes[a], prefixes[b]);
+                if (c == 0) {
+                    const int full = textAt(a, m_skip).compare(textAt(b, m_skip));
+                    c = full < 0 ? -1 : (full > 0 ? 1 : 0);
+                }
+                break;
+            default: c = threeWay(bytes[a], bytes[b]); break;
+            }
+        }
+        return descending ? -c : c;
+    }
+
+private:
+    std::size_t m_skip = 0;
+};
 
 QStringList splitFieldList(const QString &names)
 {
@@ -405,8 +536,7 @@ DataPacket TClientDataSet::data() const
     for (int i = 0; i < int(m_records.size()); ++i)
         if (!m_records[i].dead && !m_records[i].deleted)
             order.append(i);
-    if (!m_activeIndex.fields.isEmpty())
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return lessByIndex(a, b); });
+    sortByIndex(order);
     p.rows.reserve(order.size());
     for (int i : order)
         p.rows.append(i == m_editRec && m_state != DataSetState::Browse ? m_editBuf : m_records[i].values);
@@ -1045,6 +1175,42 @@ bool TClientDataSet::lessByIndex(int a, int b) const
     return false;
 }
 
+void TClientDataSet::sortByIndex(QList<int> &recs) const
+{
+    const qsizetype n = recs.size();
+    if (m_activeIndex.fields.isEmpty() || n < 2)
+        return;
+    std::vector<SortKeys> keys(std::size_t(m_activeIndex.fields.size()));
+    for (qsizetype i = 0; i < m_activeIndex.fields.size(); ++i) {
+        const int f = m_activeIndex.fields.at(i);
+        const FieldType type = m_defs.at(f).type;
+        SortKeys &k = keys[std::size_t(i)];
+        k.kind = SortKeys::kindOf(type);
+        k.descending = m_activeIndex.descending.at(i);
+        k.null.reserve(std::size_t(n));
+        for (int rec : recs)
+            k.take(type, m_records[std::size_t(rec)].values.at(f));
+        k.finish();
+    }
+    // Positions into recs, sorted stably so that equal keys keep their storage order.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < int(n); ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const SortKeys &k : keys) {
+            const int c = k.compare(std::size_t(a), std::size_t(b));
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    QList<int> sorted;
+    sorted.reserve(n);
+    for (int i : order)
+        sorted.append(recs.at(i));
+    recs = std::move(sorted);
+}
+
 int TClientDataSet::sortedPosition(int rec) const
 {
     if (m_activeIndex.fields.isEmpty()) {
@@ -1083,8 +1249,7 @@ void TClientDataSet::rebuildView()
     for (int i = 0; i < int(m_records.size()); ++i)
         if (!m_records[i].dead && !m_records[i].deleted && passesFilter(i))
             m_view.append(i);
-    if (!m_activeIndex.fields.isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessByIndex(a, b); });
+    sortByIndex(m_view);
     const int row = keep >= 0 ? int(m_view.indexOf(keep)) : -1;
     if (row >= 0)
         m_cur = row;

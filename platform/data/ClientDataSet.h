@@ -244,6 +244,7 @@ private:
     void rebuildView();
     bool passesFilter(int rec);
     bool lessByIndex(int a, int b) const;
+    void sortByIndex(QList<int> &recs) const; // by the active index, stable
     int sortedPosition(int rec) const;
     void applyIndex(const IndexDef &index);
     IndexDef parseIndex(const QString &name, const QString &fields, const QString &descFields) const;

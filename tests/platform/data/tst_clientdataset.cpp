@@ -305,6 +305,65 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(folioman::Error, ds.setIndexFieldNames(QStringLiteral("nosuch")));
     }
 
+    // Texts are ordered by their UTF-16 code units however long their shared start is, with
+    // Null first, a shorter text before its own continuations, units above 0x7FFF after the
+    // ASCII ones, and ties in storage order.
+    void indexSortTexts_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // "<null>" stands for Null
+        QTest::addColumn<QList<int>>("order");  // positions, ascending
+        QTest::newRow("shared start") << QStringList{"文书档案10", "文书档案9", "文书档案100", "文书档案1"}
+                                      << QList<int>{3, 0, 2, 1};
+        QTest::newRow("past four units")
+            << QStringList{"WS-2024-0001-b", "WS-2024-0001-a", "WS-2024-0001", "WS-2024-0001-a"}
+            << QList<int>{2, 1, 3, 0};
+        QTest::newRow("null and empty") << QStringList{"b", "<null>", "", "a", "<null>"}
+                                        << QList<int>{1, 4, 2, 3, 0};
+        QTest::newRow("high units") << QStringList{QString::fromUtf8("\xf0\xa0\x80\x80"), "z", "\u9fa5", "\uffff"}
+                                    << QList<int>{1, 2, 0, 3};
+        QTest::newRow("all equal") << QStringList{"同", "同", "同"} << QList<int>{0, 1, 2};
+    }
+    void indexSortTexts()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, order);
+        DataPacket p;
+        FieldDef id;
+        id.name = QStringLiteral("pos");
+        id.type = FieldType::Integer;
+        FieldDef text;
+        text.name = QStringLiteral("t");
+        text.type = FieldType::String;
+        p.fields = {id, text};
+        for (int i = 0; i < texts.size(); ++i)
+            p.rows.append(Row{i, texts[i] == QLatin1String("<null>") ? QVariant() : QVariant(texts[i])});
+        TClientDataSet ds;
+        ds.setData(p);
+        const auto positions = [&ds] {
+            QList<int> out;
+            for (ds.first(); !ds.eof(); ds.next())
+                out.append(ds.fieldByName(QStringLiteral("pos"))->asInteger());
+            return out;
+        };
+        ds.setIndexFieldNames(QStringLiteral("t"));
+        QCOMPARE(positions(), order);
+        // Descending reverses the keys but keeps ties in storage order.
+        ds.setIndexFieldNames(QStringLiteral("t DESC;pos"));
+        QList<int> reversed = order;
+        std::reverse(reversed.begin(), reversed.end());
+        QList<int> expected;
+        for (int i = 0; i < reversed.size();) {
+            int j = i;
+            while (j < reversed.size() && texts[reversed[j]] == texts[reversed[i]])
+                ++j;
+            QList<int> tie = reversed.mid(i, j - i);
+            std::sort(tie.begin(), tie.end());
+            expected += tie;
+            i = j;
+        }
+        QCOMPARE(positions(), expected);
+    }
+
     void filter_data()
     {
         QTest::addColumn<QString>("expression");
