@@ -178,6 +178,25 @@ private slots:
         QVERIFY2(r.err.contains("从备份恢复"), qPrintable(r.err));
         QCOMPARE(databasePid(home), 0);
     }
+
+    // The same through vaultkeeper: its clients learn why, and it still ends by itself.
+    void vaultkeeperWithUnreadableDatabase()
+    {
+        QCOMPARE(vaultkeeperPid(), 0);
+        test::writeStateFile("settings.ini", "[Server]\nFirstClientGraceSeconds=2\n");
+        QFile data(test::stateDir() + "/data/ibdata1");
+        QVERIFY(data.open(QIODevice::ReadWrite));
+        QVERIFY(data.write(QByteArray(int(data.size()), '\x5a')) > 0);
+        data.close();
+        try {
+            logOn("broken");
+            QFAIL("a logon without a database");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("数据库服务器无法启动") && e.text().contains("mariadbd.log"), qPrintable(e.text()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(vaultkeeperPid() == 0, 60000);
+        QCOMPARE(databasePid(test::stateDir()), 0);
+    }
 };
 
 FOLIOMAN_TEST_MAIN(TestCrash)
