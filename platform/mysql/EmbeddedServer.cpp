@@ -132,12 +132,16 @@ bool waitEnded(pid_t pid, int seconds, int *status)
 
 void endProcess(pid_t pid)
 {
+    // The server does not see a SIGTERM that arrives while it is still starting: ask again
+    // every second until it goes, and kill it only when it never does.
     int status = 0;
-    kill(pid, SIGTERM);
-    if (!waitEnded(pid, StopSeconds, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    for (int second = 0; second < StopSeconds; ++second) {
+        kill(pid, SIGTERM);
+        if (waitEnded(pid, 1, &status))
+            return;
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
 }
 
 // The [ERROR] lines the server wrote into its log from offset on.

@@ -114,6 +114,12 @@ bool startDatabase()
     }
 
     Connection c(QString(), address);
+    // A secure_file_priv that is empty or not set (NULL) lets every logged-on account read and
+    // write the server's files through SQL.
+    const auto files = c.query(QStringLiteral("SELECT @@secure_file_priv"));
+    if (files.rows.value(0).value(0).toString().isEmpty())
+        throw Error(QStringLiteral("数据库服务器的 secure_file_priv 未设置, 任何登录的帐号都能通过 SQL 读写该服务器上的文件。"
+                                   "请在服务器的配置中把 secure_file_priv 设为专用的目录, 重新启动服务器后再启动本程序。"));
     const auto found = c.query(QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
                                + c.quote(db));
     if (found.rows.isEmpty()) {

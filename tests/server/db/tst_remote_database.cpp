@@ -33,6 +33,31 @@ class TestRemoteDatabase : public QObject
         return o;
     }
 
+    QString socket() const { return dir + "/mysqld.sock"; }
+
+    void stopServer()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(30000))
+                server.kill();
+            server.waitForFinished();
+        }
+        QFile::remove(socket()); // so that a new start is seen when its socket appears
+    }
+
+    void startServer(const QStringList &extra)
+    {
+        const qsizetype ready = test::readFile(dir + "/server.log").count("ready for connections");
+        server.setStandardOutputFile(dir + "/server.log", QIODevice::Append);
+        server.setStandardErrorFile(dir + "/server.log", QIODevice::Append);
+        server.start("/usr/sbin/mariadbd", commonOptions() << "--socket=" + socket() << "--skip-networking"
+                                                           << "--skip-grant-tables" << "--pid-file=" + dir + "/mysqld.pid" << extra);
+        QVERIFY(server.waitForStarted());
+        // Not before it is ready: a SIGTERM while it starts goes unseen.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket()) && test::readFile(dir + "/server.log").count("ready for connections") > ready, 60000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -53,24 +78,32 @@ private slots:
         QVERIFY(bootstrap.waitForFinished(120000));
         QVERIFY2(bootstrap.exitCode() == 0, bootstrap.readAllStandardError().constData());
 
-        const QString socket = dir + "/mysqld.sock";
-        server.setStandardOutputFile(dir + "/server.log");
-        server.setStandardErrorFile(dir + "/server.log", QIODevice::Append);
-        server.start(mariadbd, commonOptions() << "--socket=" + socket << "--skip-networking"
-                                               << "--skip-grant-tables" << "--pid-file=" + dir + "/mysqld.pid");
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
-        test::writeStateFile("settings.ini", ("[Database]\nSocket=" + socket + "\nUser=folioman\n").toUtf8());
+        QVERIFY(QDir().mkpath(dir + "/files"));
+        startServer({"--secure-file-priv=" + dir + "/files"});
+        test::writeStateFile("settings.ini", ("[Database]\nSocket=" + socket() + "\nUser=folioman\n").toUtf8());
     }
 
     void cleanupTestCase()
     {
         db::stopDatabase();
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(30000))
-                server.kill();
+        stopServer();
+    }
+
+    // A server whose SQL can read and write any of its files is refused before anything is
+    // installed on it.
+    void refusesServerWithOpenFiles()
+    {
+        stopServer();
+        startServer({"--secure-file-priv="});
+        try {
+            db::startDatabase();
+            QFAIL("a server with open files was taken");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("secure_file_priv"), qPrintable(e.text()));
         }
+        QVERIFY(mysql::openConnection(QString())->query("SHOW DATABASES LIKE 'folioman'").rows.isEmpty());
+        stopServer();
+        startServer({"--secure-file-priv=" + dir + "/files"});
     }
 
     void installsOnTheNamedServer()
