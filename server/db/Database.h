@@ -36,7 +36,7 @@ void addMissingPrimaryKeys(mysql::Connection &c);
 // unfinished is refused with Error). Answers true when the database was installed by this call.
 bool startDatabase();
 
-// Ends the embedded server once every connection is closed (nothing for an outside server).
+// Stops the own database server once every connection is closed (nothing for an outside server).
 void stopDatabase();
 
 } // namespace folioman::db
