@@ -6,6 +6,6 @@
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
-    TClientApplication app(argc, argv);
+    folioman::client::TClientApplication app(argc, argv);
     return folioman::client::RunClient(app);
 }

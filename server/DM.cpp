@@ -7,27 +7,29 @@
 #include "Gbk.h"
 #include "PacketCodec.h"
 #include "Password.h"
+#include "RecordWriter.h"
 #include "SqlError.h"
 
 #include <QDir>
 #include <QCborArray>
 #include <QScopeGuard>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+namespace folioman::server {
+using namespace folioman::kit;
+
 using folioman::Error;
 using folioman::data::ChangeKind;
 using folioman::data::DataPacket;
 using folioman::data::Delta;
-using folioman::data::FieldType;
-using folioman::data::ResolvedChange;
 using folioman::data::TDataSetProvider;
 using folioman::data::TDeltaResolver;
 using folioman::mysql::Connection;
+using folioman::mysql::RecordWriter;
 using folioman::mysql::SqlError;
 
 namespace {
@@ -36,167 +38,12 @@ const QString AccountSetName = QStringLiteral("folioman");
 const QString NotLoggedOn = QStringLiteral("尚未登录, 请先登录");
 const QString InvalidLogon = QStringLiteral("帐号或密码无效!");
 
-// Leading and trailing blanks and control characters go, the way the client trims what a user
-// typed into an editor.
-QString trimmedText(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-bool isTextType(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date || t == FieldType::Time
-        || t == FieldType::DateTime;
-}
-
-QString dateTimeText(FieldType type, const QVariant &v)
-{
-    switch (type) {
-    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        // A date-time at midnight is written as the date alone.
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    default: return v.toString();
-    }
-}
-
-// A value as SQL text: "null", a quoted literal for texts, dates and times, 1/0 for Boolean,
-// the bare number otherwise. Nothing of the value reaches the statement unquoted except numbers
-// that the packet decoder has already typed.
-QString sqlLiteral(const Connection &c, FieldType type, const QVariant &v, bool trimTexts)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("null");
-    switch (type) {
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::Integer:
-    case FieldType::LargeInt: return QString::number(v.toLongLong());
-    case FieldType::Float:
-    case FieldType::Bcd: return QString::number(v.toDouble(), 'g', 17);
-    case FieldType::Blob: {
-        const QByteArray bytes = v.toByteArray();
-        return bytes.isEmpty() ? QStringLiteral("''") : QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
-    }
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: return c.quote(dateTimeText(type, v));
-    case FieldType::String:
-    case FieldType::Memo: return c.quote(trimTexts ? trimmedText(v.toString()) : v.toString());
-    }
-    return c.quote(v.toString());
-}
-
 int clampToInt(qint64 n)
 {
     return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// Writes the changes of a delta into one table inside one transaction: one failing change
-// takes every other change back with it, and the count of failures is still reported.
-class TableResolver : public TDeltaResolver
-{
-public:
-    TableResolver(Connection &c, const QString &table) : m_c(c), m_table(Connection::identifier(table))
-    {
-        // The table's own columns: fields of the client's dataset that are not columns (looked
-        // up or calculated on the client) are not written.
-        const DataPacket layout = m_c.query(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1<>1"));
-        for (const auto &f : layout.fields)
-            m_columns.insert(f.name.toLower());
-    }
-
-protected:
-    void beginUpdate() override { m_c.run(QStringLiteral("START TRANSACTION")); }
-    void commitUpdate() override { m_c.run(QStringLiteral("COMMIT")); }
-    void rollbackUpdate() override { m_c.run(QStringLiteral("ROLLBACK")); }
-
-    void applyChange(const Delta &delta, const ResolvedChange &rc) override
-    {
-        QStringList names;
-        QStringList values;
-        for (int i : rc.assignedFields) {
-            const auto &f = delta.fields.at(i);
-            if (!m_columns.contains(f.name.toLower()))
-                continue;
-            names.append(Connection::identifier(f.name));
-            values.append(sqlLiteral(m_c, f.type, rc.change->newValues.value(i), false));
-        }
-        QString where;
-        for (int k = 0; k < rc.keyFields.size(); ++k) {
-            const auto &f = delta.fields.at(rc.keyFields.at(k));
-            where += (k ? QStringLiteral(" AND ") : QString()) + Connection::identifier(f.name) + QLatin1Char('=')
-                + sqlLiteral(m_c, f.type, rc.keyValues.at(k), false);
-        }
-        switch (rc.kind) {
-        case ChangeKind::Insert:
-            m_c.run(QStringLiteral("INSERT INTO ") + m_table + QLatin1Char('(') + names.join(QLatin1Char(','))
-                    + QStringLiteral(")VALUES(") + values.join(QLatin1Char(',')) + QLatin1Char(')'));
-            break;
-        case ChangeKind::Modify: {
-            if (names.isEmpty())
-                return;
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i)
-                sets.append(names.at(i) + QLatin1Char('=') + values.at(i));
-            const auto r = m_c.run(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
-                                   + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + where);
-            if (r.matched == 0 && r.affected == 0)
-                throw Error(QStringLiteral("记录未找到或已被其他用户修改"));
-            break;
-        }
-        case ChangeKind::Delete: {
-            const auto r = m_c.run(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + where);
-            if (r.affected == 0)
-                throw Error(QStringLiteral("记录未找到或已被其他用户修改"));
-            break;
-        }
-        }
-    }
-
-private:
-    Connection &m_c;
-    QString m_table;
-    QSet<QString> m_columns;
-};
-
-void putText(QByteArray &rec, int offset, const QString &text)
-{
-    const QByteArray gbk = folioman::win::gbkLeft(text, TUserRec::TextBytes);
-    rec[offset] = char(gbk.size());
-    std::memcpy(rec.data() + offset + 1, gbk.constData(), size_t(gbk.size()));
-}
-
-void putInt(QByteArray &rec, int offset, qint32 value)
-{
-    qToLittleEndian(value, rec.data() + offset);
-}
-
 } // namespace
-
-QByteArray TUserRec::pack() const
-{
-    QByteArray rec(Size, '\0');
-    putText(rec, 0, account);
-    putText(rec, 21, user_name);
-    // 42: the password field stays empty: no stored password ever leaves the server.
-    putText(rec, 63, user_oper);
-    putInt(rec, 84, row_id);
-    putInt(rec, 88, user_able);
-    putInt(rec, 92, user_able2);
-    putInt(rec, 96, user_able3);
-    return rec;
-}
 
 struct TDM::Account
 {
@@ -363,9 +210,15 @@ int TDM::ExecutSQL(const QString &sob, const QString &SQL)
 {
     const auto pass = requireLogon();
     try {
-        useDatabase(sob);
-        noteStatement(SQL);
-        return clampToInt(m_conn->execute(SQL));
+        // A deadlocked batch is run again only when none of its statements had committed, and
+        // from the database sob names again (the batch may have changed it before it broke off).
+        return clampToInt(folioman::mysql::retryDeadlocks(
+            [&] {
+                useDatabase(sob);
+                noteStatement(SQL);
+                return m_conn->execute(SQL);
+            },
+            [&] { return !m_conn->lastBatchLeftTransaction(); }));
     } catch (...) {
         raiseConverted();
     }
@@ -389,83 +242,48 @@ int TDM::UpdateDelta(const QString &sob, const QString &tablename, const QCborVa
     try {
         useDatabase(sob);
         const Delta d = folioman::data::decodeDelta(delta);
-        TableResolver resolver(*m_conn, tablename);
-        resolver.allOrNothing = true;
         // Records are found by row_id alone, whatever key the caller names.
-        return resolver.resolve(d, QStringLiteral("row_id"));
+        return RecordWriter(*m_conn, tablename).applyDelta(d);
     } catch (...) {
         rollbackQuietly();
         raiseConverted();
     }
 }
 
-int TDM::UpdateRow(const QString &, const QString &tablename, const QCborValue &delta, const QString &sKeyfield)
+int TDM::UpdateRow(const QString &sob, const QString &tablename, const QCborValue &delta, const QString &sKeyfield)
 {
     const auto pass = requireLogon();
-    int value = -1;
     if (delta.isNull() || delta.isUndefined())
-        return value;
+        return -1;
     try {
-        const QString table = Connection::identifier(tablename);
-        const QString keyName = Connection::identifier(sKeyfield);
+        useDatabase(sob);
         const Delta d = folioman::data::decodeDelta(delta);
+        Connection::identifier(sKeyfield);
         const int keyIndex = DataPacket{d.fields, {}}.fieldIndex(sKeyfield);
-        QStringList fieldNames;
-        for (const auto &f : d.fields)
-            fieldNames.append(Connection::identifier(f.name));
-
-        auto keyText = [&](const folioman::data::Row &old) {
-            if (keyIndex < 0)
-                throw Error(QStringLiteral("关键字段 %1 不在数据中").arg(sKeyfield));
-            const QVariant k = old.value(keyIndex);
-            bool ok = false;
-            const qint64 n = k.toLongLong(&ok);
-            if (!k.isValid() || k.isNull() || !ok)
-                throw Error(QStringLiteral("关键字段 %1 的值不是数字").arg(sKeyfield));
-            return QString::number(n);
-        };
-
-        QString key;
-        for (const auto &change : d.changes) {
-            if (change.kind == ChangeKind::Modify) {
-                key = keyText(change.oldValues);
-                QStringList sets;
-                for (int i = 0; i < d.fields.size(); ++i)
-                    if (change.isAssigned(i))
-                        sets.append(fieldNames.at(i) + QLatin1Char('=')
-                                    + sqlLiteral(*m_conn, d.fields.at(i).type, change.newValues.value(i),
-                                                 isTextType(d.fields.at(i).type)));
-                if (sets.isEmpty())
-                    continue;
-                const auto r = m_conn->run(QStringLiteral(" UPDATE ") + table + QStringLiteral(" SET ")
-                                           + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + keyName
-                                           + QLatin1Char('=') + key);
-                if (r.affected > 0 || r.matched > 0)
-                    value = 0;
-            } else if (change.kind == ChangeKind::Insert) {
-                QStringList names, values;
-                for (int i = 0; i < d.fields.size(); ++i)
-                    if (change.isAssigned(i)) {
-                        names.append(fieldNames.at(i));
-                        values.append(sqlLiteral(*m_conn, d.fields.at(i).type, change.newValues.value(i), true));
-                    }
-                const auto r = m_conn->run(QStringLiteral("INSERT INTO ") + table + QLatin1Char('(')
-                                           + names.join(QLatin1Char(',')) + QStringLiteral(")VALUES(")
-                                           + values.join(QLatin1Char(',')) + QLatin1Char(')'));
-                if (r.affected > 0)
-                    value = clampToInt(qint64(r.lastInsertId));
-            } else {
-                key = keyText(change.oldValues);
-                const auto r = m_conn->run(QStringLiteral(" DELETE FROM ") + table + QStringLiteral(" WHERE ")
-                                           + keyName + QLatin1Char('=') + key);
-                if (r.affected > 0)
-                    value = 0;
-            }
-        }
+        if (keyIndex < 0)
+            throw Error(QStringLiteral("关键字段 %1 不在数据中").arg(sKeyfield));
+        RecordWriter writer(*m_conn, tablename, {sKeyfield, true});
+        // The records of one call stand or fall together. The answer is that of the last
+        // record that was written: its new id for an insert, 0 for a modify or delete; -1 when
+        // none was (a record someone else changed or deleted meanwhile is not written).
+        return folioman::mysql::retryDeadlocks(
+            [&] {
+                folioman::mysql::Transaction t(*m_conn);
+                int value = -1;
+                for (qsizetype n = 0; n < d.changes.size(); ++n) {
+                    const auto rc = TDeltaResolver::resolveChange(d, n, {keyIndex});
+                    const auto r = writer.write(d, rc);
+                    if (r.outcome == RecordWriter::Outcome::Written)
+                        value = rc.kind == ChangeKind::Insert ? clampToInt(qint64(r.insertId)) : 0;
+                }
+                t.commit();
+                return value;
+            },
+            [] { return true; });
     } catch (...) {
+        rollbackQuietly();
         raiseConverted();
     }
-    return value;
 }
 
 int TDM::Login(const QString &userid, const QString &user, const QString &pw, QString &sob, QVariant &v)
@@ -486,7 +304,7 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
     }
     if (!found)
         throw Error(InvalidLogon);
-    TUserRec rec;
+    folioman::kit::TUserRec rec; // the password field stays empty: none ever leaves the server
     rec.account = account.name;
     rec.user_name = account.name;
     rec.user_oper = account.oper;
@@ -583,10 +401,10 @@ QCborValue TDM::AS_ApplyUpdates(const QString &ProviderName, const QCborValue &D
                 table = f.table;
         if (table.isEmpty())
             throw Error(QStringLiteral("无法确定要更新的表"));
-        TableResolver resolver(*m_conn, table);
-        ErrorCount = resolver.resolve(d, QStringLiteral("row_id"));
+        QStringList texts;
+        ErrorCount = RecordWriter(*m_conn, table).applyDelta(d, &texts);
         QCborArray errors;
-        for (const QString &e : resolver.errors())
+        for (const QString &e : texts)
             errors.append(e);
         return errors.isEmpty() ? QCborValue(QCborValue::Null) : QCborValue(errors);
     } catch (...) {
@@ -617,8 +435,6 @@ QVariant TDM::AS_GetParams(const QString &ProviderName, QVariant &)
 }
 
 // ---- attachment listing ------------------------------------------------------------------
-
-namespace folioman::server {
 
 QString ExtractExtNoDot(const QString &name)
 {

@@ -10,6 +10,7 @@
 #include "MaintenanceGate.h"
 #include "Delta.h"
 #include "Provider.h"
+#include "UserRec.h"
 
 #include <QByteArray>
 #include <QCborValue>
@@ -21,36 +22,15 @@
 
 #include <memory>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
+
+namespace folioman::server {
 
 // The identity under which the class is registered and found.
-namespace folioman::server {
 
 inline constexpr const char *DmProgId = "vaultkeeper.DM";
 inline constexpr const char *DmClassId = "{6F3C2A41-8D5E-4B7A-9C21-5E0D7B3A9F12}";
 inline constexpr const char *DmDescription = "DM Object";
-} // namespace folioman::server
-
-// The 100-byte user record handed out by Login: four texts of a length byte and 20 GBK bytes
-// (account at 0, the account again at 21, the password field at 42 which always travels empty,
-// the operator's full name at 63), then row_id, user_able, user_able2, user_able3 as
-// little-endian 32-bit integers at 84, 88, 92 and 96.
-struct TUserRec
-{
-    QString account;
-    QString user_name;
-    QString user_oper;
-    qint32 row_id = 0;
-    qint32 user_able = 0;
-    qint32 user_able2 = 0;
-    qint32 user_able3 = 0;
-
-    static constexpr int Size = 100;
-    static constexpr int TextBytes = 20;
-    QByteArray pack() const;
-};
 
 class TDM : public QObject
 {
@@ -122,8 +102,6 @@ private:
     folioman::data::TDataSetProvider m_dsFetchInfo;
     folioman::data::TDataSetProvider m_dsFetchData;
 };
-
-namespace folioman::server {
 
 // The quoted file list of getAttachList: the entries of folder whose extension (without its
 // last character) occurs inside exts, each in single quotes (double quotes for a name that

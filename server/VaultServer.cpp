@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 namespace folioman::server {
+using namespace folioman::kit;
 
 namespace {
 

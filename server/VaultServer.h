@@ -8,17 +8,12 @@
 
 #include <functional>
 #include <memory>
-
-class TfmVaultShare;
-
-namespace folioman::com {
-class RpcServer;
-}
-namespace folioman::win {
-class SingleInstance;
-}
+namespace folioman::com { class RpcServer; }
+namespace folioman::win { class SingleInstance; }
 
 namespace folioman::server {
+
+class TfmVaultShare;
 
 inline constexpr const char *InstanceMutex = "Global\\DCOM";
 

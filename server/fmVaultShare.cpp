@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace folioman::server {
+using namespace folioman::kit;
+
 using folioman::kit::toQColor;
 
 namespace {
@@ -428,3 +431,5 @@ void TfmVaultShare::resizeEvent(QResizeEvent *event)
         m_frLogin->setGeometry(contentsRect());
     placeOverlay();
 }
+
+} // namespace folioman::server

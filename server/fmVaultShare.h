@@ -15,18 +15,14 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
-class TIceTab;
-class TIceTabSet;
-class TTransPnl;
+namespace folioman::mysql { class Connection; }
+namespace Ui { class TfmVaultShare; }
 
-namespace folioman::mysql {
-class Connection;
-}
-namespace Ui {
-class TfmVaultShare;
-}
+namespace folioman::kit { class TIceTab; class TIceTabSet; class TTransPnl; }
 
-class TfmVaultShare : public TSkinForm
+namespace folioman::server {
+
+class TfmVaultShare : public folioman::kit::TSkinForm
 {
     Q_OBJECT
 public:
@@ -43,9 +39,9 @@ public:
     explicit TfmVaultShare(QWidget *parent = nullptr);
     ~TfmVaultShare() override;
 
-    TIceTabSet *IceTabSet1;
+    folioman::kit::TIceTabSet *IceTabSet1;
     QFrame *Panel1;
-    TTransPnl *TransPnl1;
+    folioman::kit::TTransPnl *TransPnl1;
     QFrame *Panel0;
     QSystemTrayIcon *TrayIcon1 = nullptr; // none where the desktop has no notification area
     QMenu *PopupMenu2;
@@ -61,7 +57,7 @@ public:
 
     QWidget *loginFrame() const { return m_frLogin; }
     QWidget *menuFrame() const { return m_frMenu; }
-    TfrConfirm *confirmFrame() const { return m_frConfirm; }
+    folioman::kit::TfrConfirm *confirmFrame() const { return m_frConfirm; }
 
     // The tray icon with the application's icon and its balloon ("嵌入式数据库") for msecs.
     void ShowTrayIcon(int balloonMsecs);
@@ -71,9 +67,9 @@ public:
     void ConfirmDone(int tag);
 
     void ShowAdminMenu();
-    void IceTabSet1TabActive(TIceTabSet *sender, TIceTab *tab);
-    void IceTabSet1NewButtonClick(TIceTabSet *sender);
-    void IceTabSet1TabClose(TIceTabSet *sender, TIceTab *tab);
+    void IceTabSet1TabActive(folioman::kit::TIceTabSet *sender, folioman::kit::TIceTab *tab);
+    void IceTabSet1NewButtonClick(folioman::kit::TIceTabSet *sender);
+    void IceTabSet1TabClose(folioman::kit::TIceTabSet *sender, folioman::kit::TIceTab *tab);
     void mishowClick();
     void miCloseClick();
 
@@ -96,14 +92,16 @@ private:
     void FormDestroy();
     void setUpTabSet();
     void placeOverlay();
-    bool anyBlankTab(const TIceTab *except = nullptr) const;
+    bool anyBlankTab(const folioman::kit::TIceTab *except = nullptr) const;
 
     std::unique_ptr<Ui::TfmVaultShare> ui;
     std::unique_ptr<folioman::mysql::Connection> m_connection;
     QString m_databaseError;
     QPointer<QWidget> m_frLogin;
     QPointer<QWidget> m_frMenu;
-    QPointer<TfrConfirm> m_frConfirm;
+    QPointer<folioman::kit::TfrConfirm> m_frConfirm;
     ConfirmCallback m_confirmCallback;
     QPointer<QWidget> m_confirmCaller;
 };
+
+} // namespace folioman::server

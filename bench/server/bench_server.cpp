@@ -30,6 +30,9 @@
 #include <thread>
 #include <vector>
 
+using namespace folioman::kit;
+using namespace folioman::server;
+
 using namespace folioman;
 using Clock = std::chrono::steady_clock;
 

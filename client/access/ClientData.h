@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace folioman::client {
+
 class IClientData
 {
 public:
@@ -28,3 +30,5 @@ public:
     using PacketSource = std::function<folioman::data::DataPacket(int count)>;
     virtual PacketSource OpenProvider(const QString &sql) = 0;
 };
+
+} // namespace folioman::client

@@ -14,6 +14,9 @@
 
 #include <unistd.h>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::data::DataPacket;
 
 namespace {
@@ -113,3 +116,5 @@ QString TExternal::getsysinfo()
     s += QStringLiteral("</span><span>在库条目数:<em>") + QString::number(total) + QStringLiteral("</em>条</span>");
     return s;
 }
+
+} // namespace folioman::client

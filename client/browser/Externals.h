@@ -8,8 +8,9 @@
 
 #include <functional>
 
-class IClientData;
+namespace folioman::client {
 
+class IClientData;
 
 // The facts of the logged-on user that the status page shows.
 struct TSysUser
@@ -46,3 +47,5 @@ private:
 
 // The resident size of this process in bytes (0 when it cannot be read).
 qint64 ResidentMemoryBytes();
+
+} // namespace folioman::client

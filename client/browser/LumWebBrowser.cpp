@@ -1,6 +1,6 @@
 #include "LumWebBrowser.h"
 
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -10,6 +10,14 @@
 #include <QWebEngineScriptCollection>
 
 #include <unistd.h>
+
+static void initBrowserResources()
+{
+    // The pages and scripts live in this static library; its resources need registering.
+    Q_INIT_RESOURCE(browser);
+}
+
+namespace folioman::client {
 
 namespace {
 
@@ -63,12 +71,6 @@ protected:
 private:
     TLumWebBrowser *m_host;
 };
-
-static void initBrowserResources()
-{
-    // The pages and scripts live in this static library; its resources need registering.
-    Q_INIT_RESOURCE(browser);
-}
 
 TLumWebBrowser::TLumWebBrowser(QWidget *parent) : QWebEngineView(parent), m_page(new Page(this))
 {
@@ -150,3 +152,5 @@ void TLumWebBrowser::contextMenuEvent(QContextMenuEvent *event)
     }
     QWebEngineView::contextMenuEvent(event);
 }
+
+} // namespace folioman::client

@@ -13,6 +13,9 @@
 #include <functional>
 
 class QWebChannel;
+
+namespace folioman::client {
+
 class TIDispatchProxy;
 
 class TLumWebBrowser : public QWebEngineView
@@ -57,3 +60,5 @@ private:
     QPointer<QObject> m_external;
     QPointer<QWidget> m_renderWidget;
 };
+
+} // namespace folioman::client

@@ -4,6 +4,8 @@
 #include "Error.h"
 #include "Startup.h"
 
+namespace folioman::client {
+
 bool TClientApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
@@ -17,3 +19,5 @@ bool TClientApplication::notify(QObject *receiver, QEvent *event)
     }
     return false;
 }
+
+} // namespace folioman::client

@@ -4,9 +4,13 @@
 // instead of ending the program.
 #include <QApplication>
 
+namespace folioman::client {
+
 class TClientApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+} // namespace folioman::client

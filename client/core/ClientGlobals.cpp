@@ -2,6 +2,19 @@
 
 #include "Paths.h"
 
+// The resource registration names a global function, so it is made outside the namespace.
+static void registerClientCoreResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(client_core);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace folioman::client {
+using namespace folioman::kit;
+
 QString SettingsFile;
 QString AttachRoot;
 double CurrentVersion = 0;
@@ -35,8 +48,6 @@ bool DefaultInStore = false;
 QString ExtFilter;
 
 bool RefreshPending = false;
-
-namespace folioman::client {
 
 TColor SkinColorFromText(const QString &text)
 {
@@ -72,13 +83,9 @@ void SetRunFormats()
     LongDateFormat = QStringLiteral("yyyy'年'M'月'd'日'");
 }
 
-} // namespace folioman::client
-
 void InitClientResources()
 {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(client_core);
-        return true;
-    }();
-    Q_UNUSED(done);
+    registerClientCoreResources();
 }
+
+} // namespace folioman::client

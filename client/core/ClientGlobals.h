@@ -7,14 +7,16 @@
 
 #include <QString>
 
+namespace folioman::client {
+
 // Settings (read from the settings file at start-up).
 extern QString SettingsFile;
 extern QString AttachRoot;
 extern double CurrentVersion;
-extern TColor SkinColor;
-extern TColor SkinDarkColor;
-extern TColor SkinHotColor;
-extern TColor SkinLightColor;
+extern folioman::kit::TColor SkinColor;
+extern folioman::kit::TColor SkinDarkColor;
+extern folioman::kit::TColor SkinHotColor;
+extern folioman::kit::TColor SkinLightColor;
 extern QString LinkField;
 extern int GroupWidth;
 extern int MainWidth;
@@ -28,7 +30,7 @@ extern QString LongDateFormat;
 extern QString ShortTimeFormat;
 
 // The logon's results.
-extern TUserRec CurrentUser;
+extern folioman::kit::TUserRec CurrentUser;
 extern QString CurrentSob;
 
 // System values of dbSysvalue (LoadSysValues).
@@ -47,11 +49,9 @@ extern QString ExtFilter;
 // Set when something changed that the archive-use frames show; UpdateStatus reloads them.
 extern bool RefreshPending;
 
-namespace folioman::client {
-
 // The colour a settings text stands for, or the default skin colour when it is not one.
-TColor SkinColorFromText(const QString &text);
-inline constexpr TColor DefaultSkinColor = 0x004BDAA7;
+folioman::kit::TColor SkinColorFromText(const QString &text);
+inline constexpr folioman::kit::TColor DefaultSkinColor = 0x004BDAA7;
 
 // SkinDarkColor, SkinHotColor and SkinLightColor from SkinColor.
 void DeriveSkinColors();
@@ -62,7 +62,7 @@ void SetBuiltInSettings();
 // The date and time formats of this run.
 void SetRunFormats();
 
-} // namespace folioman::client
-
 // Makes the client's pictures (":/Skin/...") available; safe to call more than once.
 void InitClientResources();
+
+} // namespace folioman::client

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 namespace folioman::client {
+using namespace folioman::kit;
 
 QString WithTrailingSeparator(const QString &path)
 {

@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::data::FieldType;
 using folioman::data::TClientDataSet;
 
@@ -186,3 +189,5 @@ bool TcDM::SortByColumn(TColumnEh *Column)
     Column->setSortMarker(descending ? TSortMarker::Down : TSortMarker::Up);
     return true;
 }
+
+} // namespace folioman::client

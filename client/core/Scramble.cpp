@@ -3,6 +3,8 @@
 #include "Gbk.h"
 #include "Settings.h"
 
+namespace folioman::client {
+
 void ScrambleText(QByteArray &s, const QByteArray &key)
 {
     if (s.isEmpty() || key.isEmpty())
@@ -35,8 +37,6 @@ QByteArray HexToBytes(const QString &h)
     }
     return out;
 }
-
-namespace folioman::client {
 
 QByteArray scrambleKey()
 {

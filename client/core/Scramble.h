@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace folioman::client {
+
 // Scrambles s in place with key; applying it twice with the same key restores s. Nothing
 // happens when s or key is empty.
 void ScrambleText(QByteArray &s, const QByteArray &key);
@@ -14,8 +16,6 @@ QString BytesToHex(const QByteArray &s);
 // Each pair of digits as one byte; a trailing odd digit is ignored and a pair that is not
 // hexadecimal gives 0.
 QByteArray HexToBytes(const QString &h);
-
-namespace folioman::client {
 
 // The scrambling key: the setting [Client] ScrambleKey, "908172" by default.
 QByteArray scrambleKey();

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 namespace folioman::client {
+using namespace folioman::kit;
 
 namespace {
 

@@ -17,6 +17,9 @@
 #include <QJSEngine>
 #include <QMenu>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TcDM *cDM = nullptr;
 
 using folioman::Error;
@@ -260,3 +263,5 @@ void UnregisterControlClass(const QString &name)
 {
     controlClasses().remove(name);
 }
+
+} // namespace folioman::client

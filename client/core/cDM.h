@@ -20,9 +20,12 @@ class QAction;
 class QJSEngine;
 class QMenu;
 class QWidget;
-class TColumnEh;
-class TDBGridEh;
-class TGridActions;
+
+namespace folioman::kit { class TGridActions; }
+
+class TColumnEh; class TDBGridEh;
+
+namespace folioman::client {
 
 class TcDM : public QObject
 {
@@ -79,7 +82,7 @@ public:
     bool SortByColumn(TColumnEh *Column);
 
     // The grid actions and the column menu of every laid-out grid.
-    TGridActions *ActionList1 = nullptr;
+    folioman::kit::TGridActions *ActionList1 = nullptr;
     QAction *atDeleteDB = nullptr;
     QMenu *GridMenu = nullptr;
 
@@ -112,3 +115,5 @@ int CountComponentsOfClass(const QObject *Owner, const QMetaObject *Class);
 using ControlFactory = std::function<QObject *(QWidget *parent)>;
 void RegisterControlClass(const QString &name, const QMetaObject *meta, ControlFactory factory);
 void UnregisterControlClass(const QString &name);
+
+} // namespace folioman::client

@@ -26,6 +26,9 @@
 #include <QScreen>
 #include <QSysInfo>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::win::TIniFile;
 using namespace folioman::client;
 
@@ -44,12 +47,12 @@ bool settingsFileExists()
 
 } // namespace
 
-void folioman::client::setShutdownWatcherProbe(WatcherProbe probe)
+void setShutdownWatcherProbe(WatcherProbe probe)
 {
     g_watcherProbe = std::move(probe);
 }
 
-bool folioman::client::ShutdownWatcherRunning()
+bool ShutdownWatcherRunning()
 {
     return g_watcherProbe ? g_watcherProbe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
 }
@@ -371,3 +374,5 @@ bool ExecuteLogon()
     rememberLogon(form);
     return true;
 }
+
+} // namespace folioman::client

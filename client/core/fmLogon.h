@@ -11,11 +11,12 @@ namespace Ui { class TfmLogon; }
 
 class QCheckBox;
 class QLabel;
-class TButtonEdit;
-class TLiBox;
-class TPNGButton;
 
-class TfmLogon : public TSkinForm
+namespace folioman::kit { class TButtonEdit; class TLiBox; class TPNGButton; }
+
+namespace folioman::client {
+
+class TfmLogon : public folioman::kit::TSkinForm
 {
     Q_OBJECT
 public:
@@ -23,11 +24,11 @@ public:
     ~TfmLogon() override;
 
     QWidget *Panel1;
-    TButtonEdit *edtUser;
-    TButtonEdit *editPW;
+    folioman::kit::TButtonEdit *edtUser;
+    folioman::kit::TButtonEdit *editPW;
     QCheckBox *CheckBox1;
-    TPNGButton *btLogin;
-    TLiBox *ListBox1;
+    folioman::kit::TPNGButton *btLogin;
+    folioman::kit::TLiBox *ListBox1;
     QLabel *Label0;
 
     // Whether the window closed with a successful logon.
@@ -67,16 +68,16 @@ private:
 // window is already open.
 bool ExecuteLogon();
 
-namespace folioman::client {
 // Whether the shutdown watcher of the last server run is still running: a process named
 // "pulsewatch" anywhere on this machine. Tests that are not about it install an answer of
 // their own (an empty function restores the process list).
 using WatcherProbe = std::function<bool()>;
 void setShutdownWatcherProbe(WatcherProbe probe);
 bool ShutdownWatcherRunning();
-} // namespace folioman::client
 
 // The password remembered for an account: from the keyring, or a scrambled value an older
 // client left in the settings file, which is read once, moved to the keyring when one
 // answers, and erased from the file.
 QString RememberedPassword(const QString &account);
+
+} // namespace folioman::client

@@ -31,6 +31,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfmMain *fmMain = nullptr;
 
 namespace {
@@ -68,10 +71,12 @@ struct FlagRelease
     ~FlagRelease() { flag = false; }
 };
 
-// The use-module windows that reload when their counters changed.
-const char *const UseFrameClasses[] = {"TfrUsingMenu", "TfrLendDoc", "TfrRevat"};
+// The use-module windows that reload when their counters changed (QObject::inherits compares
+// qualified class names).
+const char *const UseFrameClasses[] = {"folioman::client::TfrUsingMenu", "folioman::client::TfrLendDoc",
+                                       "folioman::client::TfrRevat"};
 // The windows that take dropped files.
-const char *const DropFrameClasses[] = {"TfrAttachment", "TfrAttachUpload"};
+const char *const DropFrameClasses[] = {"folioman::client::TfrAttachment", "folioman::client::TfrAttachUpload"};
 
 bool inheritsAny(const QObject *o, const char *const *names, int count)
 {
@@ -497,3 +502,5 @@ qint64 GetOwnMemory()
 {
     return GetProcessMemory(QCoreApplication::applicationPid());
 }
+
+} // namespace folioman::client

@@ -21,9 +21,10 @@
 namespace Ui { class TfmMain; }
 
 class QProgressBar;
-class TPNGButton;
-class TTransPnl;
-class TTrPanel;
+
+namespace folioman::kit { class TPNGButton; class TTransPnl; class TTrPanel; }
+
+namespace folioman::client {
 
 // Carries files dropped on the main window to an attachment frame (message number 0x233).
 class TDropFilesEvent : public QEvent
@@ -52,7 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-class TfmMain : public TSkinForm
+class TfmMain : public folioman::kit::TSkinForm
 {
     Q_OBJECT
 public:
@@ -67,8 +68,8 @@ public:
 
     QWidget *Panel1;        // host of the module frames
     TOverlayPanel *Panel0;  // the overlay panel
-    TTransPnl *TransPnl1;   // the dimming layer
-    TTrPanel *Panel3;       // the progress panel
+    folioman::kit::TTransPnl *TransPnl1;   // the dimming layer
+    folioman::kit::TTrPanel *Panel3;       // the progress panel
     QProgressBar *ProgressBar1;
 
     static constexpr int ModuleCount = 8;
@@ -85,7 +86,7 @@ public:
     // Overlay dialogs. The confirmation calls back once, after the layer is hidden, with the
     // pressed button (Tag 1 "确定", 2 "取消"). The template chooser calls back with the
     // template's name and row_id, at once when only one template exists.
-    using ConfirmCallback = std::function<void(TPNGButton *sender)>;
+    using ConfirmCallback = std::function<void(folioman::kit::TPNGButton *sender)>;
     using TemplateCallback = std::function<void(const QString &name, int rowId)>;
     void ShowConfirm(const QString &text, ConfirmCallback callback);
     void SelectPrintTemplate(const QString &key, TemplateCallback callback,
@@ -109,7 +110,7 @@ public:
     bool WMDROPFILES(const QStringList &files);
 
     // Recolours the window and its skin (the colour picker).
-    void ApplySkinColor(TColor color);
+    void ApplySkinColor(folioman::kit::TColor color);
 
 protected:
     bool event(QEvent *event) override;
@@ -163,3 +164,5 @@ public:
 private:
     QPointer<TfmMain> m_main;
 };
+
+} // namespace folioman::client

@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 TfrHome::TfrHome(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrHome>())
 {
     InitClientResources();
@@ -70,3 +73,5 @@ void TfrHome::resizeEvent(QResizeEvent *event)
     LNotes->move(LNotes->x(), h - 115);
     LCorp->move(LCorp->x(), h - 86);
 }
+
+} // namespace folioman::client

@@ -8,10 +8,12 @@
 namespace Ui { class TfrHome; }
 
 class QLabel;
-class TGSeparator;
-class TPNGButton;
 
-class TfrHome : public TfrBase
+namespace folioman::kit { class TGSeparator; class TPNGButton; }
+
+namespace folioman::client {
+
+class TfrHome : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -19,11 +21,11 @@ public:
     ~TfrHome() override;
 
     QLabel *Lwelcome;
-    TPNGButton *PNGButton1;
-    TPNGButton *PNGButton2;
-    TPNGButton *PNGButton3;
-    TPNGButton *PNGButton4;
-    TGSeparator *GSeparator1;
+    folioman::kit::TPNGButton *PNGButton1;
+    folioman::kit::TPNGButton *PNGButton2;
+    folioman::kit::TPNGButton *PNGButton3;
+    folioman::kit::TPNGButton *PNGButton4;
+    folioman::kit::TGSeparator *GSeparator1;
     QLabel *LNotes;
     QLabel *LCorp;
 
@@ -35,3 +37,5 @@ private:
 
     std::unique_ptr<Ui::TfrHome> m_ui;
 };
+
+} // namespace folioman::client

@@ -10,6 +10,9 @@
 #include "cDM.h"
 #include "ui_frSelPrint.h"
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::data::TClientDataSet;
 
 TfrSelPrint::TfrSelPrint(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrSelPrint>())
@@ -111,3 +114,5 @@ void TfrSelPrint::resizeEvent(QResizeEvent *event)
     else
         ListBox1->setGridSize(QSize());
 }
+
+} // namespace folioman::client

@@ -8,11 +8,12 @@
 namespace Ui { class TfrSelPrint; }
 
 class QLabel;
-class TBox;
-class TLiBox;
-class TPNGButton;
 
-class TfrSelPrint : public TfrBase
+namespace folioman::kit { class TBox; class TLiBox; class TPNGButton; }
+
+namespace folioman::client {
+
+class TfrSelPrint : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -24,9 +25,9 @@ public:
     static TfrSelPrint *CreateIn(QWidget *main, const QString &key, QWidget *parent = nullptr);
 
     QLabel *Label1;
-    TBox *Box1;
-    TLiBox *ListBox1;
-    TPNGButton *btClose;
+    folioman::kit::TBox *Box1;
+    folioman::kit::TLiBox *ListBox1;
+    folioman::kit::TPNGButton *btClose;
     int TemplateCount = 0;
 
     QString templateName(int index) const;
@@ -48,3 +49,5 @@ private:
     std::unique_ptr<Ui::TfrSelPrint> m_ui;
     int m_columns = 1;
 };
+
+} // namespace folioman::client

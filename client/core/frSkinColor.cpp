@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 namespace {
 
 constexpr TColor SwatchColors[12] = {0x00FE72FE, 0x00D9CC46, 0x00BFD048, 0x0022B7EE,
@@ -157,3 +160,5 @@ void TfrSkinColor::resizeEvent(QResizeEvent *event)
     btClose->move(width() - btClose->width() - 1, -3);
     btClose->raise();
 }
+
+} // namespace folioman::client

@@ -10,9 +10,11 @@
 
 namespace Ui { class TfrSkinColor; }
 
+namespace folioman::kit { class TPlayProgress; class TPNGButton; }
+
+namespace folioman::client {
+
 class TfmMain;
-class TPlayProgress;
-class TPNGButton;
 
 class TfrSkinColor : public QFrame
 {
@@ -24,14 +26,14 @@ public:
     // The main window the picker colours; set by the window that shows it.
     QPointer<TfmMain> MainForm;
 
-    TPlayProgress *PlayProgress1; // hue
-    TPlayProgress *PlayProgress2; // saturation
-    TPlayProgress *PlayProgress3; // lightness
-    TPNGButton *Swatches[12];     // PNGButton1 .. PNGButton12
-    TPNGButton *btClose;
+    folioman::kit::TPlayProgress *PlayProgress1; // hue
+    folioman::kit::TPlayProgress *PlayProgress2; // saturation
+    folioman::kit::TPlayProgress *PlayProgress3; // lightness
+    folioman::kit::TPNGButton *Swatches[12];     // PNGButton1 .. PNGButton12
+    folioman::kit::TPNGButton *btClose;
 
-    TColor color() const { return m_color; }
-    static TColor swatchColor(int number); // 1 .. 12
+    folioman::kit::TColor color() const { return m_color; }
+    static folioman::kit::TColor swatchColor(int number); // 1 .. 12
 
     // A bar moved: the colour of the three bars becomes the skin colour.
     void barsChanged();
@@ -45,12 +47,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void setFrameColor(TColor color);
-    void setBars(TColor color);
-    void colourMainWindow(TColor color, bool derive);
+    void setFrameColor(folioman::kit::TColor color);
+    void setBars(folioman::kit::TColor color);
+    void colourMainWindow(folioman::kit::TColor color, bool derive);
 
     std::unique_ptr<Ui::TfrSkinColor> m_ui;
-    TColor m_color = 0;
+    folioman::kit::TColor m_color = 0;
     bool m_settingBars = false;
     bool m_initialised = false;
 };
+
+} // namespace folioman::client

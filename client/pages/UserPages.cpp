@@ -7,11 +7,14 @@
 #include "cDM.h"
 #include "cDMData.h"
 #include "fmMain.h"
-#include "uChangePw.h"
-#include "uSysLog.h"
-#include "uUserAuth.h"
+#include "frChangePw.h"
+#include "frSysLog.h"
+#include "frUserAuth.h"
 
 #include <QUrl>
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 namespace {
 
@@ -98,3 +101,5 @@ TLumWebBrowser *OpenStatusPage(TcDM &dm, QWidget *parent)
     browser->show();
     return browser;
 }
+
+} // namespace folioman::client

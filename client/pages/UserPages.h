@@ -5,14 +5,18 @@
 
 class QObject;
 class QWidget;
+
+namespace folioman::kit { struct TUserRec; }
+
+namespace folioman::client {
+
 class TLumWebBrowser;
 class TcDM;
 class TfrChangePw;
 class TfrSysLog;
 class TfrUserAuth;
-struct TUserRec;
 
-TUserAccount AccountOf(const TUserRec &rec);
+TUserAccount AccountOf(const folioman::kit::TUserRec &rec);
 
 // The user page in parent, owned by options; changes to the own account reach CurrentUser.
 TfrUserAuth *OpenUserPage(QWidget *options, QWidget *parent);
@@ -24,3 +28,5 @@ TfrSysLog *OpenSysLog(QWidget *parent);
 QObject *InstallExternal(TcDM &dm);
 // A browser in parent showing the status page "sysinfo.htm" with dm's window.external.
 TLumWebBrowser *OpenStatusPage(TcDM &dm, QWidget *parent);
+
+} // namespace folioman::client

@@ -7,6 +7,9 @@
 
 #include <QCborArray>
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 folioman::data::DataPacket TcDMData::QueryData(const QString &sql)
 {
     folioman::data::DataPacket p;
@@ -39,3 +42,5 @@ IClientData::PacketSource TcDMData::OpenProvider(const QString &sql)
         }
     };
 }
+
+} // namespace folioman::client

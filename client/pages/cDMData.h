@@ -2,6 +2,8 @@
 // The client data module as the data calls of the user and status pages.
 #include "ClientData.h"
 
+namespace folioman::client {
+
 class TcDM;
 
 class TcDMData : public IClientData
@@ -17,3 +19,5 @@ public:
 private:
     TcDM &m_dm;
 };
+
+} // namespace folioman::client

@@ -3,6 +3,9 @@
 #include "ClientData.h"
 #include "Password.h"
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::kit::PasswordCheck;
 
 TPasswordChange TPasswordChange::run(IClientData &data, int rowId, const QString &oldPassword,
@@ -29,3 +32,5 @@ TPasswordChange TPasswordChange::run(IClientData &data, int rowId, const QString
     // Nothing was stored (the account is gone, or the server refused): say so.
     return {errorCode ? QStringLiteral("密码未修改! 错误号 %1").arg(errorCode) : QStringLiteral("密码未修改!"), None};
 }
+
+} // namespace folioman::client

@@ -2,6 +2,8 @@
 // The change of the logged-on user's own password.
 #include <QString>
 
+namespace folioman::client {
+
 class IClientData;
 
 struct TPasswordChange
@@ -17,3 +19,5 @@ struct TPasswordChange
     static TPasswordChange run(IClientData &data, int rowId, const QString &oldPassword,
                                const QString &newPassword, const QString &repeat);
 };
+
+} // namespace folioman::client

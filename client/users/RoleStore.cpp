@@ -5,6 +5,9 @@
 
 using namespace folioman::data;
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 const QString TRoleStore::ListSql = QStringLiteral(" SELECT * FROM dbrole  ORDER BY seqno ");
 
 namespace {
@@ -115,3 +118,5 @@ bool TRoleStore::save(const Delta &delta)
     m_data.ExecCommand(sql, m_errorCode);
     return m_errorCode == 0;
 }
+
+} // namespace folioman::client

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace folioman::client {
+
 class IClientData;
 
 class TRoleStore
@@ -39,3 +41,5 @@ private:
     IClientData &m_data;
     int m_errorCode = 0;
 };
+
+} // namespace folioman::client

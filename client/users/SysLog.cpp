@@ -3,6 +3,9 @@
 #include "ClientData.h"
 #include "ClientDataSet.h"
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 namespace SysLog {
 
 QString commandText(const QString &sob)
@@ -21,3 +24,5 @@ void open(folioman::data::TClientDataSet &cds, IClientData &data, const QString 
 }
 
 } // namespace SysLog
+
+} // namespace folioman::client

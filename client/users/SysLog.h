@@ -1,9 +1,11 @@
 #pragma once
 // The login log of the current account set, newest first, fetched 25 rows at a time.
 #include <QString>
+namespace folioman::data { class TClientDataSet; }
+
+namespace folioman::client {
 
 class IClientData;
-namespace folioman::data { class TClientDataSet; }
 
 namespace SysLog {
 
@@ -15,3 +17,5 @@ QString commandText(const QString &sob);
 void open(folioman::data::TClientDataSet &cds, IClientData &data, const QString &sob);
 
 } // namespace SysLog
+
+} // namespace folioman::client

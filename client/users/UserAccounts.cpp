@@ -6,6 +6,9 @@
 #include "Password.h"
 #include "Settings.h"
 
+namespace folioman::client {
+using namespace folioman::kit;
+
 using folioman::data::DataPacket;
 
 // Every column the page needs, and not the stored password.
@@ -176,3 +179,5 @@ TUserEditCheck TUserEditCheck::check(const QString &name, const QString &oper, c
         return {QStringLiteral("两次录入的密码不同，请确认密码！"), 2500, Confirm};
     return {};
 }
+
+} // namespace folioman::client

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace folioman::client {
+
 class IClientData;
 
 // One account of the list (the fields of the user record, texts at most 20 GBK bytes). The
@@ -93,3 +95,5 @@ struct TUserEditCheck
     // The most a name (account or full name) may take: the user record holds 20 bytes.
     static constexpr int MaxNameBytes = 20;
 };
+
+} // namespace folioman::client

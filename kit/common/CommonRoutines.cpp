@@ -8,6 +8,8 @@
 #include <QMetaProperty>
 #include <QObject>
 
+namespace folioman::kit {
+
 bool ProcessRunning(const QString &exeName)
 {
     return folioman::win::ProcessRunning(exeName);
@@ -124,3 +126,5 @@ void GetDispProperty(const QObject *object, const QString &name, QVariant &value
     }
     throw folioman::Error(QStringLiteral("(This object does not support this PROPERTY:)") + name);
 }
+
+} // namespace folioman::kit

@@ -8,6 +8,8 @@
 
 class QObject;
 
+namespace folioman::kit {
+
 // True when a running process has this executable name (case and ".exe" do not matter).
 bool ProcessRunning(const QString &exeName);
 
@@ -39,3 +41,5 @@ QString FieldToReportLiteral(folioman::data::FieldType type, const QVariant &val
 // Null (an invalid QVariant) and stays so when the read fails. Throws folioman::Error
 // "(This object does not support this PROPERTY:)" + name when the object has no such property.
 void GetDispProperty(const QObject *object, const QString &name, QVariant &value);
+
+} // namespace folioman::kit

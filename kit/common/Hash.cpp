@@ -1,5 +1,7 @@
 #include "Hash.h"
 
+namespace folioman::kit {
+
 THash::THash() : m_buckets(new Entry *[8]()) {}
 
 THash::~THash()
@@ -116,3 +118,5 @@ QStringList THash::Keys() const
             keys << e->key;
     return keys;
 }
+
+} // namespace folioman::kit

@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+namespace folioman::kit {
+
 class THash
 {
 public:
@@ -51,3 +53,5 @@ private:
     int m_count = 0;
     int m_bucketLimit = -1;
 };
+
+} // namespace folioman::kit

@@ -5,10 +5,10 @@
 
 #include <QPrinterInfo>
 
+namespace folioman::kit {
+
 using folioman::win::RootKey;
 using folioman::win::TRegistry;
-
-namespace folioman::common {
 
 namespace {
 
@@ -34,27 +34,25 @@ void setDefaultPrinterProbe(DefaultPrinterProbe probe)
     g_probe = probe ? probe : &systemDefaultPrinter;
 }
 
-} // namespace folioman::common
-
 void SetPrinterForm(const QString &name, int width, int height)
 {
-    const QString printer = folioman::common::g_probe();
+    const QString printer = folioman::kit::g_probe();
     if (printer.isEmpty())
         throw folioman::Error(QStringLiteral("联接打印机失败!,没有打印机！"));
     TRegistry reg;
     reg.setRootKey(RootKey::CurrentUser);
-    reg.OpenKey(folioman::common::formsKey(printer), true);
+    reg.OpenKey(folioman::kit::formsKey(printer), true);
     reg.WriteString(name, QStringLiteral("%1,%2").arg(width).arg(height));
 }
 
 QSize PrinterFormSize(const QString &name)
 {
-    const QString printer = folioman::common::g_probe();
+    const QString printer = folioman::kit::g_probe();
     if (printer.isEmpty())
         return {};
     TRegistry reg;
     reg.setRootKey(RootKey::CurrentUser);
-    if (!reg.OpenKeyReadOnly(folioman::common::formsKey(printer)) || !reg.ValueExists(name))
+    if (!reg.OpenKeyReadOnly(folioman::kit::formsKey(printer)) || !reg.ValueExists(name))
         return {};
     const QStringList parts = reg.ReadString(name).split(u',');
     bool okW = false, okH = false;
@@ -64,3 +62,5 @@ QSize PrinterFormSize(const QString &name)
         return {};
     return QSize(w, h);
 }
+
+} // namespace folioman::kit

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+namespace folioman::kit {
+
 // Adds or updates the form of this name for the default printer; width and height in tenths of
 // a millimetre. Throws folioman::Error "联接打印机失败!,没有打印机！" when there is no printer.
 void SetPrinterForm(const QString &name, int width, int height);
@@ -14,11 +16,9 @@ void SetPrinterForm(const QString &name, int width, int height);
 // there is no printer or no form of that name.
 QSize PrinterFormSize(const QString &name);
 
-namespace folioman::common {
-
 // The name of the default printer, "" when none. A test replaces it to check both paths;
 // nullptr restores the system's answer.
 using DefaultPrinterProbe = QString (*)();
 void setDefaultPrinterProbe(DefaultPrinterProbe probe);
 
-} // namespace folioman::common
+} // namespace folioman::kit

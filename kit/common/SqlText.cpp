@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+namespace folioman::kit {
+
 QString QuotedSql(const QString &value)
 {
     QString out;
@@ -43,3 +45,5 @@ QString SqlIdentifier(const QString &name)
         throw folioman::Error(QStringLiteral("无效的名称: ") + name.left(64));
     return QLatin1Char('`') + name + QLatin1Char('`');
 }
+
+} // namespace folioman::kit

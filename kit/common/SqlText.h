@@ -4,6 +4,8 @@
 // server's own escaping gives for utf8mb4 text, so client and server quote alike.
 #include <QString>
 
+namespace folioman::kit {
+
 // A MySQL string literal: single-quoted; NUL, LF, CR, Ctrl+Z, the backslash and both quote
 // characters escaped with a backslash.
 QString QuotedSql(const QString &value);
@@ -12,3 +14,5 @@ QString QuotedSql(const QString &value);
 // [A-Za-z_][A-Za-z0-9_]* (at most 64 characters).
 QString SqlIdentifier(const QString &name);
 bool IsSqlIdentifier(const QString &name);
+
+} // namespace folioman::kit

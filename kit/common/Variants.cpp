@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QVariantList>
 
+namespace folioman::kit {
+
 namespace {
 
 bool isArray(const QVariant &v)
@@ -148,3 +150,5 @@ QString VariantToText(const QVariant &v, QChar elemSep, QChar rowSep)
     }
     return QStringLiteral("Array Dim=%1").arg(dims);
 }
+
+} // namespace folioman::kit

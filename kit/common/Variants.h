@@ -20,11 +20,12 @@
 #include <QString>
 #include <QVariant>
 
+namespace folioman::kit {
+
 struct VariantError
 {
     quint32 code = 0;
 };
-Q_DECLARE_METATYPE(VariantError)
 
 inline constexpr int varArray = 0x2000;
 inline constexpr int varString = 0x0100;
@@ -46,3 +47,7 @@ QString VariantToStr(const QVariant &v, bool withType = false);
 // Arrays joined by elemSep, two dimensions as rowSep "[" row "]" per row; more dimensions as
 // "Array Dim=n". A separator of 0 stands for the list separator ",".
 QString VariantToText(const QVariant &v, QChar elemSep, QChar rowSep);
+
+} // namespace folioman::kit
+
+Q_DECLARE_METATYPE(folioman::kit::VariantError)

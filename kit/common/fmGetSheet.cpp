@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
+namespace folioman::kit {
+
 TfmGetSheet::TfmGetSheet(QWidget *parent) : QDialog(parent), ui(new Ui::TfmGetSheet)
 {
     ui->setupUi(this);
@@ -108,3 +110,5 @@ bool ChooseWorksheet(const QStringList &names, int &index)
     QCoreApplication::processEvents();
     return chosen && index >= 0;
 }
+
+} // namespace folioman::kit

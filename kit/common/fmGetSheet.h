@@ -5,9 +5,9 @@
 #include <QPoint>
 #include <QStringList>
 
-namespace Ui {
-class TfmGetSheet;
-}
+namespace Ui { class TfmGetSheet; }
+
+namespace folioman::kit {
 
 class TfmGetSheet : public QDialog
 {
@@ -39,3 +39,5 @@ private:
 // Shows the chooser modally with names as rows. Answers true with index set to the chosen row
 // when a row was double-clicked, false (index -1) when the form was closed.
 bool ChooseWorksheet(const QStringList &names, int &index);
+
+} // namespace folioman::kit

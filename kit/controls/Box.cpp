@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace folioman::kit {
+
 TBox::TBox(QWidget *parent) : QWidget(parent)
 {
     resize(185, 105);
@@ -52,3 +54,5 @@ void TBox::paintEvent(QPaintEvent *)
     if (m_ctl3D)
         p.drawRect(r.adjusted(1, 1, -1, -1));
 }
+
+} // namespace folioman::kit

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace folioman::kit {
+
 class TBox : public QWidget
 {
     Q_OBJECT
@@ -27,3 +29,5 @@ private:
     TColor m_borderColor = clRed;
     bool m_ctl3D = false;
 };
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace folioman::kit {
+
 using folioman::kit::toQColor;
 
 TButtonEdit::TButtonEdit(QWidget *parent) : QLineEdit(parent), m_button(new TPNGButton(this))
@@ -141,3 +143,5 @@ void TButtonEdit::focusInEvent(QFocusEvent *event)
     deselect();
     end(false);
 }
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+namespace folioman::kit {
+
 class TPNGButton;
 
 class TButtonEdit : public QLineEdit
@@ -47,3 +49,5 @@ private:
     int m_buttonWidth = 32;
     TColor m_borderColor = clNone;
 };
+
+} // namespace folioman::kit

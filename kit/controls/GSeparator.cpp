@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace folioman::kit {
+
 namespace {
 
 // One pass from the far index down to the near index (1-based along the axis): the far end
@@ -162,3 +164,5 @@ void TGSeparator::paintEvent(QPaintEvent *)
     }
     p.drawImage(0, 0, image);
 }
+
+} // namespace folioman::kit

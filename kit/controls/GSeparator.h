@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace folioman::kit {
+
 enum TGradientDirection { gdHorizontalEnd, gdHorizontalCenter, gdVerticalEnd, gdVerticalCenter };
 enum TRzHighlightLocation { hlCenter, hlUpperLeft, hlLowerRight };
 
@@ -51,3 +53,5 @@ private:
     TGradientDirection m_direction = gdHorizontalCenter;
     TColor m_nearColor = clBtnFace, m_farColor = clHighlight;
 };
+
+} // namespace folioman::kit

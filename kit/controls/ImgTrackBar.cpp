@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <cmath>
 
+namespace folioman::kit {
+
 using folioman::kit::KitMessage;
 
 TLnMoveImage::TLnMoveImage(QWidget *parent) : QLabel(parent)
@@ -225,3 +227,5 @@ bool TPlayProgress::event(QEvent *event)
     }
     return QFrame::event(event);
 }
+
+} // namespace folioman::kit

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace folioman::kit {
+
 class TLnMoveImage : public QLabel
 {
     Q_OBJECT
@@ -86,3 +88,5 @@ private:
     QLabel *m_play;
     TLnMoveImage *m_thumb;
 };
+
+} // namespace folioman::kit

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+namespace folioman::kit {
+
 using folioman::kit::toQColor;
 
 class LiBoxDelegate : public QStyledItemDelegate
@@ -243,3 +245,5 @@ void TLiBox::focusInEvent(QFocusEvent *event)
         setCurrentRow(-1);
     }
 }
+
+} // namespace folioman::kit

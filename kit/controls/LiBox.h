@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <functional>
 
+namespace folioman::kit {
+
 enum TItemStyle { isButton, isText };
 
 class TLiBox : public QListWidget
@@ -65,3 +67,5 @@ private:
     int m_hotItem = -1;
     friend class LiBoxDelegate;
 };
+
+} // namespace folioman::kit

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace folioman::kit {
+
 using folioman::kit::toQColor;
 
 QImage MakeDisabledImage(const QImage &source)
@@ -257,3 +259,5 @@ void TPNGButton::paintEvent(QPaintEvent *)
             p.drawImage(ix, iy, *picture);
     }
 }
+
+} // namespace folioman::kit

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace folioman::kit {
+
 enum TPNGButtonLayout { pbsImageAbove, pbsImageBelow, pbsImageLeft, pbsImageRight, pbsImageBg };
 enum TPNGButtonStyle { pbsDefault, pbsFlat, pbsNoFrame };
 enum TBevelEdge { beLeft = 0x1, beTop = 0x2, beRight = 0x4, beBottom = 0x8 };
@@ -107,3 +109,5 @@ private:
     ButtonState m_state = bsUp;
     TColor m_darkShade = 0, m_lightShade = 0;
 };
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace folioman::kit {
+
 void TrBlend(QImage &image, TColor color, int alphaByte)
 {
     const TColor c = ColorToRGB(color);
@@ -122,3 +124,5 @@ void TTrPanel::resizeEvent(QResizeEvent *event)
     m_snapshot = QImage();
     QWidget::resizeEvent(event);
 }
+
+} // namespace folioman::kit

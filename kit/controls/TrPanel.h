@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace folioman::kit {
+
 // Keeps alphaByte percent of each channel and fills the rest with color.
 void TrBlend(QImage &image, TColor color, int alphaByte);
 // Darkens bright pixels and lightens dark ones (strength -128).
@@ -41,3 +43,5 @@ private:
     int m_marginX = 0, m_marginY = 0, m_paddingX = 0, m_paddingY = 0;
     QImage m_snapshot;
 };
+
+} // namespace folioman::kit

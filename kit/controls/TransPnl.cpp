@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace folioman::kit {
+
 QRgb rasterOp(TTransPnlStyle style, QRgb s, QRgb d, QRgb p)
 {
     quint32 v = 0;
@@ -78,3 +80,5 @@ void TTransPnl::paintEvent(QPaintEvent *)
     p.end();
     emit painted();
 }
+
+} // namespace folioman::kit

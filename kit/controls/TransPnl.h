@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <QWidget>
 
+namespace folioman::kit {
+
 enum TTransPnlStyle {
     gsBlackness, gsDstInvert, gsMergeCopy, gsMergePaint, gsNotSrcCopy, gsNotSrcErase, gsPatCopy,
     gsPatInvert, gsPatPaint, gsSrcAnd, gsSrcCopy, gsSrcErase, gsSrcInvert, gsSrcPaint, gsWhiteness
@@ -39,3 +41,5 @@ private:
     TTransPnlStyle m_style = gsSrcAnd;
     bool m_ctl3D = false;
 };
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+namespace folioman::kit {
+
 QString TDBDateTimePicker::ShortDateFormat = QStringLiteral("yyyy-MM-dd");
 QString TDBDateTimePicker::LongDateFormat = QStringLiteral("yyyy'年'M'月'd'日'");
 
@@ -126,3 +128,5 @@ void TDBDateTimePicker::focusOutEvent(QFocusEvent *event)
     m_hasFocus = false;
     QDateTimeEdit::focusOutEvent(event);
 }
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 
 #include <QDateTimeEdit>
 
+namespace folioman::kit {
+
 class TDBDateTimePicker : public QDateTimeEdit
 {
     Q_OBJECT
@@ -54,3 +56,5 @@ private:
     bool m_empty = false;
     bool m_showing = false;
 };
+
+} // namespace folioman::kit

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+namespace folioman::kit {
+
 TDBcomboBoxEx::TDBcomboBoxEx(QWidget *parent) : QComboBox(parent), m_link(this)
 {
     setEditable(true);
@@ -116,3 +118,5 @@ void TDBcomboBoxEx::focusOutEvent(QFocusEvent *event)
         return;
     QComboBox::focusOutEvent(event);
 }
+
+} // namespace folioman::kit

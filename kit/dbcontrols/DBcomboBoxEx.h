@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+namespace folioman::kit {
+
 class TDBcomboBoxEx : public QComboBox
 {
     Q_OBJECT
@@ -46,3 +48,5 @@ private:
     bool m_pickLines = false;
     bool m_showing = false;
 };
+
+} // namespace folioman::kit

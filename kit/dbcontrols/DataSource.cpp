@@ -2,6 +2,8 @@
 
 #include "FieldDataLink.h"
 
+namespace folioman::kit {
+
 TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
 
 TDataSource::~TDataSource()
@@ -55,3 +57,5 @@ void TDataSource::attachLink(TFieldDataLink *link)
 }
 
 void TDataSource::detachLink(TFieldDataLink *link) { m_links.removeAll(link); }
+
+} // namespace folioman::kit

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace folioman::kit {
+
 // The kit's data-aware controls speak of the dataset stand-ins by their framework names.
 using folioman::data::DataSetState;
 using folioman::data::TClientDataSet;
@@ -46,3 +48,5 @@ private:
     QPointer<TClientDataSet> m_dataSet;
     QList<TFieldDataLink *> m_links;
 };
+
+} // namespace folioman::kit

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace folioman::kit {
+
 TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) {}
 
 TFieldDataLink::~TFieldDataLink()
@@ -145,3 +147,5 @@ void TFieldDataLink::dataChanged()
     if (onDataChange)
         onDataChange();
 }
+
+} // namespace folioman::kit

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace folioman::kit {
+
 class TFieldDataLink : public QObject
 {
     Q_OBJECT
@@ -58,3 +60,5 @@ private:
     bool m_writing = false;
     bool m_editing = false;
 };
+
+} // namespace folioman::kit

@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 
+namespace folioman::kit {
+
 namespace {
 constexpr int kItemHeight = 25;
 }
@@ -144,3 +146,5 @@ void TdblistBoxEx::clickCheckHandling()
         f->setAsInteger(i);
     }
 }
+
+} // namespace folioman::kit

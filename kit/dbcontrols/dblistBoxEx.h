@@ -5,6 +5,8 @@
 
 #include <QListWidget>
 
+namespace folioman::kit {
+
 class TdblistBoxEx : public QListWidget
 {
     Q_OBJECT
@@ -48,3 +50,5 @@ private:
     TFieldDataLink m_link;
     bool m_autoReturn = false;
 };
+
+} // namespace folioman::kit

@@ -17,6 +17,7 @@
 #include <QScreen>
 
 // The pictures live in this static library; their registration must be pulled in explicitly.
+// The registration names a global function, so it is made outside the namespace.
 static void initFrameResources()
 {
     static const bool done = [] {
@@ -25,6 +26,8 @@ static void initFrameResources()
     }();
     Q_UNUSED(done);
 }
+
+namespace folioman::kit {
 
 namespace {
 
@@ -205,8 +208,6 @@ void CloseTips()
     for (TfmShowTop *toast : liveToasts())
         QCoreApplication::postEvent(toast, new folioman::kit::KitMessage(folioman::kit::WM_KILLTIPS));
 }
-
-namespace folioman::kit {
 
 void setMainForm(QWidget *form) { g_mainForm = form; }
 QWidget *mainForm() { return g_mainForm; }

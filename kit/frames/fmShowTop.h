@@ -11,6 +11,9 @@ namespace Ui { class TfmShowTop; }
 
 class QLabel;
 namespace folioman::kit { class WindowDrag; }
+
+namespace folioman::kit {
+
 class TPNGButton;
 
 class TfmShowTop : public QWidget
@@ -49,8 +52,6 @@ private:
 void ShowTips(const QString &text, int time);
 // Closes the toast that is showing, if any.
 void CloseTips();
-
-namespace folioman::kit {
 
 // The window that owns toasts (the program's main window); none during the logon.
 void setMainForm(QWidget *form);

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+namespace folioman::kit {
+
 TfrBase::TfrBase(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -31,3 +33,5 @@ void TfrBase::postKillFrame()
                                                    folioman::kit::WM_KILLFRAME,
                                                    reinterpret_cast<qintptr>(this)));
 }
+
+} // namespace folioman::kit

@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QPointer>
 
+namespace folioman::kit {
+
 class TfrBase : public QFrame
 {
     Q_OBJECT
@@ -18,3 +20,5 @@ public:
     // Posts WM_KILLFRAME with this frame as wParam to HostFrame.
     void postKillFrame();
 };
+
+} // namespace folioman::kit

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace folioman::kit {
+
 namespace {
 folioman::kit::ConfirmAnswerer g_answerer;
 } // namespace
@@ -71,6 +73,6 @@ void TfrConfirm::answer(int tag)
     callback(tag);
 }
 
-namespace folioman::kit {
 void setConfirmAnswerer(ConfirmAnswerer answerer) { g_answerer = std::move(answerer); }
+
 } // namespace folioman::kit

@@ -8,6 +8,9 @@
 namespace Ui { class TfrConfirm; }
 
 class QLabel;
+
+namespace folioman::kit {
+
 class TPNGButton;
 
 class TfrConfirm : public QFrame
@@ -33,8 +36,6 @@ private:
     std::unique_ptr<Ui::TfrConfirm> m_ui;
     Callback m_callback;
 };
-
-namespace folioman::kit {
 
 // A test hook that answers confirmations: it gets the question and answers the Tag of the
 // button to press (1 确定, 2 取消), or 0 to leave the frame waiting for the user.

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QWidget>
 
+namespace folioman::kit {
+
 using folioman::grid::ExportFormat;
 
 TGridAction::TGridAction(QObject *parent) : QAction(parent)
@@ -280,3 +282,5 @@ void TGridActions::watchGrid()
     if (grid)
         m_watch = connect(grid, &TDBGridEh::stateChanged, this, &TGridActions::refresh);
 }
+
+} // namespace folioman::kit

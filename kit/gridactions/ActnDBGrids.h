@@ -10,6 +10,8 @@
 
 #include "DBGridEh.h"
 
+namespace folioman::kit {
+
 class TGridAction : public QAction
 {
     Q_OBJECT
@@ -104,3 +106,5 @@ private:
     QPointer<TDBGridEh> m_watched;
     QMetaObject::Connection m_watch;
 };
+
+} // namespace folioman::kit

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace folioman::kit {
+
 TColor ColorToRGB(TColor color)
 {
     if ((color & 0xFF000000u) == 0xFF000000u) {
@@ -86,8 +88,6 @@ void ColorToHsl240(TColor color, std::uint8_t &h, std::uint8_t &s, std::uint8_t 
     s = scale(sf);
     l = scale(lf);
 }
-
-namespace folioman::kit {
 
 QColor toQColor(TColor color, int alpha)
 {

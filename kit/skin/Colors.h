@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace folioman::kit {
+
 using TColor = std::uint32_t;
 
 constexpr TColor clNone = 0x1FFFFFFF;
@@ -40,8 +42,6 @@ TColor BlendColor(TColor color1, TColor color2, std::uint8_t weight);
 // Hue, saturation and lightness on the 0..240 scale of the colour picker.
 TColor Hsl240ToColor(std::uint8_t h, std::uint8_t s, std::uint8_t l);
 void ColorToHsl240(TColor color, std::uint8_t &h, std::uint8_t &s, std::uint8_t &l);
-
-namespace folioman::kit {
 
 QColor toQColor(TColor color, int alpha = 255);
 TColor fromQColor(const QColor &color);

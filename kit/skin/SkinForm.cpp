@@ -13,6 +13,8 @@
 #include <QPainterPathStroker>
 #include <QStyle>
 
+namespace folioman::kit {
+
 using folioman::kit::KitMessage;
 
 namespace {
@@ -555,3 +557,5 @@ void TSkinForm::leaveEvent(QEvent *event)
     setPressedIndex(-1);
     setHotIndex(-1);
 }
+
+} // namespace folioman::kit

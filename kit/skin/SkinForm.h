@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QWidget>
 
+namespace folioman::kit {
+
 class TSkinForm : public QWidget
 {
     Q_OBJECT
@@ -113,3 +115,5 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSkinForm::BorderIcons)
+
+} // namespace folioman::kit

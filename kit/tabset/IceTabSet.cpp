@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace folioman::kit {
+
 using folioman::kit::toQColor;
 using folioman::kit::withAlpha;
 
@@ -806,3 +808,5 @@ bool TIceTabSet::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+} // namespace folioman::kit

@@ -18,6 +18,9 @@
 #include <vector>
 
 class QPainter;
+
+namespace folioman::kit {
+
 class TIceTabList;
 class TIceTabSet;
 
@@ -320,3 +323,5 @@ private:
     bool m_tabMovedByDrag = false;
     bool m_formDragStarted = false;
 };
+
+} // namespace folioman::kit

@@ -48,10 +48,19 @@ class TDeltaResolver
 public:
     virtual ~TDeltaResolver() = default;
 
+    // The fields named in keyFields ("row_id", or several names separated by ";"); when none
+    // of them is a field, the fields marked as key.
+    static QList<int> keyIndexes(const Delta &delta, const QString &keyFields);
+    // One change with its key values and assigned fields worked out. Throws folioman::Error
+    // for a modify or delete without a key, or whose key is Null.
+    static ResolvedChange resolveChange(const Delta &delta, qsizetype index, const QList<int> &keys);
+
     // Applies every change of the delta. keyFields ("row_id", or several names separated by
     // ";") names the fields that find a record; when empty, the fields marked as key are used.
     // A change whose key is missing or Null fails without reaching the database. With
-    // allOrNothing set, one failure rolls every change back. Answers the number of failures.
+    // allOrNothing set, one failure rolls every change back. A failure after which
+    // updateAborted() holds ends the walk there and rolls back whatever was done. Answers the
+    // number of failures.
     int resolve(const Delta &delta, const QString &keyFields);
     const QStringList &errors() const { return m_errors; }
     bool allOrNothing = true;
@@ -60,6 +69,9 @@ protected:
     virtual void beginUpdate() {}
     virtual void commitUpdate() {}
     virtual void rollbackUpdate() {}
+    // Asked after each failed change: true when the update as a whole can no longer go on
+    // (the database ended the transaction), so that no later change runs outside it.
+    virtual bool updateAborted() const { return false; }
     // Throws folioman::Error when the change cannot be applied.
     virtual void applyChange(const Delta &delta, const ResolvedChange &change) = 0;
 

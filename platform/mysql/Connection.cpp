@@ -325,6 +325,8 @@ ExecResult Connection::drain(bool keepLast, DataPacket *packet)
             if (const quint64 id = mysql_insert_id(m_db))
                 total.lastInsertId = m_lastInsertId = id;
         }
+        if (m_depth > 0 && !(m_db->server_status & SERVER_STATUS_IN_TRANS))
+            m_batchLeftTransaction = true;
         const int next = mysql_next_result(m_db);
         if (next < 0)
             return total;
@@ -355,6 +357,7 @@ qint64 Connection::execute(const QString &sql)
 ExecResult Connection::executeCounted(const QString &sql)
 {
     Transaction t(*this);
+    m_batchLeftTransaction = false;
     const ExecResult result = run(sql);
     t.commit();
     return result;

@@ -61,6 +61,10 @@ public:
     // (Statements that commit implicitly, such as CREATE TABLE, cannot be taken back.)
     qint64 execute(const QString &sql);
     ExecResult executeCounted(const QString &sql);
+    // Whether a statement of the last execute ended its transaction before the batch was over
+    // (an implicit commit, as CREATE TABLE does): the statements after it ran on their own, so
+    // running the batch again would repeat what already stayed.
+    bool lastBatchLeftTransaction() const { return m_batchLeftTransaction; }
 
     // One statement outside any transaction of ours (scripts, DDL). Results are drained.
     ExecResult run(const QString &sql);
@@ -96,6 +100,7 @@ private:
     bool m_embedded = true;
     quint64 m_lastInsertId = 0; // kept past the COMMIT of execute, which clears the server's
     int m_depth = 0;
+    bool m_batchLeftTransaction = false;
 };
 
 // Rolls back unless committed: a scope for a unit of work on one connection.

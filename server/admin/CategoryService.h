@@ -5,9 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::admin {
 

@@ -2,9 +2,7 @@
 // The administration console's account and its log rows in dbloginlog.
 #include <QString>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::admin {
 

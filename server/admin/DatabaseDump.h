@@ -13,9 +13,7 @@
 
 class QIODevice;
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::admin {
 

@@ -7,6 +7,7 @@
 #include <QCursor>
 
 namespace folioman::console {
+using namespace folioman::kit;
 
 namespace {
 TConsoleHost *g_host = nullptr;

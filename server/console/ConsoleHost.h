@@ -6,12 +6,14 @@
 
 #include <functional>
 
-class QWidget;
-class TIceTabSet;
+#include "Error.h"
 
-namespace folioman::mysql {
-class Connection;
-}
+class QWidget;
+namespace folioman::mysql { class Connection; }
+
+namespace folioman::kit { class TIceTabSet; }
+
+namespace folioman::console {
 
 class TConsoleHost
 {
@@ -22,11 +24,9 @@ public:
     // Asks in the overlay; callback gets the pressed button's Tag (1 "确定", 2 "取消").
     virtual void ShowConfirm(const QString &text, std::function<void(int tag)> callback, QWidget *caller) = 0;
     virtual void ShowAdminMenu() = 0;
-    virtual TIceTabSet *tabSet() = 0;  // null when the host has no tab strip
+    virtual folioman::kit::TIceTabSet *tabSet() = 0;  // null when the host has no tab strip
     virtual QWidget *pageArea() = 0;   // where the menu opens its tool frames
 };
-
-namespace folioman::console {
 
 void setConsoleHost(TConsoleHost *host);
 TConsoleHost *consoleHost();
@@ -46,12 +46,8 @@ public:
     ~WaitCursor();
 };
 
-} // namespace folioman::console
-
-#include "Error.h"
-
 template <typename F>
-void folioman::console::guarded(QWidget *owner, F &&handler)
+void guarded(QWidget *owner, F &&handler)
 {
     try {
         handler();
@@ -61,3 +57,5 @@ void folioman::console::guarded(QWidget *owner, F &&handler)
         showError(owner, QString::fromUtf8(e.what()));
     }
 }
+
+} // namespace folioman::console

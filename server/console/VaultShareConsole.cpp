@@ -9,6 +9,8 @@
 #include <QPointer>
 
 namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::server;
 
 namespace {
 

@@ -12,6 +12,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrAccount::TfrAccount(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrAccount>())
 {
     ui->setupUi(this);
@@ -77,3 +81,5 @@ bool TfrAccount::eventFilter(QObject *watched, QEvent *event)
     }
     return TfrBase::eventFilter(watched, event);
 }
+
+} // namespace folioman::console

@@ -6,19 +6,21 @@
 
 namespace Ui { class TfrAccount; }
 class QLabel;
-class TButtonEdit;
-class TPNGButton;
 
-class TfrAccount : public TfrBase
+namespace folioman::kit { class TButtonEdit; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrAccount : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     explicit TfrAccount(QWidget *parent = nullptr);
     ~TfrAccount() override;
 
-    TButtonEdit *edtUser;
-    TButtonEdit *editPW;
-    TPNGButton *btLogin;
+    folioman::kit::TButtonEdit *edtUser;
+    folioman::kit::TButtonEdit *editPW;
+    folioman::kit::TPNGButton *btLogin;
     QLabel *Label0;
     QLabel *Label1;
 
@@ -30,3 +32,5 @@ protected:
 private:
     std::unique_ptr<Ui::TfrAccount> ui;
 };
+
+} // namespace folioman::console

@@ -14,6 +14,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrAlterDatabase::TfrAlterDatabase(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrAlterDatabase>())
 {
     ui->setupUi(this);
@@ -109,3 +113,5 @@ void TfrAlterDatabase::resizeEvent(QResizeEvent *event)
     Label1->move(box.left(), box.bottom() + 20);
     PNGButton1->move(box.left(), box.bottom() + 60);
 }
+
+} // namespace folioman::console

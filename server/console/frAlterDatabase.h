@@ -10,21 +10,22 @@
 namespace Ui { class TfrAlterDatabase; }
 class QFrame;
 class QLabel;
-class TBox;
-class TLiBox;
-class TPNGButton;
 
-class TfrAlterDatabase : public TfrBase
+namespace folioman::kit { class TBox; class TLiBox; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrAlterDatabase : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     explicit TfrAlterDatabase(QWidget *parent = nullptr);
     ~TfrAlterDatabase() override;
 
-    TBox *Box1;
-    TLiBox *ListBox1;
+    folioman::kit::TBox *Box1;
+    folioman::kit::TLiBox *ListBox1;
     QLabel *Label1;
-    TPNGButton *PNGButton1; // 增加档案类目
+    folioman::kit::TPNGButton *PNGButton1; // 增加档案类目
     QFrame *Panel0;
 
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
@@ -45,3 +46,5 @@ private:
     QList<folioman::admin::CategoryEntry> m_entries;
     QPointer<QWidget> m_sub;
 };
+
+} // namespace folioman::console

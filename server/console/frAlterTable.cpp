@@ -24,6 +24,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 namespace {
 
 struct Column
@@ -387,3 +391,5 @@ void TfrAlterTable::resizeEvent(QResizeEvent *event)
     Panel0->setGeometry(width() - 384, 0, 384, height());
     Panel1->move((width() - Panel1->width()) / 2, (height() - Panel1->height()) / 2 + 10);
 }
+
+} // namespace folioman::console

@@ -11,12 +11,14 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class TDBGridEh;
-class TButtonEdit;
-class TPNGButton;
-class TTransPnl;
 
-class TfrAlterTable : public TfrBase
+namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTransPnl; }
+
+class TDBGridEh;
+
+namespace folioman::console {
+
+class TfrAlterTable : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -25,26 +27,26 @@ public:
 
     TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
-    TPNGButton *PNGButton1; // 添加字段
-    TPNGButton *PNGButton2; // 保存
-    TPNGButton *PNGButton5; // 移去字段
-    TPNGButton *btClose;
-    TPNGButton *btBack;
-    TTransPnl *TransPnl1;
+    folioman::kit::TPNGButton *PNGButton1; // 添加字段
+    folioman::kit::TPNGButton *PNGButton2; // 保存
+    folioman::kit::TPNGButton *PNGButton5; // 移去字段
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btBack;
+    folioman::kit::TTransPnl *TransPnl1;
     QFrame *Panel0;
-    TButtonEdit *edtField;
-    TButtonEdit *edtTitle;
-    TButtonEdit *edtWidth;
+    folioman::kit::TButtonEdit *edtField;
+    folioman::kit::TButtonEdit *edtTitle;
+    folioman::kit::TButtonEdit *edtWidth;
     QListWidget *dblistBoxEx1; // 字符, 数值
-    TPNGButton *PNGButton3;    // 确定
-    TPNGButton *PNGButton4;    // 关闭
+    folioman::kit::TPNGButton *PNGButton3;    // 确定
+    folioman::kit::TPNGButton *PNGButton4;    // 关闭
     QLabel *Label6;
     QFrame *Panel1;
     QLabel *Label5;
     QListWidget *dblistBoxEx2; // 手填, 日期, 可选项, 必选项
     QPlainTextEdit *DBMemo1;
-    TPNGButton *PNGButton6; // 确定
-    TPNGButton *PNGButton7; // 关闭
+    folioman::kit::TPNGButton *PNGButton6; // 确定
+    folioman::kit::TPNGButton *PNGButton7; // 关闭
 
     const QString &table() const { return m_table; }
 
@@ -72,3 +74,5 @@ private:
     std::unique_ptr<Ui::TfrAlterTable> ui;
     QString m_table;
 };
+
+} // namespace folioman::console

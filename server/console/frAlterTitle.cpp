@@ -11,6 +11,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrAlterTitle::TfrAlterTitle(const admin::CategoryEntry &category, QWidget *parent)
     : TfrBase(parent), ui(std::make_unique<Ui::TfrAlterTitle>()), m_category(category)
 {
@@ -55,3 +59,5 @@ void TfrAlterTitle::resizeEvent(QResizeEvent *event)
     btClose->move(width() - btClose->width() - 1, 1);
     btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
 }
+
+} // namespace folioman::console

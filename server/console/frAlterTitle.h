@@ -8,10 +8,12 @@
 
 namespace Ui { class TfrAlterTitle; }
 class QLabel;
-class TButtonEdit;
-class TPNGButton;
 
-class TfrAlterTitle : public TfrBase
+namespace folioman::kit { class TButtonEdit; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrAlterTitle : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -19,9 +21,9 @@ public:
     ~TfrAlterTitle() override;
 
     QLabel *Label1;
-    TButtonEdit *edtDocTitle;
-    TPNGButton *btClose;
-    TPNGButton *btBack;
+    folioman::kit::TButtonEdit *edtDocTitle;
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btBack;
     std::function<void(const QString &name)> onRenamed;
 
     void edtDocTitleButtonClick();
@@ -33,3 +35,5 @@ private:
     std::unique_ptr<Ui::TfrAlterTitle> ui;
     folioman::admin::CategoryEntry m_category;
 };
+
+} // namespace folioman::console

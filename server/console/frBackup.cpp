@@ -17,6 +17,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 const QString TfrBackup::FileFilter = QStringLiteral("SQL文件 (*.sql);;7z文件 (*.7z);;TEXT文件 (*.txt);;其它文件 (*.*)");
 
 TfrBackup::TfrBackup(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrBackup>())
@@ -131,3 +135,5 @@ void TfrBackup::restore()
         ShowTips(QStringLiteral("恢复数据库成功!"), 2000);
     });
 }
+
+} // namespace folioman::console

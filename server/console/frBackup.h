@@ -7,10 +7,12 @@
 namespace Ui { class TfrBackup; }
 class QLabel;
 class QProgressBar;
-class TGSeparator;
-class TPNGButton;
 
-class TfrBackup : public TfrBase
+namespace folioman::kit { class TGSeparator; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrBackup : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -18,9 +20,9 @@ public:
     ~TfrBackup() override;
 
     QLabel *Label1;
-    TGSeparator *GSeparator1;
-    TPNGButton *PNGButton1; // 备份数据库到文件
-    TPNGButton *PNGButton2; // 从文件恢复数据库
+    folioman::kit::TGSeparator *GSeparator1;
+    folioman::kit::TPNGButton *PNGButton1; // 备份数据库到文件
+    folioman::kit::TPNGButton *PNGButton2; // 从文件恢复数据库
     QProgressBar *ProgressBar1;
 
     static const QString FileFilter;
@@ -36,3 +38,5 @@ private:
     std::unique_ptr<Ui::TfrBackup> ui;
     int m_lastProgress = -1;
 };
+
+} // namespace folioman::console

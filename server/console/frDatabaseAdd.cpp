@@ -15,6 +15,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrDatabaseAdd::TfrDatabaseAdd(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrDatabaseAdd>())
 {
     ui->setupUi(this);
@@ -85,3 +89,5 @@ void TfrDatabaseAdd::resizeEvent(QResizeEvent *event)
     btClose->move(width() - btClose->width() - 1, 1);
     btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 10);
 }
+
+} // namespace folioman::console

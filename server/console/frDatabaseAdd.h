@@ -6,10 +6,12 @@
 
 namespace Ui { class TfrDatabaseAdd; }
 class QLabel;
-class TButtonEdit;
-class TPNGButton;
 
-class TfrDatabaseAdd : public TfrBase
+namespace folioman::kit { class TButtonEdit; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrDatabaseAdd : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -18,10 +20,10 @@ public:
 
     QLabel *Label1;
     QLabel *Label2;
-    TButtonEdit *edtDoc;
-    TPNGButton *PNGButton2; // 从档案类目模板增加
-    TPNGButton *btClose;
-    TPNGButton *btBack;
+    folioman::kit::TButtonEdit *edtDoc;
+    folioman::kit::TPNGButton *PNGButton2; // 从档案类目模板增加
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btBack;
 
     void PNGButton2Click();
     // A template file as text: a byte-order mark decides, else UTF-8 when the bytes are, else GBK.
@@ -33,3 +35,5 @@ protected:
 private:
     std::unique_ptr<Ui::TfrDatabaseAdd> ui;
 };
+
+} // namespace folioman::console

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 
+namespace folioman::console {
+using namespace folioman::kit;
+
 TfrDeveloper::TfrDeveloper(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrDeveloper>())
 {
     ui->setupUi(this);
@@ -67,3 +70,5 @@ void TfrDeveloper::resizeEvent(QResizeEvent *event)
     if (m_sub)
         m_sub->setGeometry(Panel0->rect());
 }
+
+} // namespace folioman::console

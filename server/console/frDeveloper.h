@@ -7,17 +7,20 @@
 
 namespace Ui { class TfrDeveloper; }
 class QFrame;
-class TPNGButton;
 
-class TfrDeveloper : public TfrBase
+namespace folioman::kit { class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrDeveloper : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     explicit TfrDeveloper(QWidget *parent = nullptr);
     ~TfrDeveloper() override;
 
-    TPNGButton *PNGButton3; // 运行SQL语句
-    TPNGButton *PNGButton2; // 系统日志
+    folioman::kit::TPNGButton *PNGButton3; // 运行SQL语句
+    folioman::kit::TPNGButton *PNGButton2; // 系统日志
     QFrame *Panel0;
     QWidget *subFrame() const { return m_sub; }
 
@@ -35,3 +38,5 @@ private:
     std::unique_ptr<Ui::TfrDeveloper> ui;
     QPointer<QWidget> m_sub;
 };
+
+} // namespace folioman::console

@@ -13,6 +13,11 @@
 #include <QPlainTextEdit>
 
 using namespace folioman;
+
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 using data::FieldType;
 
 TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrExecSQL>())
@@ -123,3 +128,5 @@ void TfrExecSQL::resizeEvent(QResizeEvent *event)
     Splitter1->setGeometry(0, 33, width(), height() - 33 - 40);
     ui->Panel1->setGeometry(0, height() - 40, width(), 40);
 }
+
+} // namespace folioman::console

@@ -9,10 +9,14 @@ namespace folioman::data { class TClientDataSet; }
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
-class TDBGridEh;
-class TPNGButton;
 
-class TfrExecSQL : public TfrBase
+namespace folioman::kit { class TPNGButton; }
+
+class TDBGridEh;
+
+namespace folioman::console {
+
+class TfrExecSQL : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -22,10 +26,10 @@ public:
     QLabel *Label1;
     QPlainTextEdit *Memo1;
     QSplitter *Splitter1;
-    TPNGButton *PNGButton1; // 查询
-    TPNGButton *PNGButton2; // 运行
-    TPNGButton *PNGButton3; // 退出
-    TPNGButton *btClose;
+    folioman::kit::TPNGButton *PNGButton1; // 查询
+    folioman::kit::TPNGButton *PNGButton2; // 运行
+    folioman::kit::TPNGButton *PNGButton3; // 退出
+    folioman::kit::TPNGButton *btClose;
     TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *MyQuery1;
 
@@ -45,3 +49,5 @@ private:
     std::unique_ptr<Ui::TfrExecSQL> ui;
     QString m_table;
 };
+
+} // namespace folioman::console

@@ -6,6 +6,9 @@
 #include "PNGButton.h"
 #include "frAccount.h"
 
+namespace folioman::console {
+using namespace folioman::kit;
+
 TfrLogin::TfrLogin(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrLogin>())
 {
     ui->setupUi(this);
@@ -38,3 +41,5 @@ void TfrLogin::resizeEvent(QResizeEvent *event)
     if (m_account)
         m_account->setGeometry(rect());
 }
+
+} // namespace folioman::console

@@ -7,17 +7,19 @@
 #include <memory>
 
 namespace Ui { class TfrLogin; }
-class TPNGButton;
 
+namespace folioman::kit { class TPNGButton; }
 
-class TfrLogin : public TfrBase
+namespace folioman::console {
+
+class TfrLogin : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     explicit TfrLogin(QWidget *parent = nullptr);
     ~TfrLogin() override;
 
-    TPNGButton *PNGButton0;
+    folioman::kit::TPNGButton *PNGButton0;
     TfrAccount *account() const { return m_account; }
 
     void PNGButton0Click();
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<Ui::TfrLogin> ui;
     QPointer<TfrAccount> m_account;
 };
+
+} // namespace folioman::console

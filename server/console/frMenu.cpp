@@ -10,6 +10,10 @@
 #include "frDeveloper.h"
 #include "frService.h"
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 namespace {
 constexpr int MaxTabs = 4;
 }
@@ -98,3 +102,5 @@ void TfrMenu::openTool(TPNGButton *button)
         lower();
     });
 }
+
+} // namespace folioman::console

@@ -13,6 +13,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrService::TfrService(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrService>())
 {
     ui->setupUi(this);
@@ -134,3 +138,5 @@ void TfrService::resizeEvent(QResizeEvent *event)
     Label1->move(list.left(), list.bottom() + 60);
     Label1->resize(list.width(), std::max(40, height() - list.bottom() - 60));
 }
+
+} // namespace folioman::console

@@ -9,9 +9,12 @@
 namespace Ui { class TfrService; }
 class QLabel;
 class QListWidget;
-class TPNGButton;
 
-class TfrService : public TfrBase
+namespace folioman::kit { class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrService : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -19,8 +22,8 @@ public:
     ~TfrService() override;
 
     QListWidget *ListBox1;
-    TPNGButton *btDelete; // 清空已选档案
-    TPNGButton *btRemove; // 移去已选档案
+    folioman::kit::TPNGButton *btDelete; // 清空已选档案
+    folioman::kit::TPNGButton *btRemove; // 移去已选档案
     QLabel *Label1;
 
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
@@ -39,3 +42,5 @@ private:
     std::unique_ptr<Ui::TfrService> ui;
     QList<folioman::admin::CategoryEntry> m_entries;
 };
+
+} // namespace folioman::console

@@ -16,6 +16,10 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+using namespace folioman::admin;
+
 TfrStructure::TfrStructure(const admin::CategoryEntry &category, QWidget *parent)
     : TfrBase(parent), ui(std::make_unique<Ui::TfrStructure>()), m_category(category)
 {
@@ -112,3 +116,5 @@ void TfrStructure::resizeEvent(QResizeEvent *event)
     btClose->move(width() - btClose->width() - 1, 1);
     btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
 }
+
+} // namespace folioman::console

@@ -9,10 +9,12 @@
 namespace Ui { class TfrStructure; }
 class QFrame;
 class QLabel;
-class TLiBox;
-class TPNGButton;
 
-class TfrStructure : public TfrBase
+namespace folioman::kit { class TLiBox; class TPNGButton; }
+
+namespace folioman::console {
+
+class TfrStructure : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -21,10 +23,10 @@ public:
 
     QLabel *Label0;
     QLabel *Label1;
-    TLiBox *LiBox1;
-    TPNGButton *PNGButton2; // 修改类目名称
-    TPNGButton *btClose;
-    TPNGButton *btBack;
+    folioman::kit::TLiBox *LiBox1;
+    folioman::kit::TPNGButton *PNGButton2; // 修改类目名称
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btBack;
     QFrame *Panel0;
 
     folioman::admin::CategoryEntry &category() { return m_category; }
@@ -47,3 +49,5 @@ private:
     QList<folioman::admin::CategoryEntry> m_levels;
     QPointer<QWidget> m_sub;
 };
+
+} // namespace folioman::console

@@ -13,6 +13,9 @@
 
 using namespace folioman;
 
+namespace folioman::console {
+using namespace folioman::kit;
+
 namespace {
 struct Column
 {
@@ -82,3 +85,5 @@ void TfrSysLog::resizeEvent(QResizeEvent *event)
     DBGrid1->setGeometry(rect());
     fitColumns();
 }
+
+} // namespace folioman::console

@@ -7,10 +7,14 @@
 namespace Ui { class TfrSysLog; }
 namespace folioman::data { class TClientDataSet; class TDataSetProvider; }
 class QMenu;
-class TDBGridEh;
-class TGridActions;
 
-class TfrSysLog : public TfrBase
+namespace folioman::kit { class TGridActions; }
+
+class TDBGridEh;
+
+namespace folioman::console {
+
+class TfrSysLog : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -31,5 +35,7 @@ private:
 
     std::unique_ptr<Ui::TfrSysLog> ui;
     std::unique_ptr<folioman::data::TDataSetProvider> DSP;
-    TGridActions *m_actions;
+    folioman::kit::TGridActions *m_actions;
 };
+
+} // namespace folioman::console

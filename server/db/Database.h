@@ -3,9 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace folioman::mysql {
-class Connection;
-}
+namespace folioman::mysql { class Connection; }
 
 namespace folioman::db {
 

@@ -31,6 +31,9 @@
 #include <memory>
 #include <vector>
 
+using namespace folioman::kit;
+using namespace folioman::server;
+
 using namespace folioman;
 using folioman::com::RpcConnection;
 using folioman::data::ChangeKind;
@@ -133,11 +136,13 @@ DeltaChange insertChange(const QVariant &name, const QVariant &flag, const QVari
     return c;
 }
 
-DeltaChange modifyChange(qint64 rowId, int field, const QVariant &value)
+// A modify of one field whose value was `old` when the client loaded the record.
+DeltaChange modifyChange(qint64 rowId, int field, const QVariant &old, const QVariant &value)
 {
     DeltaChange c;
     c.kind = ChangeKind::Modify;
     c.oldValues = {rowId, QVariant(), QVariant(), QVariant()};
+    c.oldValues[field] = old;
     c.newValues = {QVariant(), QVariant(), QVariant(), QVariant()};
     c.assigned = {false, false, false, false};
     c.newValues[field] = value;
@@ -473,20 +478,23 @@ private slots:
 
         // Modifying: 0 when a row was found, true written as 1 in an UPDATE as well.
         exec(*admin, QString("UPDATE probe SET flag=0 WHERE row_id=%1").arg(id));
-        QCOMPARE(admin->call("UpdateRow", {"folioman", "probe", deltaOf({modifyChange(id, 2, true)}), "row_id"}).toInteger(), 0);
+        QCOMPARE(admin->call("UpdateRow", {"folioman", "probe", deltaOf({modifyChange(id, 2, false, true)}), "row_id"}).toInteger(), 0);
         QCOMPARE(scalar(*admin, QString("SELECT CAST(flag AS SIGNED) FROM probe WHERE row_id=%1").arg(id)), 1);
-        QCOMPARE(admin->call("UpdateRow", {"folioman", "probe", deltaOf({modifyChange(id + 1000, 3, "x")}), "row_id"}).toInteger(), -1);
+        QCOMPARE(admin->call("UpdateRow", {"folioman", "probe", deltaOf({modifyChange(id + 1000, 3, QVariant(), "x")}), "row_id"}).toInteger(), -1);
         QCOMPARE(admin->call("UpdateRow", {"folioman", "probe", QCborValue(QCborValue::Null), "row_id"}).toInteger(), -1);
 
-        // Names are checked before anything runs.
+        // Table and key names are checked before anything runs; a field whose name is no
+        // column of the table is not written at all, so its name never reaches the statement.
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe; DROP TABLE probe", ins, "row_id"}).isEmpty());
         QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id=row_id OR 1"}).isEmpty());
         QList<FieldDef> badFields = probeFields();
         badFields[3].name = "note)VALUES(1);DROP TABLE probe;--";
-        QVERIFY(!failureOf(*admin, "UpdateRow", {"folioman", "probe",
-                                                  data::encodeDelta(Delta{badFields, {insertChange("row-b", true, "")}}),
-                                                  "row_id"}).isEmpty());
-        QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-b'"), 0);
+        const qint64 idB = admin->call("UpdateRow", {"folioman", "probe",
+                                                      data::encodeDelta(Delta{badFields, {insertChange("row-b", true, "x")}}),
+                                                      "row_id"}).toInteger();
+        QVERIFY(idB > 0);
+        QCOMPARE(scalar(*admin, QString("SELECT count(*) FROM probe WHERE name='row-b' AND note IS NULL AND row_id=%1").arg(idB)), 1);
+        exec(*admin, "DELETE FROM probe WHERE name='row-b'");
         const QString dup = failureOf(*admin, "UpdateRow", {"folioman", "probe", ins, "row_id"});
         QVERIFY2(dup.startsWith("1062,\""), qPrintable(dup));
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='row-a'"), 1);
@@ -505,17 +513,47 @@ private slots:
         const qint64 keep = scalar(*admin, "SELECT row_id FROM probe WHERE name='delta-keep'");
         // Three changes, the second a duplicate: one failure, nothing applied.
         const QCborValue bad = deltaOf({insertChange("delta-1", false, ""), insertChange("delta-keep", false, ""),
-                                        modifyChange(keep, 3, "new")});
+                                        modifyChange(keep, 3, "old", "new")});
         QCOMPARE(admin->call("UpdateDelta", {"folioman", "probe", bad, "ignored"}).toInteger(), 1);
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='delta-1'"), 0);
         QCOMPARE(query(*admin, QString("SELECT note FROM probe WHERE row_id=%1").arg(keep)).rows[0][0].toString(), QString("old"));
 
-        const QCborValue good = deltaOf({insertChange("delta-1", true, " x "), modifyChange(keep, 3, "new")});
+        const QCborValue good = deltaOf({insertChange("delta-1", true, " x "), modifyChange(keep, 3, "old", "new")});
         QCOMPARE(admin->call("UpdateDelta", {"folioman", "probe", good, "row_id"}).toInteger(), 0);
         QCOMPARE(scalar(*admin, "SELECT CAST(flag AS SIGNED) FROM probe WHERE name='delta-1'"), 1);
         QCOMPARE(query(*admin, QString("SELECT note FROM probe WHERE row_id=%1").arg(keep)).rows[0][0].toString(), QString("new"));
         const QString missing = failureOf(*admin, "UpdateDelta", {"folioman", "no_such_table", good, "row_id"});
         QVERIFY2(missing.startsWith("1146,\""), qPrintable(missing));
+    }
+
+    // Two clients add one to the same field through deltas, each reading the record again when
+    // its change is refused as made by someone else: no increment is lost.
+    void twoClientsIncrementingThroughDeltas()
+    {
+        exec(*admin, "CREATE TABLE counter (row_id INT PRIMARY KEY, n INT NOT NULL); INSERT INTO counter VALUES (1, 0)");
+        constexpr int PerClient = 60;
+        std::atomic<int> refusals{0};
+        const QStringList failures = test::runOnThreads(2, [&](int t) {
+            RpcConnection c(QString::fromLatin1(server::DmProgId));
+            c.open();
+            login(c, "admin", AdminPassword, QString("tst-counter-%1").arg(t));
+            for (int done = 0; done < PerClient;) {
+                const DataPacket r = query(c, "SELECT * FROM counter WHERE row_id=1");
+                DeltaChange change;
+                change.kind = ChangeKind::Modify;
+                change.oldValues = r.rows.at(0);
+                change.newValues = {QVariant(), r.rows.at(0).at(1).toInt() + 1};
+                change.assigned = {false, true};
+                const QCborValue d = data::encodeDelta(Delta{r.fields, {change}});
+                if (c.call("UpdateDelta", {"folioman", "counter", d, "row_id"}).toInteger() == 0)
+                    ++done;
+                else
+                    ++refusals;
+            }
+        });
+        QCOMPARE(failures, QStringList({"", ""}));
+        QCOMPARE(scalar(*admin, "SELECT n FROM counter WHERE row_id=1"), 2 * PerClient);
+        qInfo("changes refused as made by the other client: %d", refusals.load());
     }
 
     void providers()

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+using namespace folioman::server;
+
 using folioman::admin::MaintenanceGate;
 
 class TestDmGate : public QObject

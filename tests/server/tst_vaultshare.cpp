@@ -27,6 +27,9 @@
 
 #include <atomic>
 
+using namespace folioman::kit;
+using namespace folioman::server;
+
 using namespace folioman;
 
 namespace {

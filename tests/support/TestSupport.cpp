@@ -1,11 +1,16 @@
 #include "TestSupport.h"
 
+#include "Error.h"
 #include "TimeZone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace folioman::test {
 
@@ -44,6 +49,25 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QStringList runOnThreads(int n, const std::function<void(int)> &work)
+{
+    QStringList failures(n);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < n; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            try {
+                work(i);
+            } catch (const Error &e) {
+                failures[i] = e.text();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &t : threads)
+        t->wait(); // a thread that hangs is the test's time-out to catch
+    return failures;
 }
 
 } // namespace folioman::test

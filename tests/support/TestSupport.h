@@ -1,8 +1,11 @@
 #pragma once
 // Small helpers shared by the test executables.
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <QTest>
+
+#include <functional>
 
 namespace folioman::test {
 
@@ -17,6 +20,10 @@ QString stateDir();
 QString writeStateFile(const QString &relativePath, const QByteArray &bytes);
 
 QByteArray readFile(const QString &path);
+
+// Runs work(0) .. work(n-1) on n threads at once and waits for all of them. Answers, per thread,
+// the text of the folioman::Error it ended with ("" when it finished).
+QStringList runOnThreads(int n, const std::function<void(int)> &work);
 
 } // namespace folioman::test
 

@@ -1,17 +1,20 @@
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 #include "Dialogs.h"
 #include "EmbeddedClientData.h"
 #include "Error.h"
 #include "Externals.h"
 #include "LumWebBrowser.h"
 #include "TestSupport.h"
-#include "uAbout.h"
+#include "frAbout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+
+using namespace folioman::kit;
+using namespace folioman::client;
 
 using namespace folioman;
 using folioman::test::EmbeddedClientData;

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);

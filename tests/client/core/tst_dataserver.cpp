@@ -3,7 +3,7 @@
 // database. Logon, the four remote calls, the system values, pick lists, the print-template
 // chooser and the grid layouts through dbugridinterface.
 #include "TestSupport.h"
-#include "VaultStub.h"
+#include "ClientFixture.h"
 
 #include "ButtonEdit.h"
 #include "ClientGlobals.h"
@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
+
+using namespace folioman::kit;
 
 using folioman::Error;
 using folioman::data::TClientDataSet;
@@ -70,11 +72,9 @@ class TestDataServer : public QObject
 {
     Q_OBJECT
 
-    VaultStub m_vault;
-    QList<QPair<QString, int>> m_toasts;
-    std::unique_ptr<TcDM> m_dm;
+    folioman::test::ClientFixture m_fx;
 
-    static QString iniPath() { return folioman::win::statePath(QStringLiteral("folioman.ini")); }
+    static QString iniPath() { return folioman::test::ClientFixture::iniPath(); }
 
     // A statement of the test's own; a failure fails the test.
     static bool exec(const QString &sql)
@@ -92,31 +92,19 @@ private slots:
         QCOMPARE(QProcess::execute(folioman::win::programPath(QStringLiteral("vaultkeeper")),
                                    {QStringLiteral("/regserver")}),
                  0);
-        setPasswordVault(&m_vault);
-        folioman::kit::setToastObserver(
-            [this](const QString &text, int time) { m_toasts.append({text, time}); });
-        SetBuiltInSettings();
-        DeriveSkinColors();
-        // The process list is the whole machine's: a watcher that another program's tests
-        // started must not turn these logons away.
-        setShutdownWatcherProbe([] { return false; });
-        m_dm = std::make_unique<TcDM>();
-        cDM = m_dm.get();
+        m_fx.start();
         // The first start creates the database.
         cDM->DCOMCon.setActivationTimeout(120000);
     }
 
     void cleanupTestCase()
     {
-        m_dm.reset();
-        folioman::kit::setToastObserver({});
-        setPasswordVault(nullptr);
-        setShutdownWatcherProbe({});
+        m_fx.stop();
     }
 
     void init()
     {
-        m_toasts.clear();
+        m_fx.toasts.clear();
         folioman::win::dialogs::clear();
     }
 
@@ -176,14 +164,14 @@ private slots:
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("密码"), QStringLiteral("x")), QString());
         QCOMPARE(ini.ReadSection(SecAccounts), QStringList{QStringLiteral("admin")});
         QVERIFY(!folioman::test::readFile(iniPath()).contains("908172"));
-        QCOMPARE(m_vault.kept.value(QStringLiteral("admin")), QStringLiteral("908172"));
+        QCOMPARE(m_fx.vault.kept.value(QStringLiteral("admin")), QStringLiteral("908172"));
     }
 
     void logonWithoutRememberForgetsEveryAccount()
     {
         TIniFile ini(iniPath());
         ini.WriteString(SecAccounts, QStringLiteral("clerk"), QString());
-        m_vault.kept.insert(QStringLiteral("clerk"), QStringLiteral("pw"));
+        m_fx.vault.kept.insert(QStringLiteral("clerk"), QStringLiteral("pw"));
         logOnWhenShown(QStringLiteral("admin"), QStringLiteral("908172"), false);
         QVERIFY(ExecuteLogon());
         ini.Reload();
@@ -191,7 +179,7 @@ private slots:
         QVERIFY(!ini.ValueExists(SecSystem, QStringLiteral("帐号")));
         QVERIFY(!ini.ValueExists(SecSystem, QStringLiteral("密码")));
         QVERIFY(!ini.SectionExists(SecAccounts));
-        QVERIFY(m_vault.kept.isEmpty());
+        QVERIFY(m_fx.vault.kept.isEmpty());
     }
 
     void failedQueryRaisesTheServersTextWithTheDefaultCursor()
@@ -315,7 +303,7 @@ private slots:
         QList<QPair<QString, int>> chosen;
         main.SelectPrintTemplate(key, [&](const QString &name, int rowId) { chosen.append({name, rowId}); });
         if (count == 0) {
-            QCOMPARE(m_toasts, (QList<QPair<QString, int>>{{QStringLiteral("无有打印模板!请在后台创建打印的模板!"), 2500}}));
+            QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{QStringLiteral("无有打印模板!请在后台创建打印的模板!"), 2500}}));
             QVERIFY(!main.overlayShown());
             QVERIFY(chosen.isEmpty());
             return;

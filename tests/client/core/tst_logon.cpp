@@ -1,7 +1,7 @@
 // The logon window without a server: the refusals before any server contact, the remembered
 // accounts and passwords, and the old scrambled values in the settings file.
 #include "TestSupport.h"
-#include "VaultStub.h"
+#include "ClientFixture.h"
 
 #include "ButtonEdit.h"
 #include "ClientGlobals.h"
@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+using namespace folioman::kit;
+
 using folioman::win::TIniFile;
 using namespace folioman::client;
 
@@ -32,11 +34,9 @@ class TestLogon : public QObject
 {
     Q_OBJECT
 
-    VaultStub m_vault;
-    QList<QPair<QString, int>> m_toasts;
-    std::unique_ptr<TcDM> m_dm;
+    folioman::test::ClientFixture m_fx;
 
-    static QString iniPath() { return folioman::win::statePath(QStringLiteral("folioman.ini")); }
+    static QString iniPath() { return folioman::test::ClientFixture::iniPath(); }
 
     static void click(TPNGButton *b)
     {
@@ -46,31 +46,20 @@ class TestLogon : public QObject
 private slots:
     void initTestCase()
     {
-        setPasswordVault(&m_vault);
-        folioman::kit::setToastObserver(
-            [this](const QString &text, int time) { m_toasts.append({text, time}); });
-        SetBuiltInSettings();
-        DeriveSkinColors();
-        // The process list is the whole machine's: a watcher that another program's tests
-        // started must not turn these logons away.
-        setShutdownWatcherProbe([] { return false; });
-        m_dm = std::make_unique<TcDM>();
-        cDM = m_dm.get();
+        m_fx.start();
     }
 
     void cleanupTestCase()
     {
-        folioman::kit::setToastObserver({});
-        setPasswordVault(nullptr);
-        setShutdownWatcherProbe({});
+        m_fx.stop();
     }
 
     void init()
     {
         QFile::remove(iniPath());
-        m_vault.kept.clear();
-        m_vault.answers = true;
-        m_toasts.clear();
+        m_fx.vault.kept.clear();
+        m_fx.vault.answers = true;
+        m_fx.toasts.clear();
         folioman::win::dialogs::clear();
         CloseTips();
     }
@@ -116,9 +105,9 @@ private slots:
         form.edtUser->setText(account);
         form.editPW->setText(password);
         click(form.btLogin);
-        QCOMPARE(m_toasts.size(), 1);
-        QTEST(m_toasts.at(0).first, "toast");
-        QCOMPARE(m_toasts.at(0).second, 2500);
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QTEST(m_fx.toasts.at(0).first, "toast");
+        QCOMPARE(m_fx.toasts.at(0).second, 2500);
         QTEST(QApplication::focusWidget()->objectName(), "focused");
         QVERIFY(!cDM->DCOMCon.isOpen());
         QVERIFY(!form.accepted());
@@ -144,9 +133,9 @@ private slots:
         click(form.btLogin);
         running.kill();
         running.waitForFinished();
-        QCOMPARE(m_toasts.size(), 1);
-        QCOMPARE(m_toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
-        QCOMPARE(m_toasts.at(0).second, 2500);
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QCOMPARE(m_fx.toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
+        QCOMPARE(m_fx.toasts.at(0).second, 2500);
         QVERIFY(!cDM->DCOMCon.isOpen());
         QVERIFY(folioman::win::dialogs::shown().isEmpty());
         QVERIFY(form.Label0->isHidden());
@@ -177,7 +166,7 @@ private slots:
         ini.WriteString(SecSystem, QStringLiteral("帐号"), QString());
         ini.WriteString(SecAccounts, QStringLiteral("abcd"), QString());
         ini.WriteString(SecAccounts, QStringLiteral("abc"), QString());
-        m_vault.kept = {{QStringLiteral("abcd"), QStringLiteral("pw4")}, {QStringLiteral("abc"), QStringLiteral("pw3")}};
+        m_fx.vault.kept = {{QStringLiteral("abcd"), QStringLiteral("pw4")}, {QStringLiteral("abc"), QStringLiteral("pw3")}};
         TfmLogon form;
         QCOMPARE(form.ListBox1->count(), 2);
         QVERIFY(form.CheckBox1->isChecked());
@@ -209,15 +198,15 @@ private slots:
             QCOMPARE(form.edtUser->text(), QStringLiteral("clerk"));
             QCOMPARE(form.editPW->text(), QStringLiteral("s3cret"));
         }
-        QCOMPARE(m_vault.kept.value(QStringLiteral("clerk")), QStringLiteral("s3cret"));
+        QCOMPARE(m_fx.vault.kept.value(QStringLiteral("clerk")), QStringLiteral("s3cret"));
         ini.Reload();
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("密码"), QStringLiteral("x")), QString());
         QCOMPARE(ini.ReadString(SecAccounts, QStringLiteral("clerk"), QStringLiteral("x")), QString());
         QVERIFY(!folioman::test::readFile(iniPath()).contains(scrambled.toLatin1()));
 
         // Without a keyring the old value is still erased; the password is then not kept.
-        m_vault.kept.clear();
-        m_vault.answers = false;
+        m_fx.vault.kept.clear();
+        m_fx.vault.answers = false;
         ini.WriteString(SecAccounts, QStringLiteral("clerk"), scrambled);
         QCOMPARE(RememberedPassword(QStringLiteral("clerk")), QStringLiteral("s3cret"));
         QCOMPARE(RememberedPassword(QStringLiteral("clerk")), QString());

@@ -29,7 +29,13 @@
 #include <QPointer>
 #include <QProgressBar>
 
+using namespace folioman::kit;
+
 using namespace folioman::client;
+
+// The stand-ins carry the names and the namespace of the screens they stand for: the main
+// window finds those screens by their qualified class names.
+namespace folioman::client {
 
 // Stands for the use module's menu page: counts the reload messages it receives.
 class TfrUsingMenu : public QWidget
@@ -55,6 +61,8 @@ public:
     qint64 lastAt = -1;
 };
 
+} // namespace folioman::client
+
 // Stands for the settings module: counts how often it is told that it is shown again.
 class TfrOptionsStub : public TfrBase
 {
@@ -64,6 +72,8 @@ public:
     int activations = 0;
     Q_INVOKABLE void Activate() { ++activations; }
 };
+
+namespace folioman::client {
 
 // Stands for an attachment page: keeps the files dropped on the main window.
 class TfrAttachment : public QWidget
@@ -83,6 +93,8 @@ protected:
         return QWidget::event(e);
     }
 };
+
+} // namespace folioman::client
 
 class TestMainWindow : public QObject
 {

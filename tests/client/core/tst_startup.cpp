@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+using namespace folioman::kit;
+
 using folioman::win::TIniFile;
 using namespace folioman::client;
 

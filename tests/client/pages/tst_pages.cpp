@@ -9,9 +9,9 @@
 #include "TestSupport.h"
 #include "UserPages.h"
 #include "cDM.h"
-#include "treeViewEH.h"
-#include "uSysLog.h"
-#include "uUserAuth.h"
+#include "TreeViewEH.h"
+#include "frSysLog.h"
+#include "frUserAuth.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +19,9 @@
 #include <QProcess>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+
+using namespace folioman::kit;
+using namespace folioman::client;
 
 class TestPages : public QObject
 {

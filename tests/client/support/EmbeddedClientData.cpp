@@ -6,6 +6,9 @@
 #include "SqlError.h"
 #include "TestSupport.h"
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 namespace folioman::test {
 
 EmbeddedClientData::EmbeddedClientData(const QString &database)

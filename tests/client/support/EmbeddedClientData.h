@@ -9,6 +9,9 @@
 
 #include <memory>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 namespace folioman::test {
 
 class EmbeddedClientData : public IClientData

@@ -9,6 +9,9 @@
 #include <QCborArray>
 #include <QProcess>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 namespace folioman::test {
 
 RpcClientData::RpcClientData(const QString &user, const QString &password)

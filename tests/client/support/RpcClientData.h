@@ -8,6 +8,9 @@
 
 #include <memory>
 
+using namespace folioman::kit;
+using namespace folioman::client;
+
 namespace folioman::com { class RpcConnection; }
 
 namespace folioman::test {

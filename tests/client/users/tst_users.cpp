@@ -7,10 +7,13 @@
 #include "SysLog.h"
 #include "TestSupport.h"
 #include "UserAccounts.h"
-#include "treeViewEH.h"
+#include "TreeViewEH.h"
 
 #include <QApplication>
 #include <QTest>
+
+using namespace folioman::kit;
+using namespace folioman::client;
 
 using namespace folioman;
 using folioman::test::EmbeddedClientData;

@@ -11,12 +11,12 @@
 #include "TransPnl.h"
 #include "fmShowTop.h"
 #include "frConfirm.h"
-#include "treeViewEH.h"
-#include "uChangePw.h"
-#include "uRoleBase.h"
-#include "uSysLog.h"
-#include "uUserAuth.h"
-#include "uUserEdit.h"
+#include "TreeViewEH.h"
+#include "frChangePw.h"
+#include "frRoleBase.h"
+#include "frSysLog.h"
+#include "frUserAuth.h"
+#include "frUserEdit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QtEndian>
+
+using namespace folioman::kit;
+using namespace folioman::client;
 
 using namespace folioman;
 using folioman::test::RpcClientData;

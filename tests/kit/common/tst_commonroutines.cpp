@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace folioman::kit;
+
 using folioman::data::FieldType;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <functional>
 
+using namespace folioman::kit;
+
 namespace {
 
 // Runs action on the chooser once it is shown modally.

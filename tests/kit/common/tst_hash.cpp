@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+using namespace folioman::kit;
+
 class TestHash : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QPrinterInfo>
 #include <QTest>
 
+using namespace folioman::kit;
+
 namespace {
 QString g_printer;
 QString probe()
@@ -19,8 +21,8 @@ class TestPrinterForm : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { folioman::common::setDefaultPrinterProbe(&probe); }
-    void cleanup() { folioman::common::setDefaultPrinterProbe(nullptr); }
+    void init() { folioman::kit::setDefaultPrinterProbe(&probe); }
+    void cleanup() { folioman::kit::setDefaultPrinterProbe(nullptr); }
 
     void noPrinterRaisesTheConnectionError()
     {
@@ -54,7 +56,7 @@ private slots:
     // The system's answer: on a machine without printers the error path is taken.
     void systemProbeWithoutPrinters()
     {
-        folioman::common::setDefaultPrinterProbe(nullptr);
+        folioman::kit::setDefaultPrinterProbe(nullptr);
         if (!QPrinterInfo::defaultPrinterName().isEmpty())
             QSKIP("this machine has a default printer");
         QVERIFY_THROWS_EXCEPTION(folioman::Error, SetPrinterForm(QStringLiteral("A"), 1, 1));

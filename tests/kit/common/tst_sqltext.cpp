@@ -8,6 +8,8 @@
 #include "Paths.h"
 #include "SqlText.h"
 
+using namespace folioman::kit;
+
 using namespace folioman;
 
 class TestSqlText : public QObject

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTest>
 
+using namespace folioman::kit;
+
 namespace {
 
 QVariant list(std::initializer_list<QVariant> items)

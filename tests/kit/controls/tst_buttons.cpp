@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+using namespace folioman::kit;
+
 namespace {
 
 QImage solidImage(int alpha)

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+using namespace folioman::kit;
+
 class TestLists : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "TrPanel.h"
 #include "TransPnl.h"
 
+using namespace folioman::kit;
+
 namespace {
 
 QRgb contrastOf(QRgb px)

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+using namespace folioman::kit;
+
 using folioman::kit::KitMessage;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+using namespace folioman::kit;
+
 using namespace folioman::data;
 
 using folioman::data::DataPacket;

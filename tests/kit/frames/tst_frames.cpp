@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 
+using namespace folioman::kit;
+
 namespace {
 
 class Host : public QWidget

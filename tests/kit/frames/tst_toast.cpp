@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QScreen>
 
+using namespace folioman::kit;
+
 using folioman::kit::currentToast;
 
 namespace {

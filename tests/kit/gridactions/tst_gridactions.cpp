@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace folioman::kit;
+
 using namespace folioman::data;
 
 using folioman::data::DataPacket;

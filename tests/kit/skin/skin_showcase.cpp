@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace folioman::kit;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);

@@ -6,8 +6,9 @@
 #include <QApplication>
 #include <QSignalSpy>
 
-namespace {
+using namespace folioman::kit;
 
+namespace {
 
 // Shows the window at the given size and paints it once, which lays out the system buttons.
 bool showPainted(TSkinForm &form, int width, int height)

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace folioman::kit;
+
 namespace {
 
 // Writes every event of the strip as one line, in the order the strip fires them.

@@ -26,13 +26,16 @@ DataPacket logRows(int n)
     return p;
 }
 
-// Records what it was asked to do; fails changes whose new eventlog is "fail".
+// Records what it was asked to do; fails changes whose new eventlog is "fail", and with
+// abortOnFailure set takes such a failure as the end of the whole update.
 class RecordingResolver : public TDeltaResolver
 {
 public:
     QStringList calls;
+    bool abortOnFailure = false;
 
 protected:
+    bool updateAborted() const override { return abortOnFailure; }
     void beginUpdate() override { calls.append(QStringLiteral("begin")); }
     void commitUpdate() override { calls.append(QStringLiteral("commit")); }
     void rollbackUpdate() override { calls.append(QStringLiteral("rollback")); }
@@ -137,6 +140,26 @@ private slots:
         RecordingResolver noKey;
         QCOMPARE(noKey.resolve(delta, QString()), 2);
         QCOMPARE(noKey.calls, (QStringList{"begin", "0 key= set=eventlog", "rollback"}));
+    }
+
+    // A failure that ends the update stops the walk there: no later change runs, and what ran
+    // is rolled back even where failures would otherwise be skipped.
+    void abortedUpdateStopsAtTheFailure()
+    {
+        TClientDataSet cds;
+        cds.setData(logRows(3));
+        for (const char *value : {"a", "fail", "c"}) {
+            cds.edit();
+            cds.fieldByName(QStringLiteral("eventlog"))->setAsString(QString::fromLatin1(value));
+            cds.post();
+            cds.next();
+        }
+        RecordingResolver r;
+        r.abortOnFailure = true;
+        r.allOrNothing = false;
+        QCOMPARE(r.resolve(cds.delta(), QStringLiteral("row_id")), 1);
+        QCOMPARE(r.calls, (QStringList{"begin", "1 key=1 set=eventlog", "rollback"}));
+        QCOMPARE(r.errors().size(), 1);
     }
 };
 

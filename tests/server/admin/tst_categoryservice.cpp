@@ -253,3 +253,4 @@ private slots:
 
 FOLIOMAN_TEST_MAIN(TestCategoryService)
 #include "tst_categoryservice.moc"
+

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace folioman::kit;
+
 using namespace folioman;
 using namespace folioman::admin;
 using mysql::Connection;

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QtConcurrent>
 
+using namespace folioman::kit;
+
 using namespace folioman;
 using namespace folioman::admin;
 using mysql::Connection;

@@ -217,3 +217,4 @@ private slots:
 
 FOLIOMAN_TEST_MAIN(TestStructureEditor)
 #include "tst_structureeditor.moc"
+

@@ -42,6 +42,9 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace folioman::kit;
+using namespace folioman::console;
+
 using namespace folioman;
 
 namespace {

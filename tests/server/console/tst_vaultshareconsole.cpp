@@ -21,6 +21,10 @@
 #include <QFile>
 #include <QTest>
 
+using namespace folioman::kit;
+using namespace folioman::server;
+using namespace folioman::console;
+
 using namespace folioman;
 
 class TestVaultShareConsole : public QObject

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace folioman::kit;
+
 using namespace folioman;
 using namespace folioman::mysql;
 

@@ -155,3 +155,4 @@ private slots:
 
 FOLIOMAN_TEST_MAIN(TestRemoteDatabase)
 #include "tst_remote_database.moc"
+

@@ -6,9 +6,13 @@
 
 namespace Ui { class TfrSysLog; }
 namespace folioman::data { class TClientDataSet; }
-class IClientData;
 class QTimer;
+
 class TDBGridEh;
+
+namespace folioman::client {
+
+class IClientData;
 
 class TfrSysLog : public QFrame
 {
@@ -29,3 +33,5 @@ private:
     IClientData &m_data;
     QString m_sob;
 };
+
+} // namespace folioman::client

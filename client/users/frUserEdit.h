@@ -8,9 +8,12 @@
 namespace Ui { class TfrUserEdit; }
 class QLabel;
 class QLineEdit;
-class TPNGButton;
 
-class TfrUserEdit : public TfrBase
+namespace folioman::kit { class TPNGButton; }
+
+namespace folioman::client {
+
+class TfrUserEdit : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -19,8 +22,8 @@ public:
 
     QLabel *Label1, *Label2, *Label3, *Label5;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
-    TPNGButton *PNGButton1; // 确定
-    TPNGButton *btClose;
+    folioman::kit::TPNGButton *PNGButton1; // 确定
+    folioman::kit::TPNGButton *btClose;
 
     // Shows the account; a new one shows password, an existing one starts with both password
     // fields empty (its stored password is a hash and stays unless a new one is typed).
@@ -40,3 +43,5 @@ private:
 
     std::unique_ptr<Ui::TfrUserEdit> m_ui;
 };
+
+} // namespace folioman::client

@@ -1,5 +1,5 @@
-#include "uUserAuth.h"
-#include "ui_uUserAuth.h"
+#include "frUserAuth.h"
+#include "ui_frUserAuth.h"
 
 #include "Box.h"
 #include "ClientData.h"
@@ -10,14 +10,17 @@
 #include "WindowDrag.h"
 #include "fmShowTop.h"
 #include "frConfirm.h"
-#include "treeViewEH.h"
-#include "uRoleBase.h"
-#include "uUserEdit.h"
+#include "TreeViewEH.h"
+#include "frRoleBase.h"
+#include "frUserEdit.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 namespace {
 
@@ -459,3 +462,5 @@ bool TfrUserAuth::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QFrame::eventFilter(watched, event);
 }
+
+} // namespace folioman::client

@@ -1,6 +1,8 @@
-#include "treeViewEH.h"
+#include "TreeViewEH.h"
 
 #include <QHeaderView>
+
+namespace folioman::client {
 
 TTreeViewEH::TTreeViewEH(QWidget *parent) : QTreeWidget(parent)
 {
@@ -141,3 +143,5 @@ int TTreeViewEH::checkedMask() const
     }
     return int(mask);
 }
+
+} // namespace folioman::client

@@ -1,5 +1,5 @@
-#include "uChangePw.h"
-#include "ui_uChangePw.h"
+#include "frChangePw.h"
+#include "ui_frChangePw.h"
 
 #include "Error.h"
 #include "PNGButton.h"
@@ -7,6 +7,9 @@
 #include "fmShowTop.h"
 
 #include <QLineEdit>
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 TfrChangePw::TfrChangePw(IClientData &data, int rowId, QWidget *parent)
     : QFrame(parent), m_ui(std::make_unique<Ui::TfrChangePw>()), m_data(data), m_rowId(rowId)
@@ -42,3 +45,5 @@ void TfrChangePw::confirm()
     else if (r.field == TPasswordChange::Repeat)
         Edit3->setFocus();
 }
+
+} // namespace folioman::client

@@ -8,12 +8,17 @@
 
 namespace Ui { class TfrRoleBase; }
 namespace folioman::data { class TClientDataSet; }
-class IClientData;
 class QLabel;
-class TDBGridEh;
-class TPNGButton;
 
-class TfrRoleBase : public TfrBase
+namespace folioman::kit { class TPNGButton; }
+
+class TDBGridEh;
+
+namespace folioman::client {
+
+class IClientData;
+
+class TfrRoleBase : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -25,7 +30,7 @@ public:
 
     QLabel *Label1;
     TDBGridEh *DBGrid1;
-    TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *btClose;
+    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *btClose;
     folioman::data::TClientDataSet *CDS;
     QString CommandText;
 
@@ -42,3 +47,5 @@ private:
     std::unique_ptr<Ui::TfrRoleBase> m_ui;
     IClientData &m_data;
 };
+
+} // namespace folioman::client

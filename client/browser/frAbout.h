@@ -6,9 +6,12 @@
 #include <memory>
 
 namespace Ui { class TfrAbout; }
+
+namespace folioman::client {
+
 class TLumWebBrowser;
 
-class TfrAbout : public TfrBase
+class TfrAbout : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
@@ -23,3 +26,5 @@ public:
 private:
     std::unique_ptr<Ui::TfrAbout> m_ui;
 };
+
+} // namespace folioman::client

@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+namespace folioman::test {
+
 class VaultStub : public folioman::client::PasswordVault
 {
 public:
@@ -26,3 +28,5 @@ public:
     }
     void remove(const QString &account) override { kept.remove(account); }
 };
+
+} // namespace folioman::test

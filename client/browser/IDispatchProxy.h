@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+namespace folioman::client {
+
 class TIDispatchProxy : public QObject
 {
     Q_OBJECT
@@ -25,3 +27,5 @@ private:
     QPointer<QObject> m_object;
     QStringList m_methods;
 };
+
+} // namespace folioman::client

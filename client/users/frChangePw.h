@@ -5,9 +5,13 @@
 #include <memory>
 
 namespace Ui { class TfrChangePw; }
-class IClientData;
 class QLineEdit;
-class TPNGButton;
+
+namespace folioman::kit { class TPNGButton; }
+
+namespace folioman::client {
+
+class IClientData;
 
 class TfrChangePw : public QFrame
 {
@@ -18,7 +22,7 @@ public:
     ~TfrChangePw() override;
 
     QLineEdit *Edit1, *Edit2, *Edit3;
-    TPNGButton *PNGButton3; // 确认
+    folioman::kit::TPNGButton *PNGButton3; // 确认
 
     void InitPage() {}
 
@@ -29,3 +33,5 @@ private:
     IClientData &m_data;
     int m_rowId;
 };
+
+} // namespace folioman::client

@@ -1,11 +1,13 @@
-#include "uSysLog.h"
-#include "ui_uSysLog.h"
+#include "frSysLog.h"
+#include "ui_frSysLog.h"
 
 #include "ClientDataSet.h"
 #include "DBGridEh.h"
 #include "SysLog.h"
 
 #include <QTimer>
+
+namespace folioman::client {
 
 TfrSysLog::TfrSysLog(IClientData &data, const QString &sob, QWidget *parent)
     : QFrame(parent), CDS(new folioman::data::TClientDataSet(this)), Timer1(new QTimer(this)),
@@ -49,3 +51,5 @@ void TfrSysLog::OpenLog()
 {
     SysLog::open(*CDS, m_data, m_sob);
 }
+
+} // namespace folioman::client

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+namespace folioman::client {
+
 class TTreeViewEH : public QTreeWidget
 {
     Q_OBJECT
@@ -50,3 +52,5 @@ private:
 
     bool m_updating = false;
 };
+
+} // namespace folioman::client

@@ -12,13 +12,15 @@
 #include <memory>
 
 namespace Ui { class TfrUserAuth; }
-class IClientData;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TBox;
-class TPNGButton;
-class TTransPnl;
+
+namespace folioman::kit { class TBox; class TPNGButton; class TTransPnl; }
+
+namespace folioman::client {
+
+class IClientData;
 class TTreeViewEH;
 
 class TfrUserAuth : public QFrame
@@ -32,12 +34,12 @@ public:
     static TfrUserAuth *CreateIn(IClientData &data, const TUserAccount &currentUser, QWidget *options, QWidget *parent);
 
     QLabel *Label4, *Label1, *Label2;
-    TBox *Box0, *Box1, *Box2, *Box3, *Box4;
-    TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *PNGButton4, *PNGButton5, *PNGButton6, *PNGButton7, *PNGButton8;
+    folioman::kit::TBox *Box0, *Box1, *Box2, *Box3, *Box4;
+    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *PNGButton4, *PNGButton5, *PNGButton6, *PNGButton7, *PNGButton8;
     QTreeWidget *man;
     TTreeViewEH *TreeView1, *TreeView2, *TreeView3;
     QFrame *Panel0;
-    TTransPnl *TransPnl1;
+    folioman::kit::TTransPnl *TransPnl1;
     QPointer<QWidget> Options;
 
     // The logged-on account as this page knows it; changes to it are reported so that the
@@ -87,3 +89,5 @@ private:
     QHash<QTreeWidgetItem *, TUserAccount> m_accounts;
     QPointer<QWidget> m_overlay;
 };
+
+} // namespace folioman::client

@@ -1,5 +1,5 @@
-#include "uRoleBase.h"
-#include "ui_uRoleBase.h"
+#include "frRoleBase.h"
+#include "ui_frRoleBase.h"
 
 #include "ClientData.h"
 #include "ClientDataSet.h"
@@ -8,6 +8,9 @@
 #include "PNGButton.h"
 #include "RoleStore.h"
 #include "fmShowTop.h"
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 using folioman::data::DataSetState;
 
@@ -108,3 +111,5 @@ void TfrRoleBase::resizeEvent(QResizeEvent *event)
     for (TPNGButton *b : {PNGButton1, PNGButton2, PNGButton3})
         b->move(b->x(), y);
 }
+
+} // namespace folioman::client

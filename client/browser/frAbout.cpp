@@ -1,11 +1,14 @@
-#include "uAbout.h"
-#include "ui_uAbout.h"
+#include "frAbout.h"
+#include "ui_frAbout.h"
 
 #include "Dialogs.h"
 #include "LumWebBrowser.h"
 #include "Settings.h"
 
 #include <QUrl>
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 TfrAbout::TfrAbout(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrAbout>())
 {
@@ -33,3 +36,5 @@ QUrl TfrAbout::aboutAddress()
     const QString address = folioman::win::ReadSetting(QStringLiteral("Client"), QStringLiteral("AboutUrl"), QString());
     return address.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromUserInput(address);
 }
+
+} // namespace folioman::client

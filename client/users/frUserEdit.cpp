@@ -1,10 +1,13 @@
-#include "uUserEdit.h"
-#include "ui_uUserEdit.h"
+#include "frUserEdit.h"
+#include "ui_frUserEdit.h"
 
 #include "PNGButton.h"
 #include "fmShowTop.h"
 
 #include <QLineEdit>
+
+namespace folioman::client {
+using namespace folioman::kit;
 
 TfrUserEdit::TfrUserEdit(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::TfrUserEdit>())
 {
@@ -66,3 +69,5 @@ void TfrUserEdit::confirm()
     Account.user_oper = Edit2->text().trimmed();
     emit accepted();
 }
+
+} // namespace folioman::client

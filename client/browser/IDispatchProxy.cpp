@@ -1,7 +1,9 @@
-#include "ASIDispatchProxy.h"
+#include "IDispatchProxy.h"
 
 #include "Dispatch.h"
 #include "Error.h"
+
+namespace folioman::client {
 
 TIDispatchProxy::TIDispatchProxy(QObject *object, QObject *parent)
     : QObject(parent), m_object(object),
@@ -22,3 +24,5 @@ QVariantMap TIDispatchProxy::invoke(const QString &name, const QVariantList &arg
         return {{QStringLiteral("error"), QString::fromLocal8Bit(e.what())}};
     }
 }
+
+} // namespace folioman::client

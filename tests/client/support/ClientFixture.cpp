@@ -1,0 +1,46 @@
+#include "ClientFixture.h"
+
+#include "ClientGlobals.h"
+#include "ClientSettings.h"
+#include "Paths.h"
+#include "PasswordVault.h"
+#include "cDM.h"
+#include "fmLogon.h"
+#include "fmShowTop.h"
+
+namespace folioman::test {
+
+using namespace folioman::client;
+
+ClientFixture::ClientFixture() = default;
+ClientFixture::~ClientFixture() = default;
+
+void ClientFixture::start()
+{
+    setPasswordVault(&vault);
+    folioman::kit::setToastObserver([this](const QString &text, int time) { toasts.append({text, time}); });
+    SetBuiltInSettings();
+    DeriveSkinColors();
+    // The process list is the whole machine's: a watcher that another program's tests
+    // started must not turn these logons away.
+    setShutdownWatcherProbe([] { return false; });
+    m_dm = std::make_unique<TcDM>();
+    cDM = m_dm.get();
+}
+
+void ClientFixture::stop()
+{
+    if (cDM == m_dm.get())
+        cDM = nullptr;
+    m_dm.reset();
+    folioman::kit::setToastObserver({});
+    setPasswordVault(nullptr);
+    setShutdownWatcherProbe({});
+}
+
+QString ClientFixture::iniPath()
+{
+    return folioman::win::statePath(QStringLiteral("folioman.ini"));
+}
+
+} // namespace folioman::test

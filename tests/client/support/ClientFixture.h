@@ -1,0 +1,39 @@
+#pragma once
+// What a client test without a main window sets up before its first case: the in-memory
+// password vault, the toasts collected instead of shown, the built-in settings and skin
+// colours, a shutdown-watcher probe that ignores the machine's other programs, and the
+// client data module cDM.
+#include "VaultStub.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace folioman::client { class TcDM; }
+
+namespace folioman::test {
+
+class ClientFixture
+{
+public:
+    ClientFixture();
+    ~ClientFixture();
+
+    VaultStub vault;
+    QList<QPair<QString, int>> toasts; // text and time of every toast, in order
+
+    // Installs everything above; call from initTestCase.
+    void start();
+    // Removes the hooks again and drops cDM; call from cleanupTestCase.
+    void stop();
+
+    // The client's settings file in this run's state folder.
+    static QString iniPath();
+
+private:
+    std::unique_ptr<folioman::client::TcDM> m_dm;
+};
+
+} // namespace folioman::test
