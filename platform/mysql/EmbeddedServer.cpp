@@ -433,9 +433,17 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
                 install(c);
         }
         lock.relock();
+        // On the disk before the start counts as done: after a power cut a folder without
+        // the marker would be refused as half installed.
         QFile marker(data + QLatin1Char('/') + QLatin1String(InstalledMarker));
-        if (!marker.open(QIODevice::WriteOnly) || marker.write("1\n") != 2 || !marker.flush())
+        if (!marker.open(QIODevice::WriteOnly) || marker.write("1\n") != 2 || !marker.flush() || ::fsync(marker.handle()) != 0)
             throw Error(QStringLiteral("无法写入数据目录: ") + marker.fileName());
+        marker.close();
+        const int folder = ::open(data.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     } catch (...) {
         if (!lock.isLocked())
             lock.relock();

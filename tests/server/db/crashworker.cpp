@@ -1,8 +1,9 @@
 // Does one kind of DDL on the database of FOLIOMAN_HOME, commits a row marked with a tag after
 // it, and then dies without any clean-up, the way a killed server does:
-//   tst_crash_worker ddl <install|category|rename|alter|restore> <tag> <kill|powercut>
-// "kill" ends this process with SIGKILL (its database server is left to itself); "powercut"
-// first kills the database server with SIGKILL, then this process.
+//   tst_crash_worker ddl <install|category|rename|alter|restore> <tag> <kill|term|powercut>
+// "kill" ends this process with SIGKILL and "term" with SIGTERM, which it does not handle (its
+// database server is left to itself); "powercut" first kills the database server with SIGKILL,
+// then this process.
 //   tst_crash_worker check <tag>
 // starts the database again, prints "rows=<n> tables=<m>" (rows with the tag, tables named
 // after it) and stops it the clean way.
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
             if (args.value(3) == QLatin1String("powercut"))
                 ::kill(pid_t(mysql::EmbeddedServer::processId()), SIGKILL);
-            ::kill(::getpid(), SIGKILL);
+            ::kill(::getpid(), args.value(3) == QLatin1String("term") ? SIGTERM : SIGKILL);
         }
         const qint64 rows = c->query(QStringLiteral("SELECT count(*) FROM dbusingregist WHERE LendUser = %1").arg(c->quote(tag)))
                                 .rows.value(0).value(0).toLongLong();

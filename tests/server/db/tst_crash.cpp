@@ -77,7 +77,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("tables"); // tables named after the tag that must be there
-        for (const char *how : {"kill", "powercut"}) {
+        for (const char *how : {"kill", "term", "powercut"}) {
             QTest::addRow("install, %s", how) << "install" << how << 0;
             QTest::addRow("category, %s", how) << "category" << how << 1;
             QTest::addRow("rename, %s", how) << "rename" << how << 1;
@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(ddl.crashed && ddl.out == "committed", qPrintable(ddl.out + "\n" + ddl.err));
         const qint64 server = databasePid(home);
         QVERIFY(server > 0);
-        if (how == "kill") // left to itself, the server still ends: its starter is gone
+        if (how != "powercut") // left to itself, the server still ends: its starter is gone
             QTRY_VERIFY_WITH_TIMEOUT(!alive(server), 60000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(!alive(server), 10000);
