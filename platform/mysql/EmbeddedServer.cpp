@@ -194,33 +194,51 @@ pid_t parentOf(pid_t pid)
     return fields.size() > 1 ? pid_t(fields.at(1).toInt()) : -1;
 }
 
-// A server left behind on this data folder (by a process that was killed before it could stop
-// it) is stopped before the folder is used again. Its starter's death already told it to stop,
-// so it is given the time to end the clean way; one that still has a living starter after a
-// while belongs to another program on the same folder and is not ours to end.
-void stopLeftover(const QString &pidFile, const QString &data)
+// The process that started the server of a data folder, kept beside its pid file: a server
+// whose parent is still that process belongs to it; one whose parent is anybody else (init, or
+// a session's reaper of orphans) was left behind.
+QString starterFile(const QString &runDir)
 {
-    QFile f(pidFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
-    f.close();
+    return runDir + QStringLiteral("/starter.pid");
+}
+
+void noteStarter(const QString &runDir)
+{
+    QFile f(starterFile(runDir));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QByteArray::number(qint64(getpid())) + '\n');
+}
+
+pid_t pidIn(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : pid_t(0);
+}
+
+// A server left behind on this data folder (its starter was killed, and the stop request that
+// its death sends went unseen, as it does while the server starts) is stopped the clean way
+// before the folder is used again, and killed only when it does not stop.
+void stopLeftover(const QString &runDir, const QString &data)
+{
+    const pid_t pid = pidIn(runDir + QStringLiteral("/mariadbd.pid"));
     if (pid <= 0)
         return;
     const QByteArray wanted = "--datadir=" + data.toLocal8Bit();
     auto alive = [&] { return readProcFile(pid, "cmdline").split('\0').contains(wanted); };
     if (!alive())
         return; // gone, or another program now has that number
-    QDeadlineTimer patience(10 * 1000);
+    const pid_t starter = pidIn(starterFile(runDir));
+    const pid_t parent = parentOf(pid);
+    if (parent > 1 && parent == starter && parent != getpid())
+        throw Error(QStringLiteral("数据目录 %1 正由另一程序 (进程 %2) 的数据库服务器使用").arg(data).arg(parent));
     QDeadlineTimer deadline(StopSeconds * 1000);
+    QDeadlineTimer nextAsk(0);
     while (alive()) {
-        const pid_t parent = parentOf(pid);
-        if (parent > 1 && patience.hasExpired())
-            throw Error(QStringLiteral("数据目录 %1 正由另一程序 (进程 %2) 的数据库服务器使用").arg(data).arg(parent));
         if (deadline.hasExpired()) {
             kill(pid, SIGKILL);
-        } else if (parent == 1) {
+        } else if (nextAsk.hasExpired()) {
             kill(pid, SIGTERM);
+            nextAsk.setRemainingTime(1000);
         }
         QThread::msleep(20);
     }
@@ -288,6 +306,7 @@ void launch(const QString &programDir, const QString &data)
     const QString socket = runDir + QStringLiteral("/mariadbd.sock");
     const qint64 offset = sizeOf(log);
     const pid_t pid = spawn(serverProgram(), serverOptions(programDir, data), -1, log);
+    noteStarter(runDir);
     QDeadlineTimer deadline(StartSeconds * 1000);
     int status = 0;
     for (;;) {
@@ -414,7 +433,7 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
     const QString socket = runDir + QStringLiteral("/mariadbd.sock");
     if (socket.toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
         throw Error(QStringLiteral("状态目录的路径太长, 数据库服务器的套接字放不下: ") + socket);
-    stopLeftover(runDir + QStringLiteral("/mariadbd.pid"), data);
+    stopLeftover(runDir, data);
 
     if (installed) {
         launch(program, data);

@@ -9,6 +9,7 @@
 #include "VaultServer.h"
 
 #include <QCborArray>
+#include <QFile>
 #include <QLockFile>
 
 #include <csignal>
@@ -16,9 +17,17 @@
 
 namespace folioman::test {
 
+// Running, not only a zombie that nobody reaped yet.
 inline bool alive(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
 }
 
 inline qint64 vaultkeeperPid()

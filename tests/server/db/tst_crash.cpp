@@ -1,6 +1,7 @@
 // The database after an unclean end: real processes killed right after each kind of DDL, then
 // started again with every committed row there; vaultkeeper ended by the signals of a logout,
 // Ctrl+C or a lost terminal, which take its clean way out; a database that cannot start says why.
+#include "EmbeddedServer.h"
 #include "Error.h"
 #include "Paths.h"
 #include "TestSupport.h"
@@ -112,6 +113,41 @@ private slots:
         QCOMPARE(check.out, QString("rows=1 tables=%1").arg(tables));
         // And once more after that clean stop.
         QCOMPARE(runWorker(home, {"check", tag}).out, QString("rows=1 tables=%1").arg(tables));
+    }
+
+    // A server on the folder whose starter is gone and which never took the stop request is
+    // stopped at the next start; one whose starter still runs is left to it, and the start
+    // says who holds the folder.
+    void leftoverServerIsStopped()
+    {
+        const QString home = test::stateDir() + "/leftover";
+        QVERIFY(QDir().mkpath(home));
+        QCOMPARE(runWorker(home, {"check", "x"}).exitCode, 0);
+        const QString log = home + "/run/db/mariadbd.log";
+        const QStringList options = mysql::serverOptions(win::programDir(), home + "/data");
+
+        const qsizetype ready = test::readFile(log).count("ready for connections");
+        qint64 orphan = 0;
+        QVERIFY(QProcess::startDetached("/usr/sbin/mariadbd", options, QString(), &orphan));
+        QTRY_VERIFY_WITH_TIMEOUT(test::readFile(log).count("ready for connections") > ready, 60000);
+        QCOMPARE(databasePid(home), orphan);
+        const Run after = runWorker(home, {"check", "x"});
+        QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+        QCOMPARE(after.out, QString("rows=0 tables=0"));
+        QVERIFY(!alive(orphan));
+
+        QProcess held; // started by this process, which still runs
+        held.start("/usr/sbin/mariadbd", options);
+        QVERIFY(held.waitForStarted());
+        test::writeStateFile("leftover/run/db/starter.pid", QByteArray::number(QCoreApplication::applicationPid()));
+        QTRY_VERIFY_WITH_TIMEOUT(databasePid(home) == held.processId(), 60000);
+        const Run refused = runWorker(home, {"check", "x"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("正由另一程序") && refused.err.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(refused.err));
+        QVERIFY(alive(held.processId()));
+        held.terminate();
+        QVERIFY(held.waitForFinished(60000));
     }
 
     // ---- vaultkeeper ended while a client works -----------------------------------------
