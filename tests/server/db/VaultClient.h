@@ -17,6 +17,12 @@
 
 namespace folioman::test {
 
+// No such process any more, not even a zombie (whose pid still holds locks that name it).
+inline bool gone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0;
+}
+
 // Running, not only a zombie that nobody reaped yet.
 inline bool alive(qint64 pid)
 {

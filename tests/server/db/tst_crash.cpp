@@ -181,7 +181,7 @@ private slots:
         if (how == "powercut")
             ::kill(pid_t(server), SIGKILL);
         ::kill(pid_t(vk), signal);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(vk), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(gone(vk), 60000); // its single-instance lock is free only then
         QTRY_VERIFY_WITH_TIMEOUT(!alive(server), 60000); // never left behind
         c.reset();
 
