@@ -420,13 +420,14 @@ bool EmbeddedServer::start(const QString &programDir, const QString &dataDir, co
     initClient();
 
     QDir dir(data);
-    if (!dir.exists() && !QDir().mkpath(data))
-        throw Error(QStringLiteral("无法创建数据目录: ") + data);
+    if (!dir.exists())
+        makePrivateDir(data);
     const bool installed = QFile::exists(data + QLatin1Char('/') + QLatin1String(InstalledMarker));
     if (!installed && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         throw Error(QStringLiteral("数据目录不完整 (首次安装未完成), 请清空后重试: ") + data);
 
     const QString runDir = serverRunDirFor(data);
+    makePrivateDir(QFileInfo(runDir).absolutePath()); // run/, as the program keeps it
     makePrivateDir(runDir);
     makePrivateDir(tmpDirFor(data));
     makePrivateDir(fileDirFor(data));
