@@ -2,10 +2,12 @@
 #include "ClientApplication.h"
 #include "Startup.h"
 #include "TimeZone.h"
+#include "UpdateSteps.h"
 
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
     folioman::client::TClientApplication app(argc, argv);
+    folioman::client::InstallUpdateSteps();
     return folioman::client::RunClient(app);
 }

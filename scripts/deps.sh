@@ -9,16 +9,18 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-declarative-dev qt6-charts-dev qt6-pdf-dev qt6-webengine-dev
-  qt6-webchannel-dev qt6-svg-dev qt6-5compat-dev libgl-dev qt6-qpa-plugins
+  qt6-webchannel-dev qt6-svg-dev qt6-5compat-dev libgl-dev qt6-qpa-plugins qt6-image-formats-plugins
   # database
   libmariadb-dev libmariadbd-dev mariadb-server-core mariadb-client
   # crypto, hashing, formats
   libssl-dev libcrypt-dev libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev libzint-dev
   qtkeychain-qt6-dev zlib1g-dev
+  # an independent CBOR decoder for the wire tests
+  python3 python3-cbor2
   # benchmarks
   libbenchmark-dev
   # fonts and a display for screenshots
-  fonts-noto-cjk xvfb xauth x11-apps imagemagick poppler-utils
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming xvfb xauth x11-apps imagemagick poppler-utils
 )
 
 missing=()

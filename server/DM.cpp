@@ -5,12 +5,15 @@
 #include "Connection.h"
 #include "Error.h"
 #include "Gbk.h"
+#include "IniFile.h"
+#include "Paths.h"
 #include "PacketCodec.h"
 #include "Password.h"
 #include "RecordWriter.h"
 #include "SqlError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QCborArray>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -62,11 +65,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
 TDM::~TDM()
 {
-    try {
-        logOff();
-    } catch (const Error &e) {
-        qWarning("vaultkeeper: the log-off row could not be written: %s", e.what());
-    }
+    logOffQuietly();
 }
 
 // ---- helpers -----------------------------------------------------------------------------
@@ -135,6 +134,11 @@ void TDM::noteStatement(const QString &sql)
 
 bool TDM::findAccount(const QString &user, const QString &pw, Account &found)
 {
+    // No account can have such a name or password (the column holds at most
+    // MaxAccountLength characters; crypt would stop at a NUL): no match, nothing looked up.
+    if (user.size() > MaxAccountLength || pw.size() > MaxPasswordLength || folioman::kit::containsNul(user)
+        || folioman::kit::containsNul(pw))
+        return false;
     const DataPacket p = m_conn->query(
         QStringLiteral("SELECT row_id,user_name,user_pw,user_oper,user_able,user_able2,user_able3 "
                        "FROM folioman.dboper WHERE user_name=")
@@ -159,26 +163,39 @@ bool TDM::findAccount(const QString &user, const QString &pw, Account &found)
     return true;
 }
 
-void TDM::writeLog(const QString &event)
+void TDM::writeLog(const QString &callerId, const QString &account, const QString &oper, const QString &event)
 {
-    // The names are those remembered at the logon, so the row is written even when the account
-    // was removed meanwhile.
     m_conn->execute(QStringLiteral("INSERT INTO folioman.dbloginlog(id,user,oper,eventlog,sobook,visittime) VALUES(")
-                    + m_conn->quote(m_callerId) + QLatin1Char(',') + m_conn->quote(m_loginAccount) + QLatin1Char(',')
-                    + m_conn->quote(m_loginOper) + QLatin1Char(',') + m_conn->quote(event) + QLatin1Char(',')
+                    + m_conn->quote(callerId) + QLatin1Char(',') + m_conn->quote(account) + QLatin1Char(',')
+                    + m_conn->quote(oper) + QLatin1Char(',') + m_conn->quote(event) + QLatin1Char(',')
                     + m_conn->quote(AccountSetName) + QStringLiteral(",NOW())"));
+}
+
+void TDM::checkCallerId(const QString &userid)
+{
+    // Checked before anything is written: a caller id that the log column cannot hold would
+    // otherwise fail the log row after the account's thread id was already changed.
+    if (userid.size() > MaxCallerIdLength)
+        throw Error(QStringLiteral("登录标识过长 (最多 %1 个字符)").arg(MaxCallerIdLength));
+    if (folioman::kit::containsNul(userid))
+        throw Error(QStringLiteral("登录标识不能包含空字符"));
 }
 
 void TDM::logOn(const QString &userid, const Account &account)
 {
     // A second logon on the same object ends the first session with its own log row.
     logOff();
+    // The thread id and the log row go in together or not at all, and the session exists
+    // only once both are written: a logon that fails half-way leaves the object logged off
+    // and no log row without its partner.
+    folioman::mysql::Transaction t(*m_conn);
     m_conn->execute(QStringLiteral("UPDATE folioman.dboper SET threadid=") + QString::number(m_clientThreadId)
                     + QStringLiteral(" WHERE row_id=") + QString::number(account.rowId));
+    writeLog(userid, account.name, account.oper, QStringLiteral("登录"));
+    t.commit();
     m_callerId = userid;
     m_loginAccount = account.name;
     m_loginOper = account.oper;
-    writeLog(QStringLiteral("登录"));
 }
 
 void TDM::logOff()
@@ -190,7 +207,20 @@ void TDM::logOff()
         m_loginAccount.clear();
         m_loginOper.clear();
     });
-    writeLog(QStringLiteral("退出系统"));
+    // The names are those remembered at the logon, so the row is written even when the account
+    // was removed meanwhile.
+    writeLog(m_callerId, m_loginAccount, m_loginOper, QStringLiteral("退出系统"));
+}
+
+// Used where a log-off must not throw: on release, and after a failed logon (which leaves no
+// earlier logon standing, and whose own failure the log row must not hide).
+void TDM::logOffQuietly()
+{
+    try {
+        logOff();
+    } catch (const std::exception &e) {
+        qWarning("vaultkeeper: the log-off row could not be written: %s", e.what());
+    }
 }
 
 TDataSetProvider &TDM::provider(const QString &name)
@@ -201,7 +231,7 @@ TDataSetProvider &TDM::provider(const QString &name)
         return m_dsFetchInfo;
     if (name.compare(QLatin1String("dsFetchData"), Qt::CaseInsensitive) == 0)
         return m_dsFetchData;
-    throw Error(QStringLiteral("Provider not exported: ") + name);
+    throw Error(QStringLiteral("数据提供者 %1 不存在").arg(name));
 }
 
 // ---- the remote interface ----------------------------------------------------------------
@@ -294,12 +324,14 @@ int TDM::Login(const QString &userid, const QString &user, const QString &pw, QS
     Account account;
     bool found = false;
     try {
+        checkCallerId(userid);
         found = findAccount(user, pw, account);
         if (!found)
             logOff(); // a failed logon leaves no earlier logon standing on this object
         else
             logOn(userid, account);
     } catch (...) {
+        logOffQuietly();
         raisePlain();
     }
     if (!found)
@@ -322,6 +354,7 @@ int TDM::keylogin(const QString &userid, const QString &user, const QString &pw,
     const auto pass = folioman::admin::MaintenanceGate::instance().enterShared();
     oper.clear();
     try {
+        checkCallerId(userid);
         m_accountSet = AccountSetName;
         useDatabase(m_accountSet);
         sob = AccountSetName;
@@ -334,6 +367,7 @@ int TDM::keylogin(const QString &userid, const QString &user, const QString &pw,
         able = account.able;
         logOn(userid, account);
     } catch (...) {
+        logOffQuietly();
         raisePlain();
     }
     return 0;
@@ -357,7 +391,8 @@ QDateTime TDM::getsysDate()
 QString TDM::getAttachList(const QString &, const QString &relativePath, const QString &exts)
 {
     const auto pass = requireLogon();
-    return folioman::server::ListFilesByExt(relativePath, exts);
+    const QString root = folioman::server::AttachmentRoot();
+    return folioman::server::ListFilesByExt(folioman::server::AttachmentFolder(root, relativePath), exts, root);
 }
 
 // ---- providers ---------------------------------------------------------------------------
@@ -448,12 +483,55 @@ QString ExtractExtNoDot(const QString &name)
     return ext;
 }
 
-QString ListFilesByExt(const QString &folder, const QString &exts)
+QString AttachmentRoot()
+{
+    const folioman::win::TIniFile ini(folioman::win::statePath(QStringLiteral("folioman.ini")));
+    return ini.ReadString(QStringLiteral("系统"), QStringLiteral("附件"),
+                          folioman::win::statePath(QStringLiteral("attachment/")));
+}
+
+namespace {
+
+bool within(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// The path of an existing entry with every link resolved; the path itself when it does not exist.
+QString resolved(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+QString AttachmentFolder(const QString &root, const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        throw Error(QStringLiteral("附件路径不能含有 \"..\": %1").arg(path));
+    const QString cleanRoot = QDir::cleanPath(QDir(QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'))).absolutePath());
+    const QString folder =
+        QDir::cleanPath(QDir::isAbsolutePath(slashed) ? slashed : cleanRoot + QLatin1Char('/') + slashed);
+    if (!within(folder, cleanRoot))
+        throw Error(QStringLiteral("附件路径不在附件目录 %1 之内: %2").arg(root, path));
+    // A folder that does not exist lists nothing; one that exists must stay inside the root
+    // with every link followed.
+    if (QFileInfo::exists(folder) && !within(resolved(folder), resolved(cleanRoot)))
+        throw Error(QStringLiteral("附件路径经链接指向附件目录之外: %1").arg(path));
+    return folder;
+}
+
+QString ListFilesByExt(const QString &folder, const QString &exts, const QString &root)
 {
     const QString filter = exts.toLower();
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return QString();
+    const QString realRoot = root.isEmpty() ? QString() : resolved(QDir::cleanPath(QDir(root).absolutePath()));
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     QStringList listed;
@@ -461,6 +539,12 @@ QString ListFilesByExt(const QString &folder, const QString &exts)
         const QString ext = ExtractExtNoDot(name).toLower();
         if (ext.isEmpty() || !filter.contains(ext))
             continue;
+        // An entry that is a link out of the root is not one of the root's files.
+        if (!realRoot.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+            const QFileInfo entry(dir.filePath(name));
+            if (entry.isSymLink() && !within(resolved(entry.filePath()), realRoot))
+                continue;
+        }
         // The client splits the list at "," outside quotes and removes the outer quotes, so a
         // name holding a single quote travels in double quotes. One holding both kinds cannot
         // be split back and is left out rather than breaking the whole list.

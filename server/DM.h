@@ -69,6 +69,11 @@ public:
     // AS_GetRecords options.
     enum GetRecordsOption { grMetaData = 1, grReset = 2 };
 
+    // What the account table and the login log hold; longer values are refused before any write.
+    static constexpr int MaxCallerIdLength = 64; // dbloginlog.id
+    static constexpr int MaxAccountLength = 40;  // dboper.user_name
+    static constexpr int MaxPasswordLength = 255;
+
     bool loggedOn() const { return !m_loginAccount.isEmpty(); }
     QString clientIp() const { return m_clientIp; }
 
@@ -77,7 +82,9 @@ private:
     bool findAccount(const QString &user, const QString &pw, Account &found);
     void logOn(const QString &userid, const Account &account);
     void logOff();
-    void writeLog(const QString &event);
+    void logOffQuietly();
+    void writeLog(const QString &callerId, const QString &account, const QString &oper, const QString &event);
+    static void checkCallerId(const QString &userid);
     // Every call that reaches the database passes the backup/restore gate for its whole run
     // (a call during a backup or restore fails with the gate's text) and, but for the logons,
     // needs a successful logon.
@@ -105,8 +112,18 @@ private:
 
 // The quoted file list of getAttachList: the entries of folder whose extension (without its
 // last character) occurs inside exts, each in single quotes (double quotes for a name that
-// holds a single quote), joined by ",". A folder that cannot be read gives "".
-QString ListFilesByExt(const QString &folder, const QString &exts);
+// holds a single quote), joined by ",". A folder that cannot be read gives "". With a root,
+// entries that are links leading out of it are left out.
+QString ListFilesByExt(const QString &folder, const QString &exts, const QString &root = QString());
+
+// The attachment root: [系统] 附件 of the client settings file of the same state folder
+// (<state>/folioman.ini), <state>/attachment/ when it names none.
+QString AttachmentRoot();
+
+// The folder that path names (absolute, or relative to root) when it lies inside root: a path
+// with a ".." part, one outside the root, or one that leads out of it through a link is
+// refused with folioman::Error. "" for an empty path.
+QString AttachmentFolder(const QString &root, const QString &path);
 QString ExtractExtNoDot(const QString &name);
 
 } // namespace folioman::server

@@ -28,7 +28,7 @@ void unregisterDataModule();
 void SessionMessageBox(const QString &text);
 
 // The self-update run before the window of a plain start; true means the program is to end
-// so that the update can replace it. Updating is not part of this program yet.
+// so that the update can replace it. The program installs it (InstallSelfUpdate).
 using SelfUpdate = std::function<bool()>;
 void setSelfUpdate(SelfUpdate update);
 

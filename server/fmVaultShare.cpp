@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "IceTabSet.h"
 #include "Paths.h"
+#include "Shell.h"
 #include "TransPnl.h"
 #include "frBase.h"
 #include "frConfirm.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -92,7 +92,7 @@ void TfmVaultShare::startShutdownWatcher()
     // Whether it starts does not matter to the program that is ending.
     const QString watcher = folioman::win::programPath(QStringLiteral("pulsewatch"));
     if (QFileInfo(watcher).isExecutable())
-        QProcess::startDetached(watcher, {}, folioman::win::programDir());
+        folioman::win::ShellExecute(QStringLiteral("open"), watcher, {}, folioman::win::programDir());
 }
 
 TfmVaultShare::TfmVaultShare(QWidget *parent)

@@ -27,8 +27,9 @@ struct UpdateAnswer
     double version = 0;
 };
 
-// The updater steps of the start-up. Until the updater is part of the build the answer is
-// "no update" with the version unchanged; a test may install its own answer.
+// The updater steps of the start-up. The program installs its own (InstallUpdateSteps); with
+// none installed the answer is "no update" with the version unchanged, and a test may install
+// its own answer.
 using UpdaterStep = std::function<UpdateAnswer(double currentVersion)>;
 UpdateAnswer RunUpdater(double currentVersion);
 void setUpdaterStep(UpdaterStep step); // empty: back to "no update"

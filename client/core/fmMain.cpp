@@ -13,6 +13,8 @@
 #include "frBase.h"
 #include "frConfirm.h"
 #include "frHome.h"
+#include "IceTabSet.h"
+#include "ClientSettings.h"
 #include "frSelPrint.h"
 #include "frSkinColor.h"
 #include "ui_fmMain.h"
@@ -373,8 +375,7 @@ void TfmMain::proceChgeEvnt(int index)
 
 void TfmMain::ShowSkinColor(int x, int y)
 {
-    auto *picker = new TfrSkinColor(Panel0);
-    picker->MainForm = this;
+    auto *picker = new folioman::kit::TfrSkinColor(Panel0, this);
     prepareOverlay(picker);
     Panel0->layout()->setContentsMargins(0, 0, 0, 0);
     Panel0->setGeometry(x, y, 300, 190);
@@ -393,6 +394,53 @@ void TfmMain::ApplySkinColor(TColor color)
     pal.setColor(QPalette::Window, folioman::kit::toQColor(color));
     setPalette(pal);
     SetBaseColor(color, true);
+}
+
+TColor TfmMain::currentColour() const
+{
+    return folioman::kit::fromQColor(palette().color(QPalette::Window));
+}
+
+void TfmMain::previewColour(TColor colour, Change change)
+{
+    ApplySkinColor(colour);
+    if (change != Change::Bars)
+        return;
+    SkinColor = colour;
+    folioman::client::DeriveSkinColors();
+    // The tab strips of the open module containers follow the skin.
+    const QColor tabColour = folioman::kit::toQColor(colour);
+    for (int id = 2; id <= 7; ++id) {
+        QWidget *frame = moduleFrame(id);
+        if (!frame)
+            continue;
+        const QList<TIceTabSet *> strips = frame->findChildren<TIceTabSet *>();
+        for (TIceTabSet *strip : strips) {
+            strip->SetBackgroundStartColor(tabColour);
+            strip->SetBackgroundStopColor(tabColour);
+            strip->update();
+        }
+    }
+}
+
+void TfmMain::keepColour(TColor colour)
+{
+    SkinColor = colour;
+}
+
+QString TfmMain::colourFile() const
+{
+    return SettingsFile;
+}
+
+QString TfmMain::colourSection() const
+{
+    return folioman::client::SecSystem;
+}
+
+QString TfmMain::colourKey() const
+{
+    return QStringLiteral("颜色");
 }
 
 void TfmMain::UpdateStatus(bool force)

@@ -6,6 +6,7 @@
 // long report runs; dropped files forwarded to the attachment frames; and the delayed reload
 // of the archive-use frames.
 #include "SkinForm.h"
+#include "frSkinColor.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -53,7 +54,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-class TfmMain : public folioman::kit::TSkinForm
+class TfmMain : public folioman::kit::TSkinForm, public folioman::kit::SkinColorHost
 {
     Q_OBJECT
 public:
@@ -111,6 +112,16 @@ public:
 
     // Recolours the window and its skin (the colour picker).
     void ApplySkinColor(folioman::kit::TColor color);
+
+    // The colour picker's host: bar changes reach the derived shades and the modules' tab
+    // strips as well; the colour is kept in SkinColor and 系统/颜色 of the settings file.
+    QWidget *colourWindow() override { return this; }
+    folioman::kit::TColor currentColour() const override;
+    void previewColour(folioman::kit::TColor colour, Change change) override;
+    void keepColour(folioman::kit::TColor colour) override;
+    QString colourFile() const override;
+    QString colourSection() const override;
+    QString colourKey() const override;
 
 protected:
     bool event(QEvent *event) override;

@@ -22,6 +22,8 @@ TPasswordChange TPasswordChange::run(IClientData &data, int rowId, const QString
         return {QStringLiteral("新密码不能为空!"), NewPassword};
     if (newPassword != repeat)
         return {QStringLiteral("两次新密码不一致!"), Repeat};
+    if (folioman::kit::containsNul(trimmed))
+        return {QStringLiteral("新密码不能包含空字符!"), NewPassword};
 
     int errorCode = 0;
     const int rows = data.ExecCommand(QStringLiteral(" UPDATE dboper  SET user_pw=") + QuotedSql(folioman::kit::hashPassword(trimmed))

@@ -36,8 +36,17 @@ QByteArray cryptWith(const QByteArray &password, const QByteArray &setting)
 
 } // namespace
 
+// crypt reads its input as a C string, so a NUL would silently end the password there and
+// "908172\0junk" would match "908172": such a value is never hashed or checked.
+bool containsNul(const QString &text)
+{
+    return text.contains(QChar(u'\0'));
+}
+
 QString hashPassword(const QString &password)
 {
+    if (containsNul(password))
+        throw Error(QStringLiteral("密码不能包含空字符"));
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     // No random bytes given: the library takes them from the system's random source.
     if (!crypt_gensalt_rn(Scheme, 0, nullptr, 0, setting, sizeof setting))
@@ -58,6 +67,8 @@ bool isPasswordHash(const QString &stored)
 
 PasswordCheck checkPassword(const QString &typed, const QString &stored)
 {
+    if (containsNul(typed) || containsNul(stored))
+        return PasswordCheck::Mismatch;
     if (!isPasswordHash(stored))
         return equalInConstantTime(typed.toUtf8(), stored.toUtf8()) ? PasswordCheck::MatchRehash
                                                                    : PasswordCheck::Mismatch;

@@ -61,15 +61,15 @@ void startLocalServer(const QString &progId)
 {
     const QString clsid = classIdOfProgId(progId);
     if (clsid.isEmpty())
-        throw Error(QStringLiteral("The class %1 is not registered").arg(progId));
+        throw Error(QStringLiteral("类 %1 未注册").arg(progId));
     const QStringList command = splitServerCommand(localServerOfClassId(clsid));
     if (command.isEmpty() || command.first().isEmpty())
-        throw Error(QStringLiteral("No server program is registered for %1").arg(progId));
+        throw Error(QStringLiteral("没有为 %1 注册服务器程序").arg(progId));
     QStringList args = command.mid(1);
     args.append(QStringLiteral("-Embedding"));
     // No shell: the registered path is run as it is, with the arguments as they are.
     if (!QProcess::startDetached(command.first(), args, QFileInfo(command.first()).absolutePath()))
-        throw Error(QStringLiteral("The server program %1 cannot be started").arg(command.first()));
+        throw Error(QStringLiteral("无法启动服务器程序 %1").arg(command.first()));
 }
 
 void registerLocalServer(const QString &progId, const QString &clsid, const QString &serverPath,

@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDateTime>
 
 namespace folioman::com {
 
@@ -60,6 +61,18 @@ QCborValue toCbor(const QVariant &value)
     case QMetaType::UChar: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: return value.toDouble();
+    case QMetaType::QDateTime: {
+        // RFC 8949 date-time texts carry their zone: the local time is sent with its offset
+        // ("2026-12-27T00:00:00.000+08:00"), which keeps the server's wall-clock date.
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return QCborValue(QCborValue::Null);
+        return QCborValue(QCborKnownTags::DateTimeString,
+                          dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs));
+    }
+    // Dates and times alone have no CBOR type of their own: texts as in the packets.
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         QCborArray a;

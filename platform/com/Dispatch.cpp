@@ -7,6 +7,8 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace folioman::com {
@@ -33,6 +35,70 @@ bool isCborType(QMetaType t)
            t == QMetaType::fromType<QCborArray>();
 }
 
+struct IntegerRange
+{
+    long double low;
+    long double high;
+};
+
+// The values an integer parameter type holds; false for a type that is no integer.
+bool integerRange(QMetaType type, IntegerRange &range)
+{
+    switch (type.id()) {
+    case QMetaType::Int: range = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}; return true;
+    case QMetaType::UInt: range = {0, std::numeric_limits<uint>::max()}; return true;
+    case QMetaType::Long: range = {std::numeric_limits<long>::min(), std::numeric_limits<long>::max()}; return true;
+    case QMetaType::ULong: range = {0, std::numeric_limits<ulong>::max()}; return true;
+    case QMetaType::LongLong: range = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}; return true;
+    case QMetaType::ULongLong: range = {0, std::numeric_limits<quint64>::max()}; return true;
+    case QMetaType::Short: range = {std::numeric_limits<short>::min(), std::numeric_limits<short>::max()}; return true;
+    case QMetaType::UShort: range = {0, std::numeric_limits<ushort>::max()}; return true;
+    case QMetaType::Char:
+    case QMetaType::SChar: range = {std::numeric_limits<signed char>::min(), std::numeric_limits<signed char>::max()}; return true;
+    case QMetaType::UChar: range = {0, std::numeric_limits<uchar>::max()}; return true;
+    default: return false;
+    }
+}
+
+// Whether a number reaches an integer parameter unchanged: whole and within the type's
+// range. QVariant's own conversion rounds 1.9 to 2 and cuts 2^40+5 to 5 without a word.
+bool fitsInteger(const QVariant &arg, QMetaType type)
+{
+    IntegerRange range;
+    if (!integerRange(type, range))
+        return true;
+    long double n = 0;
+    switch (arg.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short: n = arg.toLongLong(); break;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort: n = arg.toULongLong(); break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = arg.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d)
+            return false;
+        n = d;
+        break;
+    }
+    case QMetaType::QString: {
+        // A text holding a number: the same rule for the number it holds.
+        bool ok = false;
+        const qint64 whole = arg.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return true; // QVariant's conversion decides (and refuses what is no number)
+        n = whole;
+        break;
+    }
+    default: return true;
+    }
+    return n >= range.low && n <= range.high;
+}
+
 // The argument as a value of type `type` (Null: the type's default).
 QVariant convertArgument(const QVariant &arg, QMetaType type, int position, const QMetaMethod &m)
 {
@@ -51,7 +117,7 @@ QVariant convertArgument(const QVariant &arg, QMetaType type, int position, cons
     if (isCborType(type))
         return convertArgument(QVariant::fromValue(toCbor(arg)), type, position, m);
     QVariant v = arg;
-    if (!v.convert(type))
+    if (!fitsInteger(arg, type) || !v.convert(type))
         throw Error(QStringLiteral("Argument %1 of %2 cannot be converted from %3 to %4")
                         .arg(position + 1)
                         .arg(QString::fromLatin1(m.name()), QString::fromLatin1(arg.typeName()),

@@ -30,8 +30,9 @@ namespace {
 class Walker
 {
 public:
-    explicit Walker(QByteArrayView body)
-        : m_begin(reinterpret_cast<const uchar *>(body.data())), m_p(m_begin), m_end(m_begin + body.size())
+    explicit Walker(QByteArrayView body, quint64 maxItems = ~quint64(0))
+        : m_begin(reinterpret_cast<const uchar *>(body.data())), m_p(m_begin), m_end(m_begin + body.size()),
+          m_maxItems(maxItems)
     {
     }
 
@@ -53,6 +54,8 @@ public:
     {
         if (m_p == m_end)
             malformed(QCborError::EndOfFile);
+        if (++m_items > m_maxItems)
+            throw Error(QStringLiteral("Malformed frame: more than %1 items in a request").arg(m_maxItems));
         const uchar initial = *m_p++;
         Head h;
         h.major = initial >> 5;
@@ -189,6 +192,8 @@ private:
     const uchar *m_begin;
     const uchar *m_p;
     const uchar *m_end;
+    quint64 m_items = 0;
+    quint64 m_maxItems;
 };
 
 } // namespace
@@ -242,6 +247,21 @@ QCborMap decodeFrameBody(QByteArrayView body)
     if (!value.isMap())
         throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
     return value.toMap();
+}
+
+QCborMap decodeRequestBody(QByteArrayView body)
+{
+    if (body.size() > kMaxRequestSize)
+        throw Error(QStringLiteral("Malformed frame: a request of %1 bytes (at most %2)").arg(body.size()).arg(kMaxRequestSize));
+    // The walk refuses what breaks the format or the item bound before the tree decoder
+    // allocates anything for it; the body's map is the first item.
+    Walker walker(body, kMaxRequestItems);
+    if (body.isEmpty() || (uchar(body.front()) >> 5) != 5)
+        throw Error(QStringLiteral("Malformed frame: the body is not a CBOR map"));
+    walker.skip(0);
+    if (!walker.atEnd())
+        throw Error(QStringLiteral("Malformed frame: bytes after the map"));
+    return decodeFrameBody(body);
 }
 
 RawReply decodeRawReply(QByteArray body)
@@ -301,8 +321,8 @@ qint64 FrameReader::pendingLength() const
     if (m_buffer.size() - m_pos < 4)
         return -1;
     const qint64 length = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
-    if (length > kMaxFrameSize)
-        throw Error(QStringLiteral("Frame of %1 bytes refused (at most %2)").arg(length).arg(kMaxFrameSize));
+    if (length > m_maxLength)
+        throw Error(QStringLiteral("Frame of %1 bytes refused (at most %2)").arg(length).arg(m_maxLength));
     return length;
 }
 

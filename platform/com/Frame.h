@@ -12,6 +12,11 @@ class QIODevice;
 namespace folioman::com {
 
 constexpr qint64 kMaxFrameSize = qint64(256) << 20;
+// A request is small (only replies carry packets): its body is at most kMaxRequestSize bytes
+// and holds at most kMaxRequestItems CBOR items (each value, array, map, tag and string chunk
+// counts one), so that decoding it costs a bounded multiple of its size.
+constexpr qint64 kMaxRequestSize = qint64(32) << 20;
+constexpr quint64 kMaxRequestItems = quint64(1) << 20;
 // How deep arrays and maps may nest in a body, the body's own map counted: as deep as the
 // tree decoder goes, so that both ways of reading a reply refuse the same bodies.
 constexpr int kMaxNesting = 1024;
@@ -27,6 +32,10 @@ QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, cons
 // The map of a frame body. Throws folioman::Error when the body is not exactly one
 // well-formed CBOR map.
 QCborMap decodeFrameBody(QByteArrayView body);
+
+// The map of a request body: checked first without building anything (well-formed, within
+// kMaxRequestItems items), then decoded as decodeFrameBody decodes it. Throws folioman::Error.
+QCborMap decodeRequestBody(QByteArrayView body);
 
 // A reply read without a tree for its result. The body is checked exactly as decodeFrameBody
 // checks it (one map, nothing after it, lengths within the body, nesting within kMaxNesting,
@@ -46,8 +55,11 @@ RawReply decodeRawReply(QByteArray body);
 class FrameReader
 {
 public:
+    // Frames longer than maxLength are refused as soon as their length is in.
+    explicit FrameReader(qint64 maxLength = kMaxFrameSize) : m_maxLength(maxLength) {}
+
     // Reads what the device has; a body whose length is known is read straight into its
-    // final place. Throws folioman::Error for a length above kMaxFrameSize.
+    // final place. Throws folioman::Error for a length above the reader's maximum.
     void readFrom(QIODevice *device);
     void append(QByteArrayView bytes); // the same for bytes at hand (tests, fuzzing)
 
@@ -59,11 +71,14 @@ public:
     bool take(QByteArray &body);
 
     qsizetype bufferedBytes() const { return m_buffer.size() - m_pos; }
+    // Whether part of a frame (some bytes of its length or body) waits for the rest.
+    bool inFrame() const { return bufferedBytes() > 0; }
 
 private:
     qint64 pendingLength() const; // -1 while the length prefix is incomplete
     void compact();
 
+    qint64 m_maxLength;
     QByteArray m_buffer;
     qsizetype m_pos = 0; // start of the unread part
 };

@@ -40,7 +40,7 @@ void RpcConnection::connectTo(const QString &socketPath, int timeoutMs)
 {
     close();
     if (!tryConnect(socketPath, timeoutMs))
-        throw Error(QStringLiteral("No server answers at %1").arg(socketPath));
+        throw Error(QStringLiteral("服务器没有应答: %1").arg(socketPath));
 }
 
 void RpcConnection::open()
@@ -58,7 +58,7 @@ void RpcConnection::open()
             return;
         QThread::msleep(20);
     }
-    throw Error(QStringLiteral("The server %1 was started but does not answer").arg(m_progId));
+    throw Error(QStringLiteral("服务器 %1 已启动, 但没有应答").arg(m_progId));
 }
 
 void RpcConnection::close()
@@ -79,23 +79,29 @@ void RpcConnection::fail(const QString &text)
 qint64 RpcConnection::send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline)
 {
     if (!isOpen())
-        throw Error(QStringLiteral("Not connected to %1").arg(m_progId.isEmpty() ? QStringLiteral("the server") : m_progId));
+        throw Error(QStringLiteral("未连接到%1").arg(m_progId.isEmpty() ? QStringLiteral("服务器") : QStringLiteral("服务器 ") + m_progId));
     const qint64 id = m_nextId++;
     QCborMap request;
     request.insert(QLatin1String("id"), id);
     request.insert(QLatin1String("call"), method);
     request.insert(QLatin1String("args"), args);
     const QByteArray frame = encodeFrame(request);
+    // The server would close the connection for it: refused here, and the connection stays.
+    if (frame.size() - 4 > kMaxRequestSize)
+        throw Error(QStringLiteral("调用 %1 的数据过大 (%2 字节, 最多 %3 字节)")
+                        .arg(method)
+                        .arg(frame.size() - 4)
+                        .arg(kMaxRequestSize));
 
     if (m_socket->write(frame) != frame.size())
-        fail(QStringLiteral("The connection to the server was lost"));
+        fail(QStringLiteral("与服务器的连接已断开"));
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))) &&
             m_socket->bytesToWrite() > 0) {
             if (m_socket->state() != QLocalSocket::ConnectedState)
-                fail(QStringLiteral("The connection to the server was lost"));
+                fail(QStringLiteral("与服务器的连接已断开"));
             if (deadline.hasExpired())
-                fail(QStringLiteral("The server did not take the call %1 in time").arg(method));
+                fail(QStringLiteral("服务器未能及时接收调用 %1").arg(method));
         }
     }
     return id;
@@ -109,12 +115,12 @@ void RpcConnection::await(const QString &method, const QDeadlineTimer &deadline,
             if (arrived())
                 return;
         } catch (const Error &e) {
-            fail(QStringLiteral("Unreadable answer from the server: %1").arg(e.text()));
+            fail(QStringLiteral("无法读取服务器的应答: %1").arg(e.text()));
         }
         if (m_socket->state() != QLocalSocket::ConnectedState)
-            fail(QStringLiteral("The connection to the server was lost during %1").arg(method));
+            fail(QStringLiteral("调用 %1 时与服务器的连接已断开").arg(method));
         if (deadline.hasExpired())
-            fail(QStringLiteral("No answer to %1 within %2 ms").arg(method).arg(m_callTimeout));
+            fail(QStringLiteral("调用 %1 在 %2 毫秒内没有应答").arg(method).arg(m_callTimeout));
         const qint64 wait = deadline.isForever() ? -1 : qMax<qint64>(deadline.remainingTime(), 1);
         // A short call answers within microseconds; looking for the answer a little while
         // before sleeping saves the waking of this thread, which costs more than the call.

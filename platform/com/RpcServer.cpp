@@ -5,12 +5,14 @@
 #include "Dispatch.h"
 #include "Error.h"
 #include "Frame.h"
+#include "Settings.h"
 
 #include <QCborArray>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -65,7 +67,8 @@ class RpcServer::Connection : public QThread
 {
 public:
     Connection(quintptr descriptor, RpcServer *server)
-        : m_descriptor(descriptor), m_server(server), m_factory(server->m_factory)
+        : m_descriptor(descriptor), m_server(server), m_factory(server->m_factory),
+          m_readDeadlineMs(server->m_readDeadlineMs), m_maxUnsent(server->m_maxUnsentBytes)
     {
     }
 
@@ -81,22 +84,59 @@ protected:
             ::close(int(m_descriptor));
             return;
         }
-        FrameReader reader;
+        // Qt's own read buffer is bounded too, so that a connection whose requests are not
+        // being read (its replies wait unsent) stops at the socket instead of in memory.
+        socket.setReadBufferSize(kSocketReadBuffer);
+        FrameReader reader(kMaxRequestSize);
+        // A frame that has begun must be complete within the read deadline; a connection
+        // between frames may stay idle as long as it likes.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &socket, [&] { socket.abort(); });
+        bool paused = false;
         auto serve = [&] {
             try {
-                reader.readFrom(&socket);
                 QByteArrayView body;
-                while (socket.state() == QLocalSocket::ConnectedState && reader.next(body)) {
-                    for (const QByteArray &piece : answer(decodeFrameBody(body)))
+                for (;;) {
+                    if (socket.bytesToWrite() > m_maxUnsent) {
+                        // Replies the client does not read: no further request until they
+                        // have gone out.
+                        paused = true;
+                        break;
+                    }
+                    paused = false;
+                    if (!reader.next(body)) {
+                        if (socket.bytesAvailable() <= 0)
+                            break;
+                        reader.readFrom(&socket);
+                        continue;
+                    }
+                    if (socket.state() != QLocalSocket::ConnectedState)
+                        break;
+                    for (const QByteArray &piece : answer(decodeRequestBody(body)))
                         socket.write(piece);
                 }
+                // Only a frame still arriving runs against the deadline; while paused, it is
+                // the client's unread replies that hold things up, and the deadline starts
+                // again once they have gone.
+                if (paused || !reader.inFrame())
+                    deadline.stop();
+                else if (!deadline.isActive())
+                    deadline.start(m_readDeadlineMs);
                 socket.flush();
             } catch (const Error &) {
                 // A frame that breaks the protocol ends this client's connection only.
                 socket.abort();
             }
         };
-        QObject::connect(&socket, &QLocalSocket::readyRead, &socket, serve);
+        QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
+            if (!paused)
+                serve();
+        });
+        QObject::connect(&socket, &QLocalSocket::bytesWritten, &socket, [&] {
+            if (paused && socket.bytesToWrite() <= m_maxUnsent)
+                serve();
+        });
         QObject::connect(&socket, &QLocalSocket::disconnected, &socket, [this] { quit(); });
         serve();
         if (socket.state() == QLocalSocket::ConnectedState)
@@ -156,9 +196,13 @@ private:
         }
     }
 
+    static constexpr qint64 kSocketReadBuffer = qint64(1) << 20;
+
     quintptr m_descriptor;
     RpcServer *m_server;
     Factory m_factory;
+    int m_readDeadlineMs;
+    qint64 m_maxUnsent;
     std::unique_ptr<QObject> m_object;
     QString m_creationError;
     bool m_hadObject = false;
@@ -167,6 +211,9 @@ private:
 RpcServer::RpcServer(QString progId, Factory factory, QObject *parent)
     : QObject(parent), m_progId(std::move(progId)), m_factory(std::move(factory))
 {
+    const int seconds = win::ReadSettingInt(QStringLiteral("Server"), QStringLiteral("RequestReadSeconds"),
+                                            kDefaultReadDeadlineSeconds);
+    m_readDeadlineMs = (seconds > 0 ? seconds : kDefaultReadDeadlineSeconds) * 1000;
 }
 
 RpcServer::~RpcServer()

@@ -33,6 +33,17 @@ public:
     QString progId() const { return m_progId; }
     QString socketPath() const;
 
+    // How long a frame that has begun may take to arrive whole before its connection is
+    // closed: settings.ini [Server] RequestReadSeconds, 30 s when not set. Applies to
+    // connections accepted afterwards.
+    static constexpr int kDefaultReadDeadlineSeconds = 30;
+    void setReadDeadline(int ms) { m_readDeadlineMs = ms; }
+    int readDeadline() const { return m_readDeadlineMs; }
+    // A connection whose unsent replies exceed this many bytes is not read until they are
+    // below it again (64 MiB unless set).
+    static constexpr qint64 kDefaultMaxUnsentBytes = qint64(64) << 20;
+    void setMaxUnsentBytes(qint64 bytes) { m_maxUnsentBytes = bytes; }
+
     int objectCount() const { return m_objects; }           // objects alive now
     int objectsCreated() const { return m_objectsCreated; } // since listen(); 0: nobody came
 
@@ -58,6 +69,8 @@ private:
     QList<Connection *> m_connections;
     int m_objects = 0;
     int m_objectsCreated = 0;
+    int m_readDeadlineMs = kDefaultReadDeadlineSeconds * 1000;
+    qint64 m_maxUnsentBytes = kDefaultMaxUnsentBytes;
 };
 
 } // namespace folioman::com

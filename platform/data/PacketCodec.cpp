@@ -200,7 +200,12 @@ auto emitValue(FieldType type, const QVariant &value, Sink &&sink)
     case FieldType::Integer:
     case FieldType::LargeInt: {
         const qint64 n = value.toLongLong(&ok);
-        if (!ok || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
+        // QVariant rounds 1.6 to 2: a number that is not whole is no integer (a key of 1.6
+        // must not name row 2).
+        const bool fraction = (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                              && double(n) != value.toDouble();
+        if (!ok || fraction
+            || (type == FieldType::Integer && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())))
             break;
         return sink(n);
     }

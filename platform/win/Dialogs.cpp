@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QQueue>
 
@@ -11,6 +12,7 @@ struct Seam
 {
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
+    QQueue<std::function<int(QDialog &)>> dialogActions;
     QList<dialogs::Shown> shown;
 };
 
@@ -64,10 +66,23 @@ QString GetExistingDirectory(QWidget *owner, const QString &caption, const QStri
     return askFileName(dialogs::Shown::Directory, owner, caption, dir, {});
 }
 
+int ExecDialog(QDialog &dialog)
+{
+    seam().shown.append({dialogs::Shown::Dialog, dialog.parentWidget(), QMessageBox::NoIcon,
+                         dialog.windowTitle(), {}, {}, {}});
+    if (!seam().dialogActions.isEmpty())
+        return seam().dialogActions.dequeue()(dialog);
+    return dialog.exec();
+}
+
 namespace dialogs {
 
 void setNextAnswer(QMessageBox::StandardButton answer) { seam().answers.enqueue(answer); }
 void setNextFileName(const QString &fileName) { seam().fileNames.enqueue(fileName); }
+void setNextDialogAction(std::function<int(QDialog &)> action)
+{
+    seam().dialogActions.enqueue(std::move(action));
+}
 QList<Shown> shown() { return seam().shown; }
 void clear() { seam() = Seam{}; }
 

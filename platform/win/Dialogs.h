@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace folioman::win {
@@ -22,11 +25,15 @@ QString GetSaveFileName(QWidget *owner, const QString &caption, const QString &d
                         const QString &filter = {});
 QString GetExistingDirectory(QWidget *owner, const QString &caption, const QString &dir = {});
 
+// Runs a modal dialog of the suite's own (print, page settings, editors) and returns its
+// result code, so that a test can fill the dialog's widgets and close it in place of a user.
+int ExecDialog(QDialog &dialog);
+
 namespace dialogs {
 
 struct Shown
 {
-    enum Kind { MessageBox, OpenFile, SaveFile, Directory } kind;
+    enum Kind { MessageBox, OpenFile, SaveFile, Directory, Dialog } kind;
     QWidget *owner;
     QMessageBox::Icon icon;            // message boxes only
     QString caption;
@@ -38,6 +45,8 @@ struct Shown
 // Queued answers are used in order, one per dialog of their kind.
 void setNextAnswer(QMessageBox::StandardButton answer);
 void setNextFileName(const QString &fileName); // for open, save and folder dialogs
+// For ExecDialog: the action gets the dialog instead of the user and returns its result.
+void setNextDialogAction(std::function<int(QDialog &)> action);
 QList<Shown> shown();                          // every dialog asked for since the last clear
 void clear();                                  // forgets queued answers and what was shown
 

@@ -29,29 +29,91 @@ QString normalizedProcessName(const QString &name)
     return base;
 }
 
-bool ProcessRunning(const QString &exeName)
+namespace {
+
+// Whether the process of /proc/<pid> (dir) has ended but is not collected yet.
+bool hasEnded(const QString &dir)
+{
+    // The state follows the name in parentheses, which may itself hold blanks and ")".
+    const QByteArray stat = readProcFile(dir + QStringLiteral("/stat"), 512);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size())
+        return true;
+    const char state = stat.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
+
+bool isNamed(const QString &dir, const QString &wanted)
+{
+    const QString comm = QString::fromUtf8(readProcFile(dir + QStringLiteral("/comm"), 64)).trimmed();
+    if (!comm.isEmpty() && normalizedProcessName(comm) == wanted)
+        return true;
+    // comm holds only the first 15 bytes of the name; argv[0] holds all of it.
+    const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"), 4096);
+    const QByteArray argv0 = cmdline.left(cmdline.indexOf('\0'));
+    return !argv0.isEmpty() && normalizedProcessName(QString::fromUtf8(argv0)) == wanted;
+}
+
+// Whether /proc/<pid> (dir) is a live process named wanted. The name is asked first: few
+// processes have it, so the state is read for few.
+bool isLiveNamed(const QString &dir, const QString &wanted)
+{
+    return isNamed(dir, wanted) && !hasEnded(dir);
+}
+
+// Calls found(pid) for every live process named exeName until it answers false.
+template<typename Found>
+void forEachProcess(const QString &exeName, Found found)
 {
     const QString wanted = normalizedProcessName(exeName);
     if (wanted.isEmpty())
-        return false;
+        return;
     const QDir proc(QStringLiteral("/proc"));
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : entries) {
+    for (const QString &entry : entries) {
         bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString dir = QStringLiteral("/proc/") + pid;
-        const QString comm = QString::fromUtf8(readProcFile(dir + QStringLiteral("/comm"), 64)).trimmed();
-        if (!comm.isEmpty() && normalizedProcessName(comm) == wanted)
-            return true;
-        // comm holds only the first 15 bytes of the name; argv[0] holds all of it.
-        const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"), 4096);
-        const QByteArray argv0 = cmdline.left(cmdline.indexOf('\0'));
-        if (!argv0.isEmpty() && normalizedProcessName(QString::fromUtf8(argv0)) == wanted)
-            return true;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (numeric && isLiveNamed(QStringLiteral("/proc/") + entry, wanted) && !found(pid))
+            return;
     }
-    return false;
+}
+
+} // namespace
+
+bool ProcessRunning(const QString &exeName)
+{
+    bool running = false;
+    forEachProcess(exeName, [&running](qint64) {
+        running = true;
+        return false;
+    });
+    return running;
+}
+
+QList<qint64> ProcessIds(const QString &exeName)
+{
+    QList<qint64> ids;
+    forEachProcess(exeName, [&ids](qint64 pid) {
+        ids.append(pid);
+        return true;
+    });
+    return ids;
+}
+
+QString ProcessEnvironmentValue(qint64 pid, const QString &name, bool *found)
+{
+    if (found)
+        *found = false;
+    const QByteArray environ = readProcFile(QStringLiteral("/proc/%1/environ").arg(pid), 1 << 20);
+    const QByteArray prefix = name.toUtf8() + '=';
+    for (const QByteArray &entry : environ.split('\0')) {
+        if (entry.startsWith(prefix)) {
+            if (found)
+                *found = true;
+            return QString::fromUtf8(entry.mid(prefix.size()));
+        }
+    }
+    return {};
 }
 
 } // namespace folioman::win

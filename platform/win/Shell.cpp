@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -78,6 +79,31 @@ QString associatedOpenCommand(const QString &file)
     return reg.ReadString({}).trimmed();
 }
 
+namespace {
+
+// The association of file as a program and its arguments, the document placed wherever "%1"
+// stands (appended when it stands nowhere); false when file has none.
+bool associatedCommand(const QString &file, const QString &document, QString &program, QStringList &arguments)
+{
+    QStringList args = QProcess::splitCommand(associatedOpenCommand(file));
+    if (args.isEmpty())
+        return false;
+    program = args.takeFirst().replace(QLatin1String("%1"), document);
+    bool placed = false;
+    for (QString &arg : args) {
+        if (arg.contains(QLatin1String("%1"))) {
+            arg.replace(QLatin1String("%1"), document);
+            placed = true;
+        }
+    }
+    if (!placed)
+        args << document;
+    arguments = args;
+    return true;
+}
+
+} // namespace
+
 bool resolveShellCommand(const QString &verb, const QString &file, const QString &parameters,
                          const QString &directory, ShellCommand &out)
 {
@@ -100,23 +126,9 @@ bool resolveShellCommand(const QString &verb, const QString &file, const QString
         return false;
 
     const QString document = documentArgument(file);
-    const QString command = associatedOpenCommand(file);
-    if (!command.isEmpty()) {
-        QStringList args = QProcess::splitCommand(command);
-        if (!args.isEmpty()) {
-            out.program = args.takeFirst();
-            bool placed = false;
-            for (QString &arg : args) {
-                if (arg.contains(QLatin1String("%1"))) {
-                    arg.replace(QLatin1String("%1"), document);
-                    placed = true;
-                }
-            }
-            if (!placed)
-                args << document;
-            out.arguments = args + params;
-            return true;
-        }
+    if (associatedCommand(file, document, out.program, out.arguments)) {
+        out.arguments += params;
+        return true;
     }
     const QFileInfo info(file);
     if (!looksLikeUrl(file) && info.isFile() && info.isExecutable()) {
@@ -136,6 +148,40 @@ bool ShellExecute(const QString &verb, const QString &file, const QString &param
     if (!resolveShellCommand(verb, file, parameters, directory, command))
         return false;
     return g_runner->run(command);
+}
+
+bool isProgramFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head.startsWith("\x7f" "ELF") || head.startsWith("#!") || head.startsWith("MZ");
+}
+
+void OpenDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || looksLikeUrl(path) || !info.isFile())
+        throw Error(QStringLiteral("找不到要打开的文件: %1").arg(path));
+    if (isProgramFile(path))
+        throw Error(QStringLiteral("该文件是可执行程序, 不能打开: %1").arg(path));
+    ShellCommand command;
+    command.verb = QStringLiteral("open");
+    command.file = path;
+    const QString document = info.absoluteFilePath();
+    if (!associatedCommand(path, document, command.program, command.arguments)) {
+        // Unlike ShellExecute, an executable file is not started: the desktop's viewer for its
+        // type opens it.
+        command.program = QStringLiteral("xdg-open");
+        command.arguments = {document};
+    }
+    // An association of "%1" alone names the document as the program.
+    const QFileInfo program(command.program);
+    if (program.absoluteFilePath() == document || program.canonicalFilePath() == info.canonicalFilePath())
+        throw Error(QStringLiteral("该文件是可执行程序, 不能打开: %1").arg(path));
+    if (!g_runner->run(command))
+        throw Error(QStringLiteral("无法打开文件: %1").arg(path));
 }
 
 void RunHidden(const QString &commandLine, bool closeApp)

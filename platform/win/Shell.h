@@ -54,6 +54,17 @@ QString associatedOpenCommand(const QString &file);
 bool ShellExecute(const QString &verb, const QString &file, const QString &parameters = {},
                   const QString &directory = {});
 
+// Opens a document (an attachment, a downloaded file) with the viewer associated with its
+// extension, else xdg-open, but never starts the file itself: a file that is a program (an ELF
+// or PE executable, or a script with a "#!" line) is refused whatever its name and mode, and so
+// is an association that would start the document as the program. Throws folioman::Error with
+// the reason when it refuses, the file is missing, or the viewer cannot be started.
+void OpenDocument(const QString &path);
+
+// Whether the file at path is a program the system could start: it begins with an ELF or PE
+// header or a "#!" line.
+bool isProgramFile(const QString &path);
+
 // Starts commandLine (a program and its arguments, split the way a shell would split words but
 // never given to one) as a new process without a window of its own, at idle priority, in the
 // caller's folder and environment. When closeApp is true the application is asked to quit once

@@ -19,6 +19,8 @@ ConsoleSession &AdminAccount()
 
 LoginOutcome consoleLogin(Connection &c, const QString &user, const QString &password, ConsoleSession &session)
 {
+    if (kit::containsNul(user) || kit::containsNul(password))
+        return LoginOutcome::Invalid;
     const auto found = c.query(QStringLiteral("SELECT row_id, user_pw, user_oper, user_able, user_name FROM dboper WHERE user_name=")
                                + c.quote(user));
     if (found.rows.isEmpty())

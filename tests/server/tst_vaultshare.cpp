@@ -2,10 +2,12 @@
 // start it (-Embedding), with the real embedded database in this run's FOLIOMAN_HOME.
 #include "EmbeddedServer.h"
 #include "Error.h"
+#include "Paths.h"
 #include "RpcServer.h"
 #include "IceTabSet.h"
 #include "Messages.h"
 #include "RpcConnection.h"
+#include "ShellRecorder.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
 #include "TransPnl.h"
@@ -97,20 +99,46 @@ class TestVaultShare : public QObject
         return page;
     }
 
-private slots:
-    void initTestCase()
+    // What the program looks like when it would start the watcher.
+    void recordWatcherStarts()
     {
-        lockFile = win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName();
         TfmVaultShare::setWatcherStarter([this] {
             ++watcher.starts;
             watcher.databaseRunning = mysql::EmbeddedServer::isRunning();
             watcher.guardHeld = QFile::exists(lockFile);
             watcher.rpcGone = program.rpcServer() == nullptr;
         });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        lockFile = win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName();
+        recordWatcherStarts();
         program.firstClientGraceMs = 600000; // the tests below bring no client for a while
         QCOMPARE(program.start({"-Embedding"}), -1);
         w = program.window();
         QVERIFY(w);
+    }
+
+    // Without a recorder of its own the window starts the watcher of the program folder
+    // through the shell seam, in that folder and with no arguments.
+    void watcherStartsThroughTheShell()
+    {
+        test::ShellRecorder recorder;
+        win::setShellRunner(&recorder);
+        TfmVaultShare::setWatcherStarter({});
+        const auto restore = qScopeGuard([this] {
+            win::setShellRunner(nullptr);
+            recordWatcherStarts();
+        });
+        TfmVaultShare::startShutdownWatcher();
+        QCOMPARE(recorder.commands.size(), 1);
+        const win::ShellCommand &c = recorder.commands.first();
+        QCOMPARE(c.verb, QStringLiteral("open"));
+        QCOMPARE(c.program, win::programPath(QStringLiteral("pulsewatch")));
+        QVERIFY(c.arguments.isEmpty());
+        QCOMPARE(c.directory, win::programDir());
     }
 
     void startedForAClient()

@@ -11,6 +11,7 @@
 #include "LiBox.h"
 #include "PNGButton.h"
 #include "Paths.h"
+#include "Process.h"
 #include "Scramble.h"
 #include "cDM.h"
 #include "fmLogon.h"
@@ -139,6 +140,49 @@ private slots:
         QVERIFY(!cDM->DCOMCon.isOpen());
         QVERIFY(folioman::win::dialogs::shown().isEmpty());
         QVERIFY(form.Label0->isHidden());
+    }
+
+    // The real watcher, kept on screen by a server of this state folder (a copy of sleep named
+    // vaultkeeper), turns the logon away; once that server has gone it ends by itself.
+    void refusedWhileTheRealShutdownWatcherRuns()
+    {
+        const QString server = folioman::win::statePath(QStringLiteral("fake/vaultkeeper"));
+        QDir().mkpath(QFileInfo(server).path());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), server));
+        QProcess serverProcess;
+        serverProcess.start(server, {QStringLiteral("60")});
+        QVERIFY(serverProcess.waitForStarted());
+        QProcess watcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIOMAN_PULSEWATCH_SCOPE"), QStringLiteral("home"));
+        watcher.setProcessEnvironment(env);
+        watcher.start(folioman::win::programPath(QStringLiteral("pulsewatch")), {});
+        QVERIFY(watcher.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            serverProcess.kill();
+            serverProcess.waitForFinished();
+            if (!watcher.waitForFinished(10000))
+                watcher.kill(), watcher.waitForFinished();
+            setShutdownWatcherProbe([] { return false; });
+        });
+        // Any process of that name counts, as in an installation; this one is ours.
+        setShutdownWatcherProbe({});
+        QTRY_VERIFY(folioman::win::ProcessIds(QStringLiteral("pulsewatch")).contains(watcher.processId()));
+        QVERIFY(!watcher.waitForFinished(1500)); // it stays while the server runs
+
+        TfmLogon form;
+        form.edtUser->setText(QStringLiteral("admin"));
+        form.editPW->setText(QStringLiteral("908172"));
+        click(form.btLogin);
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QCOMPARE(m_fx.toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
+        QVERIFY(!cDM->DCOMCon.isOpen());
+        QCOMPARE(watcher.state(), QProcess::Running);
+
+        serverProcess.kill();
+        serverProcess.waitForFinished();
+        QVERIFY(watcher.waitForFinished(10000));
+        QCOMPARE(watcher.exitCode(), 0);
     }
 
     void serverThatCannotBeReachedIsShownAndTheWindowStays()

@@ -391,7 +391,7 @@ private slots:
         QVERIFY(help >= 0);
         m_main->SkinCommand(TSkinForm::IdHelp, help);
         const QRect button = m_main->GetControlRect(help);
-        auto *picker = qobject_cast<TfrSkinColor *>(m_main->overlayFrame());
+        auto *picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QVERIFY(picker);
         QVERIFY(m_main->overlayShown());
         QCOMPARE(m_main->Panel0->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
@@ -420,7 +420,7 @@ private slots:
     void colourPickerSwatchAndUntouchedClose()
     {
         m_main->ShowSkinColor(10, 20);
-        auto *picker = qobject_cast<TfrSkinColor *>(m_main->overlayFrame());
+        auto *picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QVERIFY(picker);
         QCOMPARE(picker->Swatches[9]->objectName(), QStringLiteral("PNGButton10"));
         QCOMPARE(picker->Swatches[9]->geometry(), QRect(214, 134, 30, 30));
@@ -436,7 +436,7 @@ private slots:
         folioman::win::TIniFile(SettingsFile).DeleteKey(SecSystem, QStringLiteral("颜色"));
         QTRY_VERIFY(!m_main->overlayFrame());
         m_main->ShowSkinColor(10, 20);
-        picker = qobject_cast<TfrSkinColor *>(m_main->overlayFrame());
+        picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
         QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));

@@ -380,6 +380,11 @@ private slots:
         QTest::newRow("same as old") << "secret1" << " secret1 " << " secret1 " << "新密码不能与旧密码相同!" << int(TPasswordChange::NewPassword) << "secret1";
         QTest::newRow("empty") << "secret1" << "   " << "   " << "新密码不能为空!" << int(TPasswordChange::NewPassword) << "secret1";
         QTest::newRow("repeat differs") << "secret1" << "abc " << "abc" << "两次新密码不一致!" << int(TPasswordChange::Repeat) << "secret1";
+        QTest::newRow("old password with a nul and junk") << QString("secret1") + QChar(0) + "junk" << "abcdef" << "abcdef"
+                                                          << "旧密码不正确!" << int(TPasswordChange::OldPassword) << "secret1";
+        const QString nulNew = QString("abc") + QChar(0) + "def";
+        QTest::newRow("new password with a nul") << "secret1" << nulNew << nulNew << "新密码不能包含空字符!"
+                                                 << int(TPasswordChange::NewPassword) << "secret1";
         QTest::newRow("trailing blank stored without it") << "secret1" << "abc " << "abc " << "已修改!" << int(TPasswordChange::None) << "abc";
     }
     void passwordChange()

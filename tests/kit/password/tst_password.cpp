@@ -1,4 +1,5 @@
 #include "Password.h"
+#include "Error.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,31 @@ private slots:
         QCOMPARE(checkPassword(typed, stored), expected);
     }
 
+    // The C layer below stops at a NUL: the whole typed value must count, never its head.
+    void nulNeverMatches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const QString hash = hashPassword("908172");
+        QTest::newRow("hash, junk after a nul") << QString("908172") + QChar(0) + "junk" << hash;
+        QTest::newRow("hash, nul at the end") << QString("908172") + QChar(0) << hash;
+        QTest::newRow("hash, nul only") << QString(QChar(0)) << hash;
+        QTest::newRow("sha512, junk after a nul") << QString("908172") + QChar(0) + "x" << QString(Sha512Of908172);
+        QTest::newRow("plain, both with the nul") << QString("ab") + QChar(0) + "c" << QString("ab") + QChar(0) + "c";
+    }
+    void nulNeverMatches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(checkPassword(typed, stored), PasswordCheck::Mismatch);
+        QVERIFY(containsNul(typed));
+    }
+
+    void nulIsNeverHashed()
+    {
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, hashPassword(QString("abc") + QChar(0) + "def"));
+        QVERIFY(!containsNul("908172"));
+    }
 };
 
 FOLIOMAN_TEST_MAIN(TestPassword)

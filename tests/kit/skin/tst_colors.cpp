@@ -141,6 +141,8 @@ private slots:
         QTest::newRow("song") << QStringLiteral("宋体");
         QTest::newRow("tahoma") << QStringLiteral("Tahoma");
         QTest::newRow("verdana") << QStringLiteral("Verdana");
+        QTest::newRow("kai") << QStringLiteral("楷体");
+        QTest::newRow("fang") << QStringLiteral("仿宋");
         QTest::newRow("unknown") << QStringLiteral("No Such Face");
     }
     void fontNamesMapToInstalledFamilies()

@@ -6,6 +6,8 @@
 #include <QCborArray>
 #include <QTest>
 
+#include <limits>
+
 using namespace folioman::com;
 
 class TestDispatch : public QObject
@@ -39,6 +41,18 @@ private slots:
         QTest::newRow("in after var missing") << "Bump" << QVariantList{1} << "Wrong number of arguments";
         QTest::newRow("out parameters too many") << "Login" << QVariantList{"a", "b", "c", "d", "e"} << "5 given, 4 expected";
         QTest::newRow("not convertible") << "Add" << QVariantList{"x", 2} << "Argument 1 of Add cannot be converted";
+        // Numbers that an int parameter cannot hold unchanged are refused, never cut or rounded.
+        QTest::newRow("2^31 into int") << "Add" << QVariantList{qint64(1) << 31, 0}
+                                       << "Argument 1 of Add cannot be converted from qlonglong to int";
+        QTest::newRow("below int") << "Add" << QVariantList{0, -(qint64(1) << 31) - 1} << "Argument 2 of Add";
+        QTest::newRow("2^40+5 into int") << "Add" << QVariantList{(qint64(1) << 40) + 5, 0} << "Argument 1 of Add";
+        QTest::newRow("1.9 into int") << "Add" << QVariantList{1.9, 0} << "from double to int";
+        QTest::newRow("-0.5 into int") << "Add" << QVariantList{0, -0.5} << "Argument 2 of Add";
+        QTest::newRow("2^31 as a double") << "Add" << QVariantList{2147483648.0, 0} << "Argument 1 of Add";
+        QTest::newRow("infinity into int") << "Add" << QVariantList{qInf(), 0} << "Argument 1 of Add";
+        QTest::newRow("nan into int") << "Add" << QVariantList{qQNaN(), 0} << "Argument 1 of Add";
+        QTest::newRow("text beyond int") << "Add" << QVariantList{"2147483648", 0} << "Argument 1 of Add";
+        QTest::newRow("1.5 into var int") << "Bump" << QVariantList{1.5, 1} << "Argument 1 of Bump";
     }
     void refusals()
     {
@@ -58,6 +72,11 @@ private slots:
     {
         TestObject o;
         QCOMPARE(invokeMethod(&o, "Add", {"40", 2.0}), QVariant(42));
+        // The ends of the range still arrive whole.
+        QCOMPARE(invokeMethod(&o, "Add", {qint64(std::numeric_limits<int>::max()), 0}),
+                 QVariant(std::numeric_limits<int>::max()));
+        QCOMPARE(invokeMethod(&o, "Add", {qint64(std::numeric_limits<int>::min()), -0.0}),
+                 QVariant(std::numeric_limits<int>::min()));
         QCOMPARE(invokeMethod(&o, "Echo", {QVariant()}), QVariant(QString()));
         QCOMPARE(invokeMethod(&o, "Echo", {12}), QVariant(QString("12")));
         QVERIFY(!invokeMethod(&o, "Empty", {}).isValid()); // void: no result

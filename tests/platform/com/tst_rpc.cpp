@@ -592,7 +592,7 @@ private slots:
             QVERIFY(client.isOpen());
         } catch (const folioman::Error &e) {
             QVERIFY2(refused, qPrintable(e.text()));
-            QCOMPARE(e.text(), QStringLiteral("Unreadable answer from the server: ") + tree);
+            QCOMPARE(e.text(), QStringLiteral("无法读取服务器的应答: ") + tree);
             QVERIFY(!client.isOpen());
         }
     }
@@ -615,7 +615,7 @@ private slots:
             client.callRaw("Anything");
             QFAIL("an oversized frame was taken");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().startsWith("Unreadable answer from the server: Frame of 268435457 bytes refused"),
+            QVERIFY2(e.text().startsWith("无法读取服务器的应答: Frame of 268435457 bytes refused"),
                      qPrintable(e.text()));
         }
         QVERIFY(!client.isOpen());
@@ -679,9 +679,37 @@ private slots:
         RpcConnection client;
         client.connectTo(server.path());
         client.setCallTimeout(200);
-        QVERIFY_THROWS_EXCEPTION(folioman::Error, client.invoke("Sleep", {1500}));
+        // The texts reach the user as they are: in the language of the screens.
+        try {
+            client.invoke("Sleep", {1500});
+            QFAIL("the call did not time out");
+        } catch (const folioman::Error &e) {
+            QCOMPARE(e.text(), QString("调用 Sleep 在 200 毫秒内没有应答"));
+        }
         QVERIFY(!client.isOpen());
-        QVERIFY_THROWS_EXCEPTION(folioman::Error, client.invoke("Next"));
+        try {
+            client.invoke("Next");
+            QFAIL("a closed connection took a call");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith("未连接到服务器"), qPrintable(e.text()));
+        }
+    }
+
+    // A request beyond the server's bound is refused before it is sent; the connection stays.
+    void oversizedRequestIsRefusedByTheClient()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        try {
+            client.invoke("EchoBytes", {QByteArray(folioman::com::kMaxRequestSize, 'x')});
+            QFAIL("the request was sent");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith("调用 EchoBytes 的数据过大"), qPrintable(e.text()));
+        }
+        QVERIFY(client.isOpen());
+        const QByteArray fits(1 << 20, 'y');
+        QCOMPARE(client.invoke("EchoBytes", {fits}).toByteArray(), fits);
     }
 
     void listenReplacesOnlyAStaleSocket()
@@ -742,7 +770,7 @@ private slots:
             client.open();
             QFAIL("opened an unregistered class");
         } catch (const folioman::Error &e) {
-            QVERIFY2(e.text().contains("not registered"), qPrintable(e.text()));
+            QVERIFY2(e.text().contains("未注册"), qPrintable(e.text()));
         }
     }
 

@@ -168,6 +168,9 @@ private slots:
         DataPacket overflow = allTypes();
         overflow.rows[1][0] = qint64(1) << 40;
         QTest::newRow("integer overflow") << overflow;
+        DataPacket fraction = allTypes();
+        fraction.rows[1][0] = 1.6; // never rounded to 2
+        QTest::newRow("fraction in an integer") << fraction;
     }
     void streamRefusesWhatTheTreeRefuses()
     {

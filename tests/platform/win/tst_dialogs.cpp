@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
@@ -50,6 +51,28 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("/tmp"));
         QCOMPARE(shown[1].kind, dialogs::Shown::SaveFile);
         QCOMPARE(shown[2].kind, dialogs::Shown::Directory);
+    }
+
+    // A queued action stands in for the user of the suite's own dialogs, one dialog each;
+    // without one the dialog really runs.
+    void queuedActionsRunOwnDialogs()
+    {
+        dialogs::clear();
+        QDialog first, second;
+        first.setWindowTitle(QStringLiteral("页面设置"));
+        QString seenTitle;
+        dialogs::setNextDialogAction([&](QDialog &d) {
+            seenTitle = d.windowTitle();
+            return 7;
+        });
+        QCOMPARE(ExecDialog(first), 7);
+        QCOMPARE(seenTitle, QStringLiteral("页面设置"));
+        QTimer::singleShot(0, &second, [&second] { second.reject(); });
+        QCOMPARE(ExecDialog(second), int(QDialog::Rejected));
+        const auto shown = dialogs::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, dialogs::Shown::Dialog);
+        QCOMPARE(shown[0].caption, QStringLiteral("页面设置"));
     }
 
     // With nothing queued the real box appears; pressing its button answers it.

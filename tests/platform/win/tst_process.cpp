@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace folioman::win;
 
 class TestProcess : public QObject
@@ -30,15 +33,18 @@ private slots:
     }
 
     // A helper started under the given file name (a link to sleep) is found by the name in any
-    // case and with or without ".exe", and is not found once it has ended.
+    // case and with or without ".exe", and is not found once it has ended. The names carry this
+    // run's process id: other test runs on the machine start helpers and watchers of their own.
     void findsRunningProcess_data()
     {
         QTest::addColumn<QString>("startedAs");
         QTest::addColumn<QString>("askedFor");
-        QTest::newRow("plain name") << "pulsewatch" << "PULSEWATCH.EXE";
-        QTest::newRow("exe name") << "pulsewatch.exe" << "PulseWatch";
+        const QString id = QString::number(QCoreApplication::applicationPid());
+        QTest::newRow("plain name") << "pw" + id << "PW" + id + ".EXE";
+        QTest::newRow("exe name") << "pw" + id + ".exe" << "Pw" + id;
         // Longer than the 15 characters the kernel keeps in comm.
-        QTest::newRow("long name") << "folioman-shutdown-watcher" << "Folioman-Shutdown-Watcher.exe";
+        QTest::newRow("long name") << "folioman-shutdown-watcher-" + id
+                                   << "Folioman-Shutdown-Watcher-" + id + ".exe";
     }
     void findsRunningProcess()
     {
@@ -52,10 +58,52 @@ private slots:
         p.start(link, {QStringLiteral("30")});
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY(ProcessRunning(askedFor));
+        QVERIFY(ProcessIds(askedFor).contains(p.processId()));
         QVERIFY(!ProcessRunning(askedFor + QStringLiteral("x")));
         p.kill();
         p.waitForFinished();
         QVERIFY(!ProcessRunning(askedFor));
+    }
+
+    // A child that has ended but was not collected yet has ended for the process list.
+    void endedUncollectedChildIsNotRunning()
+    {
+        const QString self = QCoreApplication::applicationFilePath();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QTRY_VERIFY(QFile::exists(QStringLiteral("/proc/%1").arg(child))); // kept as a zombie
+        QTest::qWait(100);
+        const QList<qint64> ids = ProcessIds(self);
+        QVERIFY(ids.contains(qint64(::getpid())));
+        QVERIFY(!ids.contains(qint64(child)));
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+    }
+
+    void readsAnotherProcessEnvironment()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("envprobe"));
+        QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIOMAN_PROBE_MARK"), QStringLiteral("a=b c"));
+        p.setProcessEnvironment(env);
+        p.start(link, {QStringLiteral("30")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY(ProcessIds(QStringLiteral("envprobe")).contains(p.processId()));
+        bool found = false;
+        QCOMPARE(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MARK"), &found),
+                 QStringLiteral("a=b c"));
+        QVERIFY(found);
+        QVERIFY(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MAR"), &found).isEmpty());
+        QVERIFY(!found);
+        p.kill();
+        p.waitForFinished();
+        QVERIFY(ProcessEnvironmentValue(p.processId(), QStringLiteral("FOLIOMAN_PROBE_MARK"), &found).isEmpty());
+        QVERIFY(!found);
     }
 
     void emptyNameFindsNothing()

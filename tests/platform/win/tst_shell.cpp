@@ -1,28 +1,19 @@
 #include "Error.h"
 #include "Registry.h"
 #include "Shell.h"
+#include "ShellRecorder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
 using namespace folioman::win;
 
 namespace {
-
-class Recorder : public ShellRunner
-{
-public:
-    QList<ShellCommand> commands;
-    bool run(const ShellCommand &command) override
-    {
-        commands.append(command);
-        return true;
-    }
-};
 
 void associate(const QString &ext, const QString &progId, const QString &command)
 {
@@ -49,7 +40,7 @@ template <typename F> bool throwsError(F f)
 class TestShell : public QObject
 {
     Q_OBJECT
-    Recorder recorder;
+    folioman::test::ShellRecorder recorder;
 
 private slots:
     void init()
@@ -147,6 +138,84 @@ private slots:
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(ShellExecute(QStringLiteral("open"), script, u'"' + marker + u'"'));
         QTRY_VERIFY(QFile::exists(marker));
+    }
+
+    // ---- OpenDocument: a document opens in its viewer; a program is never started ----------
+
+    void openDocumentUsesTheViewer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executableMode");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("associated") << "scan.docview" << QByteArray("PK\3\4 a document") << false << "/opt/viewer";
+        QTest::newRow("no association") << "note.unknownext" << QByteArray("text") << false << "xdg-open";
+        // Files copied from a Windows share carry the mode bit; they are still documents.
+        QTest::newRow("document with the mode bit") << "report.unknownext" << QByteArray("%PDF-1.4") << true
+                                                    << "xdg-open";
+    }
+    void openDocumentUsesTheViewer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executableMode);
+        QFETCH(QString, program);
+        associate("docview", "Folioman.DocView", "/opt/viewer --read-only \"%1\"");
+        const QString path = folioman::test::writeStateFile("docs/" + name, content);
+        if (executableMode)
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        OpenDocument(path);
+        QCOMPARE(recorder.commands.size(), 1);
+        QCOMPARE(recorder.commands[0].program, program);
+        QCOMPARE(recorder.commands[0].arguments.last(), QFileInfo(path).absoluteFilePath());
+    }
+
+    void openDocumentNeverStartsAProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("association"); // for the file's extension, "" for none
+        QTest::newRow("script, no association") << "run.sh" << "";
+        QTest::newRow("script named as a document") << "minutes.docview" << "/opt/viewer %1";
+        QTest::newRow("real program named as a picture") << "photo.jpgx" << "";
+        QTest::newRow("association starts the file itself") << "plain.selfrun" << "\"%1\"";
+    }
+    void openDocumentNeverStartsAProgram()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, association);
+        const QString marker = folioman::test::stateDir() + "/ran-" + QString::number(qHash(QString(QTest::currentDataTag())));
+        const QString path = folioman::test::stateDir() + "/progs/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        if (name.startsWith("photo")) {
+            QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), path)); // an ELF executable
+        } else if (name.startsWith("plain")) {
+            folioman::test::writeStateFile("progs/" + name, "not a program, but started as one");
+        } else {
+            folioman::test::writeStateFile("progs/" + name, ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!association.isEmpty())
+            associate(QFileInfo(name).suffix(), "Folioman.Probe" + QFileInfo(name).suffix(), association);
+        QVERIFY(throwsError([&] { OpenDocument(path); }));
+        QVERIFY(recorder.commands.isEmpty());
+        // With the real runner as well: nothing starts.
+        setShellRunner(nullptr);
+        QVERIFY(throwsError([&] { OpenDocument(path); }));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+        // Refused for what the file is, not for its name: the script and the ELF copy are
+        // recognised as programs, the plain text only through its association.
+        QCOMPARE(isProgramFile(path), !name.startsWith("plain"));
+    }
+
+    void openDocumentRefusesWhatIsNoFile()
+    {
+        QVERIFY(throwsError([] { OpenDocument(QString()); }));
+        QVERIFY(throwsError([] { OpenDocument(folioman::test::stateDir() + "/missing.pdf"); }));
+        QVERIFY(throwsError([] { OpenDocument(folioman::test::stateDir()); }));
+        QVERIFY(throwsError([] { OpenDocument("https://example.org/x.pdf"); }));
+        QVERIFY(recorder.commands.isEmpty());
     }
 
     // A hidden start splits its command line into arguments without a shell and reports a

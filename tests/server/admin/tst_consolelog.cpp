@@ -53,6 +53,11 @@ private slots:
         QTest::newRow("wrong password") << "boss" << "S3cret" << int(LoginOutcome::Invalid);
         QTest::newRow("no such account") << "nobody" << "s3cret" << int(LoginOutcome::Invalid);
         QTest::newRow("quote in the name") << "boss' OR '1'='1" << "s3cret" << int(LoginOutcome::Invalid);
+        QTest::newRow("junk after a nul in the password") << "boss" << QString("s3cret") + QChar(0) + "junk"
+                                                          << int(LoginOutcome::Invalid);
+        QTest::newRow("legacy plain password with a nul tail") << "legacy" << QString("oldplain") + QChar(0)
+                                                               << int(LoginOutcome::Invalid);
+        QTest::newRow("nul in the name") << QString("boss") + QChar(0) + "x" << "s3cret" << int(LoginOutcome::Invalid);
         QTest::newRow("right password, no admin bit") << "clerk" << "clerkpw" << int(LoginOutcome::NotAdmin);
         QTest::newRow("stored hash typed as password") << "boss" << text("SELECT user_pw FROM dboper WHERE user_name='boss'")
                                                        << int(LoginOutcome::Invalid);

@@ -1,20 +1,25 @@
 #include "frSkinColor.h"
 
-#include "ClientGlobals.h"
-#include "ClientSettings.h"
-#include "IceTabSet.h"
 #include "ImgTrackBar.h"
 #include "IniFile.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "WindowDrag.h"
-#include "fmMain.h"
 #include "ui_frSkinColor.h"
 
 #include <QCoreApplication>
 
-namespace folioman::client {
-using namespace folioman::kit;
+// The close picture lives in this static library; its registration must be pulled in.
+static void initPickerResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(frames);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace folioman::kit {
 
 namespace {
 
@@ -29,10 +34,10 @@ TColor TfrSkinColor::swatchColor(int number)
     return number >= 1 && number <= 12 ? SwatchColors[number - 1] : clNone;
 }
 
-TfrSkinColor::TfrSkinColor(QWidget *parent)
-    : QFrame(parent), m_ui(std::make_unique<Ui::TfrSkinColor>())
+TfrSkinColor::TfrSkinColor(QWidget *parent, SkinColorHost *host)
+    : QFrame(parent), m_ui(std::make_unique<Ui::TfrSkinColor>()), m_host(host)
 {
-    InitClientResources();
+    initPickerResources();
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frSkinColor"));
     setAutoFillBackground(true);
@@ -56,36 +61,26 @@ TfrSkinColor::TfrSkinColor(QWidget *parent)
         bar->SetRange(0, 255, 0, 0);
         connect(bar, &TPlayProgress::playPosChanged, this, &TfrSkinColor::barsChanged);
     }
-    btClose->setImageNormal(QImage(QStringLiteral(":/Skin/close.png")));
+    btClose->setImageNormal(QImage(QStringLiteral(":/kit/frames/picker-close.png")));
     btClose->setButtonStyle(pbsNoFrame);
     btClose->setButtonLayout(pbsImageBg);
     connect(btClose, &TPNGButton::clicked, this, &TfrSkinColor::closePicker);
     if (parent)
-        new folioman::kit::WindowDrag(this, parent, true);
+        new WindowDrag(this, parent, true);
 
-    setFrameColor(SkinColor);
-    setBars(SkinColor);
+    // The picker starts from the colour the window shows.
+    const TColor current = m_host ? m_host->currentColour() : clNone;
+    setFrameColor(current);
+    setBars(current);
 }
 
 TfrSkinColor::~TfrSkinColor() = default;
-
-void TfrSkinColor::showEvent(QShowEvent *event)
-{
-    QFrame::showEvent(event);
-    if (!m_initialised && MainForm) {
-        // The picker starts from the colour the main window shows.
-        m_initialised = true;
-        const TColor current = folioman::kit::fromQColor(MainForm->palette().color(QPalette::Window));
-        setFrameColor(current);
-        setBars(current);
-    }
-}
 
 void TfrSkinColor::setFrameColor(TColor color)
 {
     m_color = color;
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, folioman::kit::toQColor(color));
+    pal.setColor(QPalette::Window, toQColor(color));
     setPalette(pal);
 }
 
@@ -100,31 +95,6 @@ void TfrSkinColor::setBars(TColor color)
     m_settingBars = false;
 }
 
-void TfrSkinColor::colourMainWindow(TColor color, bool derive)
-{
-    if (MainForm)
-        MainForm->ApplySkinColor(color);
-    if (!derive)
-        return;
-    SkinColor = color;
-    folioman::client::DeriveSkinColors();
-    if (!MainForm)
-        return;
-    // The tab strips of the open module containers follow the skin.
-    const QColor tabColour = folioman::kit::toQColor(color);
-    for (int id = 2; id <= 7; ++id) {
-        QWidget *frame = MainForm->moduleFrame(id);
-        if (!frame)
-            continue;
-        const QList<TIceTabSet *> strips = frame->findChildren<TIceTabSet *>();
-        for (TIceTabSet *strip : strips) {
-            strip->SetBackgroundStartColor(tabColour);
-            strip->SetBackgroundStopColor(tabColour);
-            strip->update();
-        }
-    }
-}
-
 void TfrSkinColor::barsChanged()
 {
     if (m_settingBars)
@@ -133,25 +103,33 @@ void TfrSkinColor::barsChanged()
                                    std::uint8_t(PlayProgress2->posPlay()),
                                    std::uint8_t(PlayProgress3->posPlay()));
     setFrameColor(c);
-    colourMainWindow(c, true);
+    if (m_host)
+        m_host->previewColour(c, SkinColorHost::Change::Bars);
+    update();
 }
 
 void TfrSkinColor::swatchClicked(int number)
 {
     const TColor c = swatchColor(number);
-    setFrameColor(c);
-    colourMainWindow(c, false);
-    setBars(c);
+    if (m_host) {
+        // The window takes the swatch first; the picker then shows what the window shows.
+        m_host->previewColour(c, SkinColorHost::Change::Swatch);
+        setFrameColor(m_host->currentColour());
+    } else {
+        setFrameColor(c);
+    }
+    setBars(m_color);
 }
 
 void TfrSkinColor::closePicker()
 {
-    SkinColor = m_color;
-    folioman::win::TIniFile ini(SettingsFile);
-    ini.WriteString(folioman::client::SecSystem, QStringLiteral("颜色"), folioman::kit::colorText(SkinColor));
-    if (MainForm)
-        QCoreApplication::postEvent(MainForm, new folioman::kit::KitMessage(folioman::kit::WM_KILLFRAME,
-                                                                            reinterpret_cast<qintptr>(this)));
+    if (!m_host)
+        return;
+    m_host->keepColour(m_color);
+    folioman::win::TIniFile ini(m_host->colourFile());
+    ini.WriteString(m_host->colourSection(), m_host->colourKey(), colorText(m_color));
+    if (QWidget *window = m_host->colourWindow())
+        QCoreApplication::postEvent(window, new KitMessage(WM_KILLFRAME, reinterpret_cast<qintptr>(this)));
 }
 
 void TfrSkinColor::resizeEvent(QResizeEvent *event)
@@ -161,4 +139,4 @@ void TfrSkinColor::resizeEvent(QResizeEvent *event)
     btClose->raise();
 }
 
-} // namespace folioman::client
+} // namespace folioman::kit

@@ -1,0 +1,11 @@
+// upraiser <program>: starts the program with raised rights.
+#include "Upraiser.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Only a refusal shows anything (a message box); there is no window and no event loop.
+    QApplication app(argc, argv);
+    return folioman::tools::runUpraiser(QCoreApplication::arguments().mid(1));
+}
