@@ -6,6 +6,7 @@
 #include "Password.h"
 #include "Paths.h"
 #include "Settings.h"
+#include "SqlError.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -123,14 +124,23 @@ bool startDatabase()
     const auto found = c.query(QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
                                + c.quote(db));
     if (found.rows.isEmpty()) {
-        try {
-            installDatabase(c);
-        } catch (const Error &) {
-            // The database was created by this call: what it holds is only the half install.
+        // A failed install removes the database it created: what it holds is only the half.
+        // One that another program created meanwhile (1007) is not ours to remove.
+        // On a connection of its own: the failure may have cost the install its connection.
+        const auto dropHalfInstall = [&] {
             try {
-                c.run(QStringLiteral("DROP DATABASE IF EXISTS ") + Connection::identifier(db));
+                Connection(QString(), address).run(QStringLiteral("DROP DATABASE IF EXISTS ") + Connection::identifier(db));
             } catch (const Error &) {
             }
+        };
+        try {
+            installDatabase(c);
+        } catch (const mysql::SqlError &e) {
+            if (e.number() != 1007)
+                dropHalfInstall();
+            throw;
+        } catch (const Error &) {
+            dropHalfInstall();
             throw;
         }
         return true;

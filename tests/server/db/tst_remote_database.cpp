@@ -46,13 +46,15 @@ class TestRemoteDatabase : public QObject
         QFile::remove(socket()); // so that a new start is seen when its socket appears
     }
 
-    void startServer(const QStringList &extra)
+    // With accounts checked, or (the default) every connection allowed everything.
+    void startServer(const QStringList &extra, bool checkAccounts = false)
     {
         const qsizetype ready = test::readFile(dir + "/server.log").count("ready for connections");
         server.setStandardOutputFile(dir + "/server.log", QIODevice::Append);
         server.setStandardErrorFile(dir + "/server.log", QIODevice::Append);
         server.start("/usr/sbin/mariadbd", commonOptions() << "--socket=" + socket() << "--skip-networking"
-                                                           << "--skip-grant-tables" << "--pid-file=" + dir + "/mysqld.pid" << extra);
+                                                           << "--pid-file=" + dir + "/mysqld.pid" << extra
+                                                           << (checkAccounts ? QStringList() : QStringList{"--skip-grant-tables"}));
         QVERIFY(server.waitForStarted());
         // Not before it is ready: a SIGTERM while it starts goes unseen.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket()) && test::readFile(dir + "/server.log").count("ready for connections") > ready, 60000);
@@ -125,6 +127,36 @@ private slots:
         // Every table has its primary key, the categories' tables too.
         QCOMPARE(db::tablesWithoutPrimaryKey(*again), QStringList());
         QVERIFY_THROWS_EXCEPTION(mysql::SqlError, again->run("CREATE TABLE no_key (a INT)"));
+    }
+
+    // An install that fails on the way removes the database it created, so that the next
+    // start installs again: here an account that may create tables but no procedures.
+    void failedInstallIsRemoved()
+    {
+        stopServer();
+        startServer({"--secure-file-priv=" + dir + "/files"}, true);
+        {
+            mysql::ServerAddress root;
+            root.socket = socket();
+            root.user = "root";
+            mysql::Connection admin(QString(), root);
+            admin.run("DROP DATABASE IF EXISTS folioman");
+            admin.run("CREATE USER IF NOT EXISTS limited@localhost");
+            admin.run("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, REFERENCES ON *.* TO limited@localhost");
+        }
+        test::writeStateFile("settings.ini", ("[Database]\nSocket=" + socket() + "\nUser=limited\n").toUtf8());
+        try {
+            db::startDatabase();
+            QFAIL("the install should have failed");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains("1044") || e.text().contains("denied"), qPrintable(e.text()));
+        }
+        QVERIFY(mysql::openConnection(QString())->query("SHOW DATABASES LIKE 'folioman'").rows.isEmpty());
+        test::writeStateFile("settings.ini", ("[Database]\nSocket=" + socket() + "\nUser=folioman\n").toUtf8());
+        stopServer();
+        startServer({"--secure-file-priv=" + dir + "/files"});
+        QVERIFY(db::startDatabase());
+        QCOMPARE(mysql::openConnection()->query("SELECT count(*) FROM dboper").rows.at(0).at(0).toInt(), 1);
     }
 
     // An install that was stopped half-way is not taken as a database: the start says what
