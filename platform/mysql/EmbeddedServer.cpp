@@ -15,8 +15,11 @@
 #include <QWaitCondition>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -70,11 +73,68 @@ void makePrivateDir(const QString &path)
         throw Error(QStringLiteral("无法创建目录: ") + path);
 }
 
+// The kernel tells a child that its parent died when the thread that forked it ends, not the
+// process: a start from a thread that ends earlier (a worker) would stop the server with it.
+// So children are forked on the main thread, or on one thread kept for this till the end.
+void runOnLastingThread(const std::function<void()> &job)
+{
+    if (gettid() == getpid()) {
+        job();
+        return;
+    }
+    // Never destroyed: the thread waits on them until the process ends.
+    struct Lasting
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<void()> pending;
+        bool started = false;
+    };
+    static Lasting *const lasting = new Lasting;
+    auto &[mutex, wake, pending, started] = *lasting;
+    std::unique_lock lock(mutex);
+    if (!started) {
+        std::thread([] {
+            std::unique_lock own(lasting->mutex);
+            for (;;) {
+                lasting->wake.wait(own, [] { return bool(lasting->pending); });
+                lasting->pending();
+                lasting->pending = nullptr;
+                lasting->wake.notify_all();
+            }
+        }).detach();
+        started = true;
+    }
+    wake.wait(lock, [&] { return !pending; });
+    bool done = false;
+    pending = [&] {
+        job();
+        done = true;
+    };
+    wake.notify_all();
+    wake.wait(lock, [&] { return done; });
+}
+
 // Starts program with args, stdin from stdinFd (or /dev/null), stdout and stderr appended to
-// log. The child is told to stop when the starting thread ends, runs in a process group of
-// its own (a terminal's Ctrl+C goes to this program, which then stops it the clean way) and
-// keeps none of this process's descriptors.
+// log. The child is told to stop when this process ends, runs in a process group of its own
+// (a terminal's Ctrl+C goes to this program, which then stops it the clean way) and keeps none
+// of this process's descriptors.
+pid_t forkServer(const QString &program, const QStringList &args, int stdinFd, const QString &log);
+
 pid_t spawn(const QString &program, const QStringList &args, int stdinFd, const QString &log)
+{
+    pid_t pid = -1;
+    int forkError = 0;
+    runOnLastingThread([&] {
+        pid = forkServer(program, args, stdinFd, log);
+        forkError = errno;
+    });
+    if (pid < 0)
+        throw Error(QStringLiteral("无法启动数据库服务器: ") + QString::fromLocal8Bit(strerror(forkError)));
+    return pid;
+}
+
+pid_t forkServer(const QString &program, const QStringList &args, int stdinFd, const QString &log)
 {
     std::vector<QByteArray> bytes;
     bytes.push_back(program.toLocal8Bit());
@@ -88,8 +148,6 @@ pid_t spawn(const QString &program, const QStringList &args, int stdinFd, const 
     const pid_t parent = getpid();
 
     const pid_t pid = fork();
-    if (pid < 0)
-        throw Error(QStringLiteral("无法启动数据库服务器: ") + QString::fromLocal8Bit(strerror(errno)));
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         prctl(PR_SET_PDEATHSIG, SIGTERM);

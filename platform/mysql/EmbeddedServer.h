@@ -7,9 +7,8 @@
 // difference.
 //
 // The child never outlives this process: it is told to stop (SIGTERM, the clean way) when
-// the thread that started it ends, and a server left behind anyway (its pid file names it) is
-// stopped at the next start before the data folder is used again. Start and stop it from the
-// thread that lives as long as the server should (the main thread).
+// this process ends, however it ends, and a server left behind anyway (its pid file names it)
+// is stopped at the next start before the data folder is used again.
 #include <QString>
 #include <QStringList>
 
