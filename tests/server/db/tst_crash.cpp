@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -129,6 +130,10 @@ private slots:
         const qsizetype ready = test::readFile(log).count("ready for connections");
         qint64 orphan = 0;
         QVERIFY(QProcess::startDetached("/usr/sbin/mariadbd", options, QString(), &orphan));
+        const auto noOrphanLeft = qScopeGuard([&] {
+            if (alive(orphan))
+                ::kill(pid_t(orphan), SIGKILL);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(test::readFile(log).count("ready for connections") > ready, 60000);
         QCOMPARE(databasePid(home), orphan);
         const Run after = runWorker(home, {"check", "x"});
