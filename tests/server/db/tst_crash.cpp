@@ -16,6 +16,7 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 using namespace folioman;
@@ -142,6 +143,7 @@ private slots:
         QVERIFY(!alive(orphan));
 
         QProcess held; // started by this process, which still runs
+        held.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         held.start("/usr/sbin/mariadbd", options);
         QVERIFY(held.waitForStarted());
         test::writeStateFile("leftover/run/db/starter.pid", QByteArray::number(QCoreApplication::applicationPid()));

@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace folioman;
@@ -50,6 +53,8 @@ class TestRemoteDatabase : public QObject
     void startServer(const QStringList &extra, bool checkAccounts = false)
     {
         const qsizetype ready = test::readFile(dir + "/server.log").count("ready for connections");
+        // Never left behind, even when this test dies.
+        server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         server.setStandardOutputFile(dir + "/server.log", QIODevice::Append);
         server.setStandardErrorFile(dir + "/server.log", QIODevice::Append);
         server.start("/usr/sbin/mariadbd", commonOptions() << "--socket=" + socket() << "--skip-networking"
