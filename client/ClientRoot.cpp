@@ -1,10 +1,17 @@
 #include "ClientRoot.h"
 
+#include "LumWebBrowser.h"
 #include "ProgramProbe.h"
 #include "UpdateSteps.h"
 #include "fmMain.h"
+#include "frOptions.h"
 
 namespace folioman::client {
+
+void PrepareClientProcess()
+{
+    TLumWebBrowser::prepareProcess();
+}
 
 void ComposeClient()
 {
@@ -16,8 +23,7 @@ void ComposeClient()
     //   2 预归档库 TfrPrepare, 3 档案管理 TfrData   the record screens (client/records)
     //   4 档案检索 TfrSearch                        the search module
     //   5 档案利用 TfrUsing, 6 档案保管 TfrCustodian, 7 库房管理 TfrStore   the use screens
-    //   8 系统设置 TfrOptions                       the settings module (client/settings), which
-    //     opens the user, role, password, log, status and about pages of client_pages
+    RegisterSettingsModule(); // 8 系统设置 TfrOptions (client/settings)
 
     folioman::kit::InstallProgramProbe();
 }

@@ -5,6 +5,10 @@
 
 namespace folioman::client {
 
+// What the program's parts need of the process before the application object exists (the
+// embedded browser of the status and about pages its sandbox switch). Call first in main.
+void PrepareClientProcess();
+
 // Registers the frames of module buttons 2 to 8 with TfmMain::RegisterModule (module 1, the
 // home page, comes with the window), the updater steps of the start-up and the test probe.
 // Call once, after the application object exists and before RunClient.

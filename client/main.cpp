@@ -7,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
+    folioman::client::PrepareClientProcess();
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::ComposeClient();
     return folioman::client::RunClient(app);

@@ -115,17 +115,33 @@ private:
         return true;
     }
 
-    static QWidget *visibleWidget(const QString &name)
+    // NAME, or PARENT/NAME for the one inside the visible widget PARENT.
+    static QWidget *visibleWidget(const QString &path)
     {
+        const QString parentName = path.section(u'/', -2, -2);
+        const QString name = path.section(u'/', -1);
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!top->isVisible())
                 continue;
-            if (top->objectName() == name)
-                return top;
-            for (QWidget *w : top->findChildren<QWidget *>(name))
-                if (w->isVisible())
-                    return w;
+            QWidget *scope = top;
+            if (!parentName.isEmpty()) {
+                scope = visibleChild(top, parentName);
+                if (!scope)
+                    continue;
+            }
+            if (QWidget *w = visibleChild(scope, name))
+                return w;
         }
+        return nullptr;
+    }
+
+    static QWidget *visibleChild(QWidget *scope, const QString &name)
+    {
+        if (scope->objectName() == name)
+            return scope;
+        for (QWidget *w : scope->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
         return nullptr;
     }
 

@@ -4,7 +4,8 @@
 // show to the file FOLIOMAN_PROBE_OUT. Without the variable nothing is installed and the program
 // behaves as always.
 //
-// One step per line (blank lines and lines starting with '#' are skipped):
+// One step per line (blank lines and lines starting with '#' are skipped). A NAME may be
+// PARENT/NAME: the widget NAME inside the visible widget PARENT.
 //   set NAME TEXT   the visible widget NAME gets TEXT as its "text" property
 //   click NAME      a left click in the middle of the visible widget NAME
 //   click NAME SHOWN  the same, repeated every 3 seconds until a visible widget SHOWN exists

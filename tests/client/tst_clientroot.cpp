@@ -1,5 +1,6 @@
 // The archive client as built: logged on against the real server of this state folder, each
-// module button of the main window opens its frame and brings it to the front.
+// module button of the main window opens its frame and brings it to the front, and the
+// settings module opens the user administration's pages.
 #include "ProbeRun.h"
 #include "TestSupport.h"
 
@@ -34,7 +35,16 @@ private slots:
         for (int id = 2; id <= 8; ++id)
             steps << QStringLiteral("tool %1").arg(id) << QStringLiteral("wait ") + QLatin1String(frames[id - 2])
                   << QStringLiteral("dump %1").arg(id);
-        steps << QStringLiteral("tool 1") << QStringLiteral("dump home again") << QStringLiteral("quit");
+        steps << QStringLiteral("tool 1") << QStringLiteral("dump home again");
+        // The pages of the user administration, reached as a user reaches them: 系统设置, then
+        // 用户管理, 更改密码, 系统日志 and 关于我们.
+        steps << QStringLiteral("tool 8") << QStringLiteral("wait frOptions");
+        const char *const pages[][2] = {{"PNGButton3", "TfrUserAuth"}, {"PNGButton4", "TfrChangePw"},
+                                        {"PNGButton2", "TfrSysLog"}, {"PNGButton5", "TfrAbout"}};
+        for (const auto &page : pages)
+            steps << QStringLiteral("click frOptions/") + QLatin1String(page[0])
+                  << QStringLiteral("wait frOptions/") + QLatin1String(page[1]);
+        steps << QStringLiteral("dump settings pages") << QStringLiteral("quit");
         m_run = folioman::test::runWithProbe(QStringLiteral("folioman"), {}, steps, 240000);
         QVERIFY2(m_run.finished, qPrintable(m_run.errorOutput));
         QVERIFY2(m_run.failures.isEmpty(), qPrintable(m_run.failures.join(u'\n') + u'\n' + m_run.errorOutput));
@@ -55,7 +65,7 @@ private slots:
         QTest::newRow("5 档案利用") << "5" << "folioman::kit::TfrBase frUsing" << 5;
         QTest::newRow("6 档案保管") << "6" << "folioman::kit::TfrBase frCustodian" << 6;
         QTest::newRow("7 库房管理") << "7" << "folioman::kit::TfrBase frStore" << 7;
-        QTest::newRow("8 系统设置") << "8" << "folioman::kit::TfrBase frOptions" << 8;
+        QTest::newRow("8 系统设置") << "8" << "folioman::client::TfrOptions frOptions" << 8;
         QTest::newRow("首 页 again") << "home again" << "folioman::client::TfrHome frHome" << 8;
     }
 
@@ -69,6 +79,24 @@ private slots:
         // A frame is made once and kept: the host holds one per module opened so far.
         QCOMPARE(inHost.size(), frames);
         QCOMPARE(inHost.last().section(u' ', 0, 1), frontFrame);
+    }
+
+    void settingsModuleOpensTheUserPages()
+    {
+        const QStringList pages =
+            folioman::test::childLines(m_run.dumps.value(QStringLiteral("settings pages")), QStringLiteral("Box1"));
+        QStringList classes;
+        for (const QString &line : pages)
+            classes << line.section(u' ', 0, 0);
+        // The status page under the pages, each page kept once opened, the last one in front
+        // of the others and of the close button after it.
+        QCOMPARE(classes.value(0), QStringLiteral("folioman::client::TLumWebBrowser"));
+        const QStringList opened{QStringLiteral("folioman::client::TfrUserAuth"),
+                                 QStringLiteral("folioman::client::TfrChangePw"),
+                                 QStringLiteral("folioman::client::TfrSysLog"), QStringLiteral("folioman::client::TfrAbout")};
+        for (const QString &page : opened)
+            QVERIFY2(classes.contains(page), qPrintable(classes.join(u',')));
+        QVERIFY(classes.indexOf(opened.last()) > classes.indexOf(opened.first()));
     }
 
     void logonWindowHasGone()
