@@ -11,7 +11,8 @@ cmake --build "$root/build" --target folioman vaultkeeper >/dev/null
 mkdir -p "$out"
 home="$(mktemp -d "${TMPDIR:-/tmp}/folioman-shots.XXXXXX")"
 trap 'rm -rf "$home"' EXIT
-export FOLIOMAN_HOME="$home"
+# Only the servers and watchers of this state folder count, not those of other runs.
+export FOLIOMAN_HOME="$home" FOLIOMAN_PULSEWATCH_SCOPE=home
 QT_QPA_PLATFORM=offscreen "$bin/vaultkeeper" /regserver
 shoot() { # program, file, probe steps (the photograph is taken at the step "dump ready")
   local program="$1" file="$2"
@@ -30,6 +31,7 @@ shoot vaultkeeper "$out/vault-start.png" "wait frLogin" "dump ready"
 shoot vaultkeeper "$out/vault-console.png" "wait frLogin" "click PNGButton0" "set edtUser admin" \
   "set editPW 908172" "click btLogin frMenu" "dump ready"
 shoot folioman "$out/client-module.png" "wait edtUser" "set edtUser admin" "set editPW 908172" \
-  "click btLogin fmMain" "tool 8" "wait frOptions" "dump ready"
+  "click btLogin fmMain" "tool 8" "wait frOptions" "click frOptions/PNGButton3" \
+  "wait frOptions/TfrUserAuth" "dump ready"
 # The server ends once the client let go of it; give it time before its folder goes.
 sleep 3
