@@ -6,11 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
-#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace folioman::kit {
 
@@ -47,9 +44,8 @@ private:
         } else if (m_stepClock.elapsed() > StepTimeoutMs) {
             m_timer.stop();
             write(QStringLiteral("!! timeout: ") + step + u'\n');
+            // Ends modal loops as well; the program then shuts down as it always does.
             QCoreApplication::exit(3);
-            // A modal loop may be running: end the process for certain.
-            QTimer::singleShot(2000, [] { ::_exit(3); });
         }
     }
 
@@ -62,7 +58,6 @@ private:
         if (verb == u"quit") {
             m_timer.stop();
             QCoreApplication::exit(0);
-            QTimer::singleShot(2000, [] { ::_exit(0); });
             return true;
         }
         if (verb == u"pause")

@@ -15,7 +15,7 @@
 //   dump LABEL      appends "== LABEL" and the tree of visible widgets
 //   quit            ends the program with exit code 0
 // A step whose widget does not show up within two minutes writes "!! timeout: STEP" and ends the
-// program with exit code 3.
+// program's event loops (modal ones too) with code 3.
 
 namespace folioman::kit {
 

@@ -42,8 +42,12 @@ ProbeRun runWithProbe(const QString &program, const QStringList &arguments, cons
     }
     run.finished = process.waitForFinished(timeoutMs);
     if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
+        // SIGTERM first: the server program then stops its database the clean way.
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished();
+        }
     }
     run.exitCode = process.exitCode();
     run.errorOutput = QString::fromUtf8(process.readAllStandardError());

@@ -17,7 +17,7 @@ struct ProbeRun
 };
 
 // Starts the program named (build/bin) with the steps and waits up to timeoutMs for it to end;
-// a program still running then is killed.
+// a program still running then is asked to end (SIGTERM), and killed when it does not.
 ProbeRun runWithProbe(const QString &program, const QStringList &arguments, const QStringList &steps,
                       int timeoutMs);
 
