@@ -143,6 +143,9 @@ void TfrRecordList::buildScreen()
 
     Panel4 = new QWidget(content);
     auto *bottom = new QHBoxLayout(Panel4);
+    btSub = button(DBGrid1, QStringLiteral("卷内"));
+    btSub->setMinimumSize(42, 20);
+    btSub->hide();
     btSub2 = button(Panel4, QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
     PNGButton1 = button(Panel4, QStringLiteral("新增"), QStringLiteral("添加新记录"));
     PNGButton2 = button(Panel4, QStringLiteral("导入"), QStringLiteral("批量导入"));
@@ -174,8 +177,16 @@ void TfrRecordList::buildScreen()
     connect(PNGButton6, &TPNGButton::clicked, this, &TfrRecordList::PNGButton6Click);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrRecordList::PNGButton1Click);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
+    connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
+    connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
+        if (CDS->active() && m_current)
+            cDM->SaveGridLayout(DBGrid1, m_current->tablename);
+    });
+    EditBox->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1Change(n); });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { SelectLevel(ListBox1->row(i)); });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
 }
 
 void TfrRecordList::SelectLevel(int index)
@@ -192,13 +203,19 @@ void TfrRecordList::SelectLevel(int index)
     ReadTableSettings(*m_current, m_settings);
     m_settings.copyfield.replace(QLatin1Char(','), QLatin1Char(';'));
     btLayout->setVisible(!m_settings.groupfield.isEmpty());
-    btCombine->setVisible(m_current->cancombine && index > 0);
     CDS->close();
     TreeView1->clear();
     setupColumns();
     m_watched.clear();
     if (!m_settings.jscript.isEmpty())
         m_watched = CollectWatchedFields(m_settings.jscript, m_captions);
+}
+
+void TfrRecordList::ListBox1Click(int index)
+{
+    SelectLevel(index);
+    // The combine button shows only once a level was chosen by hand.
+    btCombine->setVisible(m_current && m_current->cancombine);
 }
 
 void TfrRecordList::setupColumns()
@@ -208,9 +225,20 @@ void TfrRecordList::setupColumns()
     m_captions.clear();
     for (TColumnEh *c : DBGrid1->Columns())
         m_captions.append({c->Title(), c->FieldName()});
+    btSub->hide();
+    DBGrid1->setFloatingButton(nullptr, nullptr);
     if (HasChildLevel()) {
         DBGrid1->setFrozenCols(1);
         btSub2->setCaption(m_current->entity_unit);
+        btSub->setCaption(m_current->entity_unit);
+        btSub->setToolTip(QStringLiteral("查看") + m_current->entity_unit + QStringLiteral("目录"));
+        DBGrid1->BeginUpdate();
+        TColumnEh *btn = DBGrid1->AddColumn(QStringLiteral("btn"), QStringLiteral("层次"));
+        btn->setWidth(42);
+        btn->setReadOnly(true);
+        DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+        DBGrid1->EndUpdate();
+        DBGrid1->setFloatingButton(btSub, btn, 42);
     }
     if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
         c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
@@ -411,6 +439,34 @@ void TfrRecordList::PNGButton7Click()
     TransPnl1->raise();
     Panel5->show();
     Panel5->raise();
+}
+
+void TfrRecordList::btPrintClick()
+{
+    if (!CDS->active() || CDS->isEmpty()) {
+        ShowTips(QStringLiteral("你还没有查询可打印档案"), 500);
+        return;
+    }
+    emit printRequested(m_current->tablename);
+}
+
+void TfrRecordList::btSubClick()
+{
+    if (!CDS->active() || CDS->isEmpty() || !HasChildLevel())
+        return;
+    if (TField *id = CDS->findField(QStringLiteral("row_id")))
+        emit subListRequested(id->asInteger());
+}
+
+bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == EditBox) {
+        if (e->type() == QEvent::MouseButtonDblClick)
+            EditBox->clear();
+        if (e->type() == QEvent::MouseButtonPress)
+            Panel2->hide();
+    }
+    return QFrame::eventFilter(watched, e);
 }
 
 void TfrRecordList::placeOverlays()

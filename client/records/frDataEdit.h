@@ -53,6 +53,7 @@ public:
     QWidget *Panel3 = nullptr;
     QListWidget *ListBox1 = nullptr;
     QWidget *Panel4 = nullptr;
+    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
     folioman::kit::TPNGButton *btSub2 = nullptr;
     folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
     folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
@@ -81,18 +82,28 @@ public:
 
     // Handlers.
     void SelectLevel(int index);  // a level of the chain becomes the current one
+    void ListBox1Click(int index); // a click on a chooser entry
     void EditBoxButtonClick();    // runs the search
     void btLayoutClick();         // shows or hides the navigation tree
     void TreeView1Change(QTreeWidgetItem *node);
     void PNGButton1Click();       // 新增
     void PNGButton6Click();       // back to the level chooser
     void PNGButton7Click();       // 编号
+    void btPrintClick();          // 打印
+    void btSubClick();            // 卷内
     void CalcArchiveNo();
     void killFrame(QObject *child);
+
+signals:
+    // The in-volume list of the volume with this row_id is asked for.
+    void subListRequested(int rowId);
+    // A print template is to be chosen for the current table's rows.
+    void printRequested(const QString &table);
 
 protected:
     TfrRecordList(int library, const QString &table, QWidget *parent);
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     virtual QString SearchBase() const = 0;

@@ -436,8 +436,9 @@ private slots:
     // than its place size keeps every digit, the pre-archive rows keep their numbers.
     void numberingPage()
     {
-        exec("UPDATE " + t() + " SET PieceNo='123456' WHERE PieceNo='9001'");
-        auto list = formal();
+        const QString t = folioman::test::CreateRecordCategory(2, QStringLiteral("测试编号档案"), 300).tables.first();
+        exec("UPDATE " + t + " SET PieceNo='123456' WHERE PieceNo='9001'");
+        auto list = std::make_unique<TfrDataEdit>(t, nullptr);
         list->show();
         list->PNGButton7Click();
         TfrEditCode *page = list->EditCodePage();
@@ -454,18 +455,18 @@ private slots:
         QCOMPARE(page->ListBox1->currentRow(), 1);
         QCOMPARE(page->Label0->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
         QCOMPARE(page->Label3->text(), QStringLiteral("格式： XXX-0000-XXX"));
-        QCOMPARE(NumberingSql(t(), page->Entries(), 1),
-                 " UPDATE  " + t() + " SET ArchiveNo= CONCAT_WS('',FondsNo,'-',"
+        QCOMPARE(NumberingSql(t, page->Entries(), 1),
+                 " UPDATE  " + t + " SET ArchiveNo= CONCAT_WS('',FondsNo,'-',"
                  "IF(CHAR_LENGTH(PieceNo)>=4,PieceNo,LPAD(PieceNo,4,'0')),'-',FilingYear) WHERE archiving=-1;");
         QCOMPARE(page->PNGButton4Click(), 227);
         QCOMPARE(m_fx.toasts.last(), qMakePair(QStringLiteral("227行档号已更新!"), 800));
         QTRY_VERIFY(!list->EditCodePage());
         QVERIFY(!list->Panel5->isVisible());
-        QCOMPARE(value("SELECT ArchiveNo FROM " + t() + " WHERE PieceNo='7'"), QStringLiteral("F1-0007-2017"));
-        QCOMPARE(value("SELECT ArchiveNo FROM " + t() + " WHERE PieceNo='123456'"), QStringLiteral("F1-123456-2015"));
-        QCOMPARE(value("SELECT ArchiveNo FROM " + t() + " WHERE PieceNo='8'"), QStringLiteral("A-0008"));
+        QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='7'"), QStringLiteral("F1-0007-2017"));
+        QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='123456'"), QStringLiteral("F1-123456-2015"));
+        QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='8'"), QStringLiteral("A-0008"));
         QCOMPARE(value("SELECT GROUP_CONCAT(gfield ORDER BY allowcalcu) FROM dbugridinterface WHERE allowcalcu>0 AND tablename="
-                       + QuotedSql(t())),
+                       + QuotedSql(t)),
                  QStringLiteral("FondsNo,PieceNo,FilingYear"));
         // The next page starts with the last choice.
         list->PNGButton7Click();
@@ -475,22 +476,25 @@ private slots:
 
     void numberingPreArchive()
     {
-        TfrPrepareEdit list(t(), nullptr);
+        const QString t = folioman::test::CreateRecordCategory(2, QStringLiteral("测试预归档编号"), 300).tables.first();
+        TfrPrepareEdit list(t, nullptr);
         list.PNGButton7Click();
         TfrEditCode *page = list.EditCodePage();
         page->PNGButton3Click();
         QCOMPARE(page->PNGButton4Click(), 75);
-        QCOMPARE(value("SELECT ArchiveNo FROM " + t() + " WHERE PieceNo='8'"), QStringLiteral("F1-0008-2018"));
-        QCOMPARE(value("SELECT ArchiveNo FROM " + t() + " WHERE PieceNo='9'"), QStringLiteral("F1-0009-2019"));
-        QCOMPARE(count("SELECT COUNT(*) FROM " + t() + " WHERE ArchiveNo LIKE 'A-%'"), 0);
+        QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='8'"), QStringLiteral("F1-ML-2018-0008"));
+        QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='9'"), QStringLiteral("A-0009"));
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t + " WHERE archiving=0 AND ArchiveNo LIKE 'A-%'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t + " WHERE archiving=-1 AND ArchiveNo NOT LIKE '_-____'"), 0);
     }
 
     // A failed UPDATE says why and leaves the page open for another try.
     void numberingFailure()
     {
+        const QString t = folioman::test::CreateRecordCategory(2, QStringLiteral("测试编号失败"), 30).tables.first();
         exec("INSERT INTO dbugridinterface (tablename, gfield, gdescription, allowcalcu, placesize) VALUES ("
-             + QuotedSql(t()) + ", 'NoSuchColumn', '无此列', 9, 0)");
-        auto list = formal();
+             + QuotedSql(t) + ", 'NoSuchColumn', '无此列', 9, 0)");
+        auto list = std::make_unique<TfrDataEdit>(t, nullptr);
         list->PNGButton7Click();
         TfrEditCode *page = list->EditCodePage();
         page->PNGButton3Click();
@@ -526,17 +530,45 @@ private slots:
         QCOMPARE(m_fx.toasts.size(), 2);
     }
 
+    void oneLevel()
+    {
+        const RecordCategory one = folioman::test::CreateRecordCategory(1, QStringLiteral("测试人事档案"), 10);
+        TfrDataEdit list(one.tables.first(), nullptr);
+        QVERIFY(!list.ListBox1->isVisibleTo(&list));
+        QVERIFY(!list.HasChildLevel());
+        QVERIFY(list.DBGrid1->ColumnByField(QStringLiteral("btn")) == nullptr);
+        search(list, "");
+        QCOMPARE(list.CDS->recordCount(), 10);
+        QVERIFY(!list.btSub2->isVisibleTo(&list));
+    }
+
     void levelChooser()
     {
         auto list = formal();
         QCOMPARE(list->ListBox1->count(), 2);
+        QVERIFY(list->ListBox1->isVisibleTo(list.get()));
         QCOMPARE(list->ListBox1->item(0)->checkState(), Qt::Checked);
-        list->SelectLevel(1);
+        QCOMPARE(list->DBGrid1->Columns().front()->FieldName(), QStringLiteral("btn"));
+        QCOMPARE(list->DBGrid1->Columns().front()->Title(), QStringLiteral("层次"));
+        QCOMPARE(list->btSub->caption(), QStringLiteral("卷"));
+        QCOMPARE(list->btSub->toolTip(), QStringLiteral("查看卷目录"));
+        list->btPrintClick();
+        QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"你还没有查询可打印档案", 500}}));
+        search(*list, "A-0003");
+        QSignalSpy sub(list.get(), &TfrRecordList::subListRequested);
+        QVERIFY(list->btSub2->isVisibleTo(list.get()));
+        list->btSubClick();
+        QCOMPARE(sub.count(), 1);
+        QCOMPARE(sub.first().first().toInt(), 3);
+        QVERIFY(!list->btCombine->isVisibleTo(list.get()));
+        list->ListBox1Click(1);
+        QVERIFY(list->btCombine->isVisibleTo(list.get())); // documents may be combined
         QCOMPARE(list->ListBox1->item(1)->checkState(), Qt::Checked);
         QCOMPARE(list->ListBox1->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(list->CurrentLevel()->tablename, m_two.tables.at(1));
         QCOMPARE(list->ParentLevel()->tablename, t());
         QCOMPARE(list->Label0->text(), QStringLiteral("卷内文件"));
+        QVERIFY(list->DBGrid1->Columns().front()->FieldName() != QStringLiteral("btn")); // the last level
         search(*list, "");
         QCOMPARE(list->CDS->recordCount(), 225);
         list->PNGButton6Click();
