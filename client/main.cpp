@@ -1,5 +1,6 @@
 // The archive client folioman.
 #include "ClientApplication.h"
+#include "RecordModules.h"
 #include "Startup.h"
 #include "TimeZone.h"
 #include "UpdateSteps.h"
@@ -9,5 +10,6 @@ int main(int argc, char *argv[])
     folioman::win::pinLocalTimeZone(); // before any thread starts
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::InstallUpdateSteps();
+    folioman::client::RegisterRecordModules();
     return folioman::client::RunClient(app);
 }

@@ -30,7 +30,7 @@ bool flag(const DataPacket &p, const char *column)
 void showNotRegistered(const QString &table)
 {
     folioman::win::ShowMessageBox(nullptr, QMessageBox::Information, QStringLiteral("提示"),
-                                  table + NotRegisteredText);
+                                  table + TableNotRegisteredText);
 }
 
 bool readDesc(const QString &T, TTableDesc &D, bool searchVariant)

@@ -39,7 +39,7 @@ struct TTableSettings
 };
 
 // Shown when a table has no dbtableinfo row: the table name followed by this text.
-inline const QString NotRegisteredText = QStringLiteral("未在dbtableinfo中注册信息");
+inline const QString TableNotRegisteredText = QStringLiteral("未在dbtableinfo中注册信息");
 
 // Reads level T into D. True when the level has a lower level. An unregistered table shows the
 // message box, leaves D carrying only its table name and answers false. Server errors throw.

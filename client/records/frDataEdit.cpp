@@ -65,6 +65,11 @@ TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
 
 TfrRecordList::~TfrRecordList() = default;
 
+TfrEditCode *TfrRecordList::EditCodePage() const
+{
+    return m_editCode.data();
+}
+
 void TfrRecordList::buildScreen()
 {
     setAutoFillBackground(true);

@@ -74,7 +74,7 @@ public:
     const CaptionList &CaptionMap() const { return m_captions; }
     const QStringList &WatchedFields() const { return m_watched; }
     const QVariantList &CarryValue() const { return m_carry; }
-    TfrEditCode *EditCodePage() const { return m_editCode; }
+    TfrEditCode *EditCodePage() const; // the numbering page while it is open
 
     // The SQL a search with text composes on the current level.
     QString SearchSql(const QString &text) const;

@@ -19,6 +19,8 @@
 #include "cDM.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "fmMain.h"
+#include "RecordModules.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -540,6 +542,34 @@ private slots:
         search(list, "");
         QCOMPARE(list.CDS->recordCount(), 10);
         QVERIFY(!list.btSub2->isVisibleTo(&list));
+    }
+
+    // The lists are reached from the main window's library modules.
+    void reachedFromMainWindow()
+    {
+        RegisterRecordModules();
+        TfmMain main;
+        main.SkinCommand(3, 0);
+        auto *catalog = qobject_cast<TfrRecordCatalog *>(main.moduleFrame(3));
+        QVERIFY(catalog);
+        int mine = -1;
+        for (int i = 0; i < int(catalog->Categories().size()); ++i)
+            if (catalog->Categories().at(i)->class_desc == m_two.title)
+                mine = i;
+        QVERIFY(mine >= 0);
+        auto *list = qobject_cast<TfrDataEdit *>(catalog->OpenCategory(mine));
+        QVERIFY(list);
+        QCOMPARE(list->CurrentLevel()->tablename, t());
+        QCOMPARE(catalog->OpenCategory(mine), list); // once per category
+        main.SkinCommand(2, 0);
+        auto *prepare = qobject_cast<TfrRecordCatalog *>(main.moduleFrame(2));
+        QVERIFY(prepare);
+        QVERIFY(qobject_cast<TfrPrepareEdit *>(prepare->OpenCategory(mine)));
+
+        // A category outside the operator's category rights is not offered.
+        CurrentUser.user_able2 = 0;
+        TfrRecordCatalog none(1, nullptr);
+        QCOMPARE(int(none.Categories().size()), 0);
     }
 
     void levelChooser()
