@@ -132,8 +132,9 @@ void TfrRecordList::buildScreen()
     Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), content);
     Panel2->setAlignment(Qt::AlignCenter);
     Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
+    Panel2->setFixedSize(300, 36);
     Panel2->hide();
-    lay->addWidget(Panel2);
+    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
 
     Panel3 = new QWidget(content);
     auto *help = new QVBoxLayout(Panel3);

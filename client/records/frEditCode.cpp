@@ -99,13 +99,15 @@ TfrEditCode::TfrEditCode(QWidget *listFrame, int library, const QString &table, 
                    *CDS);
     DBGrid1->BeginUpdate();
     DBGrid1->ClearColumns();
-    const QList<QPair<const char *, QString>> columns = {{"dorder", QStringLiteral("序号")},
-                                                         {"gfield", QStringLiteral("字段名")},
-                                                         {"gdescription", QStringLiteral("中文字段名")},
-                                                         {"allowcalcu", QStringLiteral("允许组成")},
-                                                         {"placesize", QStringLiteral("字符数")}};
-    for (const auto &[field, title] : columns) {
+    struct Col { const char *field; QString title; int width; };
+    const QList<Col> columns = {{"dorder", QStringLiteral("序号"), 44},
+                                {"gfield", QStringLiteral("字段名"), 100},
+                                {"gdescription", QStringLiteral("中文字段名"), 100},
+                                {"allowcalcu", QStringLiteral("允许组成"), 70},
+                                {"placesize", QStringLiteral("字符数"), 60}};
+    for (const auto &[field, title, width] : columns) {
         TColumnEh *c = DBGrid1->AddColumn(QString::fromLatin1(field), title);
+        c->setWidth(width);
         c->setReadOnly(QLatin1String(field) != QLatin1String("placesize"));
         if (QLatin1String(field) == QLatin1String("gfield"))
             c->setColor(QColor(0xE8, 0xE8, 0xE8));
