@@ -59,6 +59,8 @@ RecordCategory CreateRecordCategory(int levels, const QString &title, int record
     if (c.tables.size() != levels)
         throw folioman::Error(QStringLiteral("the template made %1 levels").arg(c.tables.size()));
 
+    if (records <= 0)
+        return c;
     static const QStringList retention = {QStringLiteral("永久"), QStringLiteral("长期"), QStringLiteral("短期")};
     const int volumes = records;
     for (int level = 0; level < levels; ++level) {

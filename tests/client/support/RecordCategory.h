@@ -20,7 +20,7 @@ struct RecordCategory
 //   eighth record (0 otherwise); a document's pid is the row_id of volume (i - 1) % volumes + 1
 //   of the level above.
 // Two records more at the end of the first level: MainTitle "C:\temp\a_b 100%" and "O'Neil 档案".
-// Throws folioman::Error with the server's text when a statement fails.
+// With records 0 the levels stay empty. Throws folioman::Error with the server's text when a statement fails.
 RecordCategory CreateRecordCategory(int levels, const QString &title, int records);
 
 // The installed template of the given number of levels.
