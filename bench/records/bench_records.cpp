@@ -2,7 +2,7 @@
 // First the list frame searches a level of `rows` records (1,000,000 unless told) through
 // vaultkeeper and paints its grid; then, once the server has ended, the same statement runs on
 // the bare client API of the embedded server in this process, on the same data, without and
-// with the indexes the figures below argue for.
+// without and with the indexes that could serve it.
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
 #include "ClientSettings.h"
@@ -123,6 +123,13 @@ Plan throughServer(int rows)
     plan.found = list->CDS->recordCount();
     data::DataPacket p;
     plan.query = medianMs(5, [&] { cDM->QueryData(plan.searchSql, p); });
+    const double count = medianMs(5, [&] {
+        data::DataPacket c;
+        cDM->QueryData(QStringLiteral("SELECT COUNT(*) FROM (") + plan.searchSql + QStringLiteral(") x"), c);
+    });
+    data::TClientDataSet cds;
+    const double intoDataSet = medianMs(5, [&] { cDM->QueryData(plan.searchSql, cds); });
+    const double paint = medianMs(5, [&] { list->DBGrid1->viewport()->repaint(); });
     plan.treeSql = NavigationTreeSql(plan.table, FormalTreeScope(), list->Settings().groupfield);
     plan.tree = medianMs(3, [&] { cDM->QueryData(plan.treeSql, p); });
     std::printf("search SQL: %s\n", plan.searchSql.toUtf8().constData());
@@ -130,6 +137,9 @@ Plan throughServer(int rows)
     std::printf("search click to first paint       median %8.1f ms\n", plan.frame);
     std::printf("  of it QueryData (RPC, server, packet)  %8.1f ms\n", plan.query);
     std::printf("  of it dataset, grid and paint          %8.1f ms\n", plan.frame - plan.query);
+    std::printf("the search counted on the server  median %8.1f ms (its execution, one row back)\n", count);
+    std::printf("QueryData into a client dataset   median %8.1f ms\n", intoDataSet);
+    std::printf("one repaint of the grid           median %8.1f ms\n", paint);
     std::printf("tree GROUP BY through QueryData   median %8.1f ms (%lld rows)\n", plan.tree, (long long)p.rows.size());
     delete list;
     dm.DCOMCon.close();
@@ -201,22 +211,17 @@ void inProcess(const Plan &plan)
     explain(db, search);
     std::printf("  frame / bare                           %8.2f\n", plan.frame / bare);
     const double bareTree = medianMs(3, [&] { bareQuery(db, tree); });
-    std::printf("tree GROUP BY, bare               median %8.1f ms\n", bareTree);
+    std::printf("tree GROUP BY, bare, with the level's ix_navigation median %8.1f ms\n", bareTree);
     explain(db, tree);
 
-    // Candidate indexes: the scope with the order field for the search, the scope with the
-    // navigation fields for the tree.
+    // Without the navigation index, and with an index of the scope and the order field.
     const QByteArray t = plan.table.toUtf8();
-    auto start = Clock::now();
-    bareRun(db, ("ALTER TABLE " + t + " ADD INDEX ix_scope_order (archiving, ArchiveNo)").constData());
-    std::printf("index (archiving, ArchiveNo) built in %.1f s\n", ms(start, Clock::now()) / 1000);
-    std::printf("search with it, bare              median %8.1f ms\n", medianMs(5, [&] { bareQuery(db, search); }));
-    explain(db, search);
-    start = Clock::now();
-    bareRun(db, ("ALTER TABLE " + t + " ADD INDEX ix_tree (archiving, FilingYear, Retention)").constData());
-    std::printf("index (archiving, FilingYear, Retention) built in %.1f s\n", ms(start, Clock::now()) / 1000);
-    std::printf("tree with it, bare                median %8.1f ms\n", medianMs(3, [&] { bareQuery(db, tree); }));
+    bareRun(db, ("ALTER TABLE " + t + " DROP INDEX ix_navigation").constData());
+    std::printf("tree GROUP BY, bare, without it   median %8.1f ms\n", medianMs(3, [&] { bareQuery(db, tree); }));
     explain(db, tree);
+    bareRun(db, ("ALTER TABLE " + t + " ADD INDEX ix_scope_order (archiving, ArchiveNo)").constData());
+    std::printf("search with (archiving, ArchiveNo), bare median %8.1f ms\n", medianMs(5, [&] { bareQuery(db, search); }));
+    explain(db, search);
     mysql_close(db);
     mysql::EmbeddedServer::connectionClosed();
     mysql_thread_end();

@@ -191,7 +191,18 @@ void TfrRecordList::buildScreen()
             cDM->SaveGridLayout(DBGrid1, m_current->tablename);
     });
     EditBox->installEventFilter(this);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1Change(n); });
+    TreeView1->viewport()->installEventFilter(this);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) {
+        // Only a click on the node's text lists its records; beside it the click only clears
+        // the selection.
+        const QRect row = TreeView1->visualItemRect(n);
+        const QRect text(row.left(), row.top(), TreeView1->fontMetrics().horizontalAdvance(n->text(0)) + 8, row.height());
+        if (!text.contains(m_treePress)) {
+            TreeView1->clearSelection();
+            return;
+        }
+        TreeView1Change(n);
+    });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
 }
 
@@ -466,6 +477,8 @@ void TfrRecordList::btSubClick()
 
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
+        m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {
         if (e->type() == QEvent::MouseButtonDblClick)
             EditBox->clear();

@@ -9,6 +9,7 @@
 #include "TableDesc.h"
 
 #include <QFrame>
+#include <QPoint>
 #include <QPointer>
 #include <QVariantList>
 
@@ -127,6 +128,7 @@ private:
     QStringList m_watchedValues; // the watched fields' texts the formula last saw
     QVariantList m_carry;
     QPointer<TfrEditCode> m_editCode;
+    QPoint m_treePress; // where the last press in the tree landed
     folioman::kit::TTrPanel *TransPnl1 = nullptr;
 };
 

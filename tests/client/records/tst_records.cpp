@@ -272,7 +272,15 @@ private slots:
         QCOMPARE(NodeInfo(node2016long).values, (QStringList{"2016", "长期"}));
         QCOMPARE(NavigationNodeSql(node2016long, t(), FormalTreeScope(), list->Settings().groupfield, "ArchiveNo"),
                  " SELECT *  FROM     " + t() + " WHERE archiving=-1  AND FilingYear='2016' AND Retention='长期' ORDER BY ArchiveNo");
-        list->TreeView1Change(node2016long);
+        // A click beside the node's text only clears the selection; on the text it lists.
+        list->show();
+        node2016long->parent()->setExpanded(true);
+        const QRect row = tree->visualItemRect(node2016long);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(std::min(row.right(), tree->viewport()->width()) - 4, row.center().y()));
+        QVERIFY(row.left() + tree->fontMetrics().horizontalAdvance("长期") + 12 < std::min(row.right(), tree->viewport()->width()) - 4);
+        QVERIFY(!list->CDS->active());
+        QVERIFY(tree->selectedItems().isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
         QCOMPARE(list->CDS->recordCount(), 15); // i = 1 (mod 15) below 300, without every fourth
         QCOMPARE(list->CDS->fieldByName("ArchiveNo")->asString(), QStringLiteral("A-0001"));
         list->TreeView1Change(tree->topLevelItem(0));
