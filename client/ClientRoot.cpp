@@ -2,6 +2,7 @@
 
 #include "LumWebBrowser.h"
 #include "ProgramProbe.h"
+#include "RecordModules.h"
 #include "UpdateSteps.h"
 #include "fmMain.h"
 #include "frOptions.h"
@@ -20,9 +21,9 @@ void ComposeClient()
     // The module frames, one registration per module button, each from the library that holds
     // its screens (linked into target folioman in CMakeLists.txt). A module not registered here
     // shows the main window's empty frame; these screens are still to come:
-    //   2 预归档库 TfrPrepare, 3 档案管理 TfrData   the record screens (client/records)
     //   4 档案检索 TfrSearch                        the search module
     //   5 档案利用 TfrUsing, 6 档案保管 TfrCustodian, 7 库房管理 TfrStore   the use screens
+    RegisterRecordModules();  // 2 预归档库 and 3 档案管理: the record lists (client/records)
     RegisterSettingsModule(); // 8 系统设置 TfrOptions (client/settings)
 
     folioman::kit::InstallProgramProbe();
