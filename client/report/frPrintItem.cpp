@@ -124,6 +124,28 @@ TfrPrintItem *TfrPrintItem::CreateIn(QWidget *ownerFrame, data::TClientDataSet *
     return frame;
 }
 
+void TfrPrintItem::PrintRecords(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *overlay,
+                                const QString &key, const QString &reportName, const QStringList &extra)
+{
+    if (!fmMain)
+        return;
+    QPointer<QWidget> owner(ownerFrame), parent(overlay);
+    fmMain->SelectPrintTemplate(key, [=](const QString &name, int rowId) {
+        if (!owner || !parent)
+            return;
+        try {
+            auto *frame = CreateIn(owner, data, parent);
+            frame->setGeometry(parent->rect());
+            parent->show();
+            parent->raise();
+            const QStringList vars = QStringList{QStringLiteral("ReportName=") + quoted(reportName)} + extra;
+            frame->ShowReport(rowId, name, &vars);
+        } catch (const Error &e) {
+            ShowTips(e.text(), 2500);
+        }
+    });
+}
+
 QRect TfrPrintItem::previewRect() const
 {
     return QRect(QPoint(0, 55), QPoint(width() - 1, height() - 1));

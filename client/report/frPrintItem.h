@@ -51,6 +51,12 @@ public:
     ~TfrPrintItem() override;
     static TfrPrintItem *CreateIn(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *parent);
 
+    // A list frame's print command: the main window's chooser lists the templates of key; the
+    // chosen one is previewed over data in a new frame inside overlay, with ReportName and the
+    // caller's own lines as variables. ownerFrame frees the frame on WM_KILLFRAME.
+    static void PrintRecords(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *overlay,
+                             const QString &key, const QString &reportName, const QStringList &extra = {});
+
     // Loads the template row and the data and shows the preview. Variables are Name=Value lines,
     // "ReportName=" first by custom.
     void ShowReport(int templateId, const QString &templateName, const QStringList *variables = nullptr);

@@ -166,7 +166,7 @@ Report retrievalForm()
                             {{QStringLiteral("序号"), QStringLiteral("[LINE#]"), 8, Qt::AlignHCenter},
                              {QStringLiteral("档号"), QStringLiteral("[ArchiveNo]"), 22},
                              {QStringLiteral("题名"), QStringLiteral("[typicalfield]"), 50, Qt::AlignLeft, true},
-                             {QStringLiteral("库房位置"), QStringLiteral("[tablename]"), 20}},
+                             {QStringLiteral("档案类别"), QStringLiteral("[tablename]"), 20}},
                             false);
     r.twoPass = false;
     r.setVariable(QStringLiteral("直接打印"), QString()); // the page settings offer 套打输出

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -211,6 +212,87 @@ private Q_SLOTS:
         frame->PNGButton1Click();
         QTRY_COMPARE(m_owner->kills, kills + 1);
         QVERIFY(alive.isNull());
+    }
+
+    void printCommandOfAListFrame()
+    {
+        loadRecords(4);
+        QWidget overlay(m_main.get());
+        overlay.setGeometry(20, 60, 900, 650);
+        overlay.hide();
+        TfrPrintItem::PrintRecords(m_owner, &m_records, &overlay, QStringLiteral("utwsjh"),
+                                   QStringLiteral("文书档案目录"));
+        // two templates: the chooser shows them and waits
+        auto *chooser = m_main->overlayFrame();
+        QVERIFY(m_main->overlayShown());
+        QVERIFY(chooser);
+        QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 1)));
+        QTRY_VERIFY(overlay.findChild<TfrPrintItem *>());
+        auto *frame = overlay.findChild<TfrPrintItem *>();
+        QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案登记表"));
+        QVERIFY2(frame->Form(), qPrintable(frame->lastError()));
+        QVERIFY(overlay.isVisible());
+        QVERIFY(!m_main->overlayShown());
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            m_main->grab().save(QDir(shots).filePath(QStringLiteral("printitem-sheet.png")));
+    }
+
+    void installedTemplatesPrintTheirRecords_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expected");
+        const QString archive = QStringLiteral(" SELECT *  FROM utwsjh ORDER BY ArchiveNo");
+        QTest::newRow("utwsjh list") << "utwsjh" << "文书档案目录" << archive
+                                     << QStringList{"某某市档案馆文书档案目录", "WS-2024-0003", "办发〔2024〕3号", "共 3 条"};
+        QTest::newRow("utwsjh sheet") << "utwsjh" << "文书档案登记表" << archive
+                                      << QStringList{"文书档案登记表", "WS-2024-0001", "关于档案工作第2项安排的通知", "保管期限"};
+        const QString reg = QStringLiteral(" SELECT *  FROM wsdj ORDER BY row_id");
+        QTest::newRow("wsdj list") << "wsdj" << "收发文登记簿" << reg
+                                   << QStringList{"某某市档案馆收发文登记簿", "市政府办公室", "共 2 条"};
+        QTest::newRow("wsdj sheet") << "wsdj" << "收发文登记表" << reg
+                                    << QStringList{"收发文登记表", "来文单位", "市政府办公室"};
+        QTest::newRow("retrieval form") << "利用查询" << "调卷单"
+                                        << QStringLiteral(" SELECT ArchiveNo, typicalfield, tablename FROM dbusingdetail ORDER BY row_id")
+                                        << QStringList{"某某市档案馆调卷单", "WS-2024-0002", "调卷人", "共 2 件"};
+    }
+    void installedTemplatesPrintTheirRecords()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, name);
+        QFETCH(QString, source);
+        QFETCH(QStringList, expected);
+        loadRecords(3);
+        exec(QStringLiteral("DELETE FROM wsdj"));
+        exec(QStringLiteral("INSERT INTO wsdj (MainTitle, DocNo, FileUnit, CreateDate, Quantity, Security) VALUES "
+                            "('关于报送年度档案工作总结的通知', '市办〔2024〕8号', '市政府办公室', '2024-05-06', 2, '内部'),"
+                            "('转发档案安全检查方案', '市档〔2024〕2号', '市档案局', '2024-06-11', 1, '公开')"));
+        exec(QStringLiteral("DELETE FROM dbusingdetail"));
+        exec(QStringLiteral("INSERT INTO dbusingdetail (tablename, srowid, ArchiveNo, typicalfield, accid) VALUES "
+                            "('utwsjh', 1, 'WS-2024-0001', 'WS-2024-0001|关于档案工作第1项安排的通知', 'admin'),"
+                            "('utwsjh', 2, 'WS-2024-0002', 'WS-2024-0002|关于档案工作第2项安排的通知', 'admin')"));
+        data::TClientDataSet rows;
+        cDM->QueryData(source, rows);
+        auto *frame = TfrPrintItem::CreateIn(m_owner, &rows, m_main->Panel0);
+        frame->setGeometry(m_main->Panel0->rect());
+        const QStringList vars{QStringLiteral("ReportName='%1'").arg(name)};
+        frame->ShowReport(templateId(table, name), name, &vars);
+        QVERIFY2(frame->Form(), qPrintable(frame->lastError()));
+        const QString pdf = QDir(test::stateDir()).filePath(QStringLiteral("%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        whenModal("QFileDialog", [pdf](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(pdf);
+            d->done(QDialog::Accepted);
+        });
+        frame->PNGButton2Click();
+        const QString text = pdfText(pdf);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in: ") + text.left(600)));
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            QFile::copy(pdf, QDir(shots).filePath(QFileInfo(pdf).fileName()));
+        delete frame;
     }
 
     void designerStoresOnlyKeptChanges()
