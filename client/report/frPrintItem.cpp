@@ -13,6 +13,7 @@
 #include "fmShowTop.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLibrary>
 #include <QMouseEvent>
 #include <QWindow>
@@ -98,7 +99,8 @@ TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWid
     PNGButton3 = button(this, "PNGButton3", QStringLiteral("设置"), QStringLiteral("设置打印机"));
     PNGButton4 = button(this, "PNGButton4", QStringLiteral("设计"), QStringLiteral("设计输出模板"));
     btScale = button(this, "btScale", QString(), QStringLiteral("放大"));
-    btScale->setCaption(QStringLiteral("🔍"));
+    btScale->setImageNormal(QImage(QStringLiteral(":/Skin/home_search.png")).scaled(22, 22, Qt::KeepAspectRatio,
+                                                                                   Qt::SmoothTransformation));
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton1Click);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton2Click);
     connect(PNGButton3, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton3Click);

@@ -168,7 +168,6 @@ Report retrievalForm()
                              {QStringLiteral("题名"), QStringLiteral("[typicalfield]"), 50, Qt::AlignLeft, true},
                              {QStringLiteral("档案类别"), QStringLiteral("[tablename]"), 20}},
                             false);
-    r.twoPass = false;
     r.setVariable(QStringLiteral("直接打印"), QString()); // the page settings offer 套打输出
     Page &p = r.pages[0];
     const double w = p.printableRect().width();

@@ -185,8 +185,10 @@ private Q_SLOTS:
         QCOMPARE(frame->Form()->geometry(), QRect(0, 55, frame->width(), frame->height() - 55));
         QVERIFY(frame->PNGButton4->isVisible()); // admin holds the report-design right
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
+            m_main->Panel0->raise();
             m_main->grab().save(QDir(shots).filePath(QStringLiteral("printitem-preview.png")));
+        }
 
         // the frame follows its size
         frame->resize(900, 600);
