@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QTest>
 
 using namespace folioman;
@@ -269,6 +270,33 @@ private Q_SLOTS:
         QCOMPARE(out->pos(), out->size());
         const report::Report edited = report::fromXml(out->data());
         QVERIFY(edited.pages[0].band(report::BandType::ReportTitle));
+    }
+
+    void showKeepsThePacketOrderAtPageWidth()
+    {
+        report::Report r = test::recordListTemplate();
+        r.setVariable(QStringLiteral("排序字段"), QStringLiteral("'ArchiveNo'"));
+        Streams s(r, 4);
+        QWidget parent;
+        parent.resize(640, 480);
+        QWidget *form = nullptr;
+        g_progress.clear();
+        QVERIFY(ShowFRP(&s.templ, &s.data, &parent, &form, recordProgress, nullptr, nullptr));
+        QCOMPARE(form->geometry(), parent.rect());
+        QCOMPARE(printedArchiveNos(previewForm(form)).first(), QStringLiteral("A-00001"));
+        QCOMPARE(previewForm(form)->frPreview1->zoomMode(), report::ReportPreview::ZoomMode::PageWidth);
+        QVERIFY(!g_progress.isEmpty());
+        QVERIFY(!previewForm(form)->ProgressProc); // cleared at the end
+    }
+
+    void printWithoutPreviewNeedsAPrinter()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has a printer; printing without a dialog would print on it");
+        Streams s(test::recordListTemplate(), 2);
+        QString error;
+        QCOMPARE(PrintFRP2(&s.templ, &s.data, nullptr, &error), 0);
+        QCOMPARE(error, QStringLiteral("没有安装打印机"));
     }
 
     void getVariableReadsTheDictionary()

@@ -302,7 +302,7 @@ private Q_SLOTS:
         loadRecords(3);
         const int id = templateId(QStringLiteral("utwsjh"), QStringLiteral("文书档案目录"));
         const QByteArray before = storedTemplate(id);
-        auto *frame = openList({QStringLiteral("ReportName='文书档案目录'")});
+        auto *frame = openList({QStringLiteral("ReportName='复查目录'")});
         QVERIFY(frame->Form());
 
         // discarded: nothing is stored
@@ -327,6 +327,14 @@ private Q_SLOTS:
         QCOMPARE(after, frame->templateBytes());
         QVERIFY(frame->Form());
         QVERIFY(frame->lastError().isEmpty());
+        // shown again with the caller's variables
+        const QString pdf = QDir(test::stateDir()).filePath(QStringLiteral("redesigned.pdf"));
+        whenModal("QFileDialog", [pdf](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(pdf);
+            d->done(QDialog::Accepted);
+        });
+        frame->PNGButton2Click();
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("某某市档案馆复查目录")));
 
         // put the installed template back for the other cases
         data::TClientDataSet row;
