@@ -93,7 +93,11 @@ TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWid
     : QFrame(parent), m_driver(ReportDriver::load()), m_ownerFrame(ownerFrame), m_data(data)
 {
     setObjectName(QStringLiteral("frPrintItem"));
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Opaque, so that the list underneath never shows through the button bar.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    setPalette(pal);
     PNGButton1 = button(this, "PNGButton1", QStringLiteral("退出"), QStringLiteral("退出打印"));
     PNGButton2 = button(this, "PNGButton2", QStringLiteral("打印"), QStringLiteral("立即打印"));
     PNGButton3 = button(this, "PNGButton3", QStringLiteral("设置"), QStringLiteral("设置打印机"));
