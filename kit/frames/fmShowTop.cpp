@@ -122,28 +122,24 @@ bool TfmShowTop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
-        m_dragged = false;
-        if (me->button() == Qt::LeftButton) {
-            m_pressGlobal = me->globalPosition().toPoint();
-            m_drag->begin(m_pressGlobal);
-        }
+        if (me->button() == Qt::LeftButton)
+            m_drag->begin(me->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (m_drag->active() && (me->buttons() & Qt::LeftButton) &&
-            me->globalPosition().toPoint() != m_pressGlobal) {
-            m_dragged = true;
-            m_drag->follow(me->globalPosition().toPoint());
-        }
+        m_drag->follow(me->globalPosition().toPoint(), me->buttons() & Qt::LeftButton);
         return true;
     }
     case QEvent::MouseButtonRelease:
+    {
+        // A press and release without a drag in between is a click on the tip: it closes.
+        const bool dragged = m_drag->dragged();
         m_drag->end();
-        if (!m_dragged)
+        if (!dragged)
             close();
-        m_dragged = false;
         return true;
+    }
     case QEvent::MouseButtonDblClick:
         close();
         return true;

@@ -44,8 +44,6 @@ private:
     std::unique_ptr<Ui::TfmShowTop> m_ui;
     QElapsedTimer m_created;
     folioman::kit::WindowDrag *m_drag = nullptr;
-    QPoint m_pressGlobal;
-    bool m_dragged = false;
 };
 
 // Shows a toast for time milliseconds; a toast still showing is closed first.

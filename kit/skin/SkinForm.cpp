@@ -515,9 +515,10 @@ void TSkinForm::changeEvent(QEvent *event)
 void TSkinForm::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
-    if (m_drag.active() && (event->buttons() & Qt::LeftButton)) {
-        m_drag.follow(event->globalPosition().toPoint());
-        return;
+    if (m_drag.active()) {
+        m_drag.follow(event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
+        if (m_drag.dragged())
+            return;
     }
     setHotIndex(controlAtPos(event->position().toPoint()));
 }
@@ -541,7 +542,7 @@ void TSkinForm::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    const bool dragged = m_drag.active();
+    const bool dragged = m_drag.dragged();
     m_drag.end();
     const int i = controlAtPos(event->position().toPoint());
     setPressedIndex(-1);

@@ -1,10 +1,13 @@
 #include "KitMessage.h"
 #include "SkinForm.h"
+#include "WindowDrag.h"
 #include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWindow>
 
 using namespace folioman::kit;
 
@@ -230,6 +233,76 @@ private slots:
         dragTo(&form, QPoint(230, 170));
         releaseAt(&form, QPoint(230, 170));
         QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
+    }
+
+    void quickClickLeavesTheWindowWhereItIs_data()
+    {
+        QTest::addColumn<bool>("windowManagerMoves");
+        QTest::newRow("window manager moves windows") << true;
+        QTest::newRow("window moves itself") << false;
+    }
+    void quickClickLeavesTheWindowWhereItIs()
+    {
+        // A tap delivers its press and release in one batch; a move begun at the press would
+        // be handed to the window manager, which then never sees the button come up.
+        QFETCH(bool, windowManagerMoves);
+        static int systemMoves;
+        systemMoves = 0;
+        static bool takesOver;
+        takesOver = windowManagerMoves;
+        WindowDrag::setSystemMove([](QWindow *) { ++systemMoves; return takesOver; });
+        const auto restore = qScopeGuard([] { WindowDrag::setSystemMove(nullptr); });
+
+        TSkinForm form;
+        form.resize(400, 300);
+        form.move(100, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint start = form.pos();
+        const QPoint at(200, 150), global = form.mapToGlobal(at);
+        const auto post = [&form](QEvent::Type type, QPoint pos, QPoint g, Qt::MouseButton button,
+                                  Qt::MouseButtons held) {
+            QCoreApplication::postEvent(&form, new QMouseEvent(type, QPointF(pos), QPointF(g),
+                                                               button, held, Qt::NoModifier));
+        };
+        post(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton);
+        for (int step = 1; step <= 5; ++step)
+            post(QEvent::MouseMove, at + QPoint(step * 20, step * 10),
+                 global + QPoint(step * 20, step * 10), Qt::NoButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(systemMoves, 0);
+        QCOMPARE(form.pos(), start);
+
+        // A press whose release was lost (the button is up at the next move) ends there too.
+        pressAt(&form, at);
+        hoverAt(&form, at + QPoint(40, 40));
+        dragTo(&form, at + QPoint(80, 80));
+        QCOMPARE(systemMoves, 0);
+        QCOMPARE(form.pos(), start);
+        releaseAt(&form, at + QPoint(80, 80));
+    }
+
+    void moveStartsPastTheDragDistance()
+    {
+        static int systemMoves;
+        systemMoves = 0;
+        WindowDrag::setSystemMove([](QWindow *) { ++systemMoves; return true; });
+        const auto restore = qScopeGuard([] { WindowDrag::setSystemMove(nullptr); });
+        TSkinForm form;
+        form.resize(400, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint at(200, 150);
+        const int distance = QApplication::startDragDistance();
+        pressAt(&form, at);
+        dragTo(&form, at + QPoint(distance - 1, 0));
+        QCOMPARE(systemMoves, 0);
+        dragTo(&form, at + QPoint(distance, 0));
+        QCOMPARE(systemMoves, 1);
+        dragTo(&form, at + QPoint(distance + 30, 0));
+        QCOMPARE(systemMoves, 1); // the window manager has it from the first step on
+        releaseAt(&form, at + QPoint(distance + 30, 0));
     }
 
     void resizingLaysTheButtonsOutAgain()
