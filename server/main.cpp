@@ -5,6 +5,7 @@
 #include "SelfUpdateStep.h"
 #include "TimeZone.h"
 #include "VaultServer.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("vaultkeeper"));
     // The window only hides; the program ends through its menu or after its last client.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,10 +1,12 @@
 // The document viewer parser.
 #include "ViewerStart.h"
+#include "Translations.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     return folioman::viewer::RunViewer(app, app.arguments());
 }

@@ -1,5 +1,6 @@
 // upraiser <program>: starts the program with raised rights.
 #include "Upraiser.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -7,5 +8,6 @@ int main(int argc, char *argv[])
 {
     // Only a refusal shows anything (a message box); there is no window and no event loop.
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     return folioman::tools::runUpraiser(QCoreApplication::arguments().mid(1));
 }

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
@@ -227,7 +228,10 @@ private slots:
         win::dialogs::setNextFileName(file + ".sql");
         click(frame->PNGButton2);
         QCOMPARE(host->asked.last(), QString("要从文件恢复数据库吗?"));
-        QCOMPARE(win::dialogs::shown().value(0).text, QString("folioman"));
+        // The dialog offers the database's name, in a real folder rather than the current one.
+        const QFileInfo offered(win::dialogs::shown().value(0).text);
+        QCOMPARE(offered.fileName(), QString("folioman"));
+        QVERIFY(offered.isAbsolute());
         QCOMPARE(toasts.last(), QString("恢复数据库成功!"));
         QVERIFY(text("SELECT ini_value FROM dbSysvalue WHERE row_id=1") != "改后");
         QCOMPARE(text("SELECT eventlog FROM dbloginlog ORDER BY visittime DESC, eventlog DESC LIMIT 1"),
