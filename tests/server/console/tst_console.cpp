@@ -251,7 +251,10 @@ private slots:
         exec->Memo1->setPlainText("SELECT * FROM flags");
         click(exec->PNGButton1);
         QVERIFY(exec->DBGrid1->isVisible());
-        QCOMPARE(exec->DBGrid1->columnWidth(0), 48);
+        // Numbers get 48 pixels, bits 30, unless the field's name needs more ("row_id" does).
+        const int rowIdTitle = exec->DBGrid1->titleWidth(*exec->DBGrid1->Columns().at(0));
+        QVERIFY(rowIdTitle > 48);
+        QCOMPARE(exec->DBGrid1->columnWidth(0), rowIdTitle);
         QCOMPARE(exec->DBGrid1->columnWidth(1), 30);
         QCOMPARE(exec->DBGrid1->columnWidth(2), 95);
         // Rows of one table with a row_id are written back as they are posted.
