@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,9 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *owner, QMessageBox::Icon ico
     seam().shown.append({dialogs::Shown::MessageBox, owner, icon, caption, text, buttons, {}});
     if (!seam().answers.isEmpty())
         return seam().answers.dequeue();
-    QMessageBox box(icon, caption, text, buttons, owner);
+    // A box without an owner would get a taskbar entry of its own: it belongs to the window
+    // the user is in.
+    QMessageBox box(icon, caption, text, buttons, owner ? owner : QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
