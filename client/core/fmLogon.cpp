@@ -37,6 +37,8 @@ namespace {
 const QString KeyAccount = QStringLiteral("帐号");
 const QString KeyPassword = QStringLiteral("密码");
 const QString KeyRemember = QStringLiteral("记住");
+// Set once the user has been told that this desktop has no keyring to keep passwords in.
+const QString KeyNoKeyringTold = QStringLiteral("NoKeyringTold");
 
 folioman::client::WatcherProbe g_watcherProbe;
 
@@ -343,7 +345,12 @@ void rememberLogon(const TfmLogon &form)
         // The file keeps the keys, never the password: that goes to the keyring or nowhere.
         ini.WriteString(SecSystem, KeyPassword, QString());
         ini.WriteString(SecAccounts, account, QString());
-        vault.store(account, form.editPW->text());
+        if (!vault.store(account, form.editPW->text()) && !ini.ReadBool(SecSystem, KeyNoKeyringTold, false)) {
+            // Without a keyring 记住 keeps the account name only; the user hears why, once.
+            ini.WriteBool(SecSystem, KeyNoKeyringTold, true);
+            folioman::win::ShowMessageBox(nullptr, QMessageBox::Information, QStringLiteral("档案管理"),
+                                          NoKeyringText);
+        }
     } else {
         const QStringList remembered = ini.ReadSection(SecAccounts);
         for (const QString &other : remembered)
