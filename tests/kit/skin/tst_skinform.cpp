@@ -174,6 +174,48 @@ private slots:
         QTRY_VERIFY(!form.isMaximized());
     }
 
+    void captionReadableOnALightSkin()
+    {
+        TSkinForm form;
+        form.resize(400, 300);
+        form.setWindowTitle(QStringLiteral("档案管理"));
+        form.SetBaseColor(0x0050DBAE, false); // a light green
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage shot = form.grab().toImage();
+        const QRect band = form.captionRect();
+        QVERIFY(band.isValid());
+        int dark = 0, white = 0;
+        for (int x = band.left(); x <= band.right(); ++x)
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                dark += qGray(c.rgb()) < 80;
+                white += c == QColor(Qt::white);
+            }
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+        QCOMPARE(white, 0);
+    }
+
+    void captionKeepsClearOfToolButtons()
+    {
+        TSkinForm form;
+        form.SetTitleHeight(8);
+        form.SetToolbarHeight(80);
+        form.AddToolButton(1, QStringLiteral("首页"), QStringLiteral("HOME"), QStringLiteral("Skin"));
+        const int last = form.AddToolButton(2, QStringLiteral("档案"), QStringLiteral("NONE"),
+                                            QStringLiteral("Skin"));
+        form.setWindowTitle(QStringLiteral("档案管理"));
+        QVERIFY(showPainted(form, 600, 400));
+        const QRect band = form.captionRect();
+        QVERIFY(band.isValid());
+        for (int i = 0; i < form.controlCount(); ++i)
+            QVERIFY(!band.intersects(form.GetControlRect(i)));
+        QVERIFY(band.left() > form.GetControlRect(last).right());
+        // Too narrow a window leaves no room: no caption rather than one over the buttons.
+        form.resize(260, 400);
+        QVERIFY(!form.captionRect().isValid());
+    }
+
     void coloursOfTheSurface()
     {
         TSkinForm form;
