@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <memory>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +63,9 @@ protected:
         return false;
     }
 };
+
+constexpr int kBalloonWaitStepMs = 100;
+constexpr int kBalloonWaitSteps = 20; // two seconds
 
 QIcon trayIcon()
 {
@@ -264,7 +269,24 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
         return;
     TrayIcon1->setIcon(trayIcon());
     TrayIcon1->show();
-    TrayIcon1->showMessage(QString(), QStringLiteral("嵌入式数据库"), QSystemTrayIcon::Information, balloonMsecs);
+    // The panel embeds the icon a moment after it is shown; a balloon asked for before that
+    // has no icon to point at and goes to the corner of the screen. It waits for the icon's
+    // place, a short while at most (a notification service places it by itself).
+    auto *waiter = new QTimer(TrayIcon1);
+    auto tries = std::make_shared<int>(0);
+    const QPointer<QSystemTrayIcon> tray = TrayIcon1;
+    const auto showBalloon = [tray, balloonMsecs, waiter, tries] {
+        if (!tray)
+            return;
+        if (tray->geometry().isEmpty() && ++*tries < kBalloonWaitSteps)
+            return;
+        waiter->stop();
+        waiter->deleteLater();
+        tray->showMessage(QString(), QStringLiteral("嵌入式数据库"), QSystemTrayIcon::Information, balloonMsecs);
+    };
+    connect(waiter, &QTimer::timeout, TrayIcon1, showBalloon);
+    waiter->start(kBalloonWaitStepMs);
+    showBalloon();
 }
 
 // ---- tab host ----------------------------------------------------------------------------

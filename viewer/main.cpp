@@ -1,6 +1,6 @@
 // The document viewer parser.
-#include "ViewerStart.h"
 #include "Translations.h"
+#include "ViewerStart.h"
 
 #include <QApplication>
 

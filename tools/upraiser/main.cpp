@@ -1,6 +1,6 @@
 // upraiser <program>: starts the program with raised rights.
-#include "Upraiser.h"
 #include "Translations.h"
+#include "Upraiser.h"
 
 #include <QApplication>
 

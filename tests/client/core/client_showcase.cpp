@@ -7,6 +7,7 @@
 #include "cDM.h"
 #include "fmLogon.h"
 #include "fmMain.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("logon");
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
+    folioman::client::SetUpClientApplication();
     folioman::client::SetRunFormats();
     folioman::client::SetBuiltInSettings();
     folioman::client::LoadSettingsFile();
