@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-webchannel-dev qt6-svg-dev qt6-5compat-dev libgl-dev qt6-qpa-plugins qt6-image-formats-plugins
   # Qt's own translations: the standard dialogs speak Chinese
   qt6-translations-l10n
+  # the X connection Qt runs on (the server finds its tray icon's place through it)
+  libxcb1-dev
   # database
   libmariadbd-dev mariadb-server-core mariadb-client
   # crypto, hashing, formats
