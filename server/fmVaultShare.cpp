@@ -19,17 +19,17 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <optional>
 #include <memory>
-#include <QPointer>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <optional>
 
 namespace folioman::server {
 using namespace folioman::kit;
