@@ -3,6 +3,7 @@
 #include "Startup.h"
 #include "TimeZone.h"
 #include "UpdateSteps.h"
+#include "frOptions.h"
 
 int main(int argc, char *argv[])
 {
@@ -10,5 +11,6 @@ int main(int argc, char *argv[])
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::SetUpClientApplication();
     folioman::client::InstallUpdateSteps();
+    folioman::client::RegisterSettingsModule();
     return folioman::client::RunClient(app);
 }

@@ -15,7 +15,7 @@ PACKAGES=(
   # the X connection Qt runs on (the server finds its tray icon's place through it)
   libxcb1-dev
   # database
-  libmariadbd-dev mariadb-server-core mariadb-client
+  libmariadb-dev libmariadbd-dev mariadb-server-core mariadb-client
   # crypto, hashing, formats
   libssl-dev libcrypt-dev libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev libzint-dev
   qtkeychain-qt6-dev zlib1g-dev
