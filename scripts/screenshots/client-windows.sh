@@ -24,5 +24,7 @@ shoot() { # what, seconds to wait, file
 }
 shoot logon 3 "$out/logon.png"
 shoot main 12 "$out/main.png"
+shoot picker 12 "$out/picker.png"
+shoot toast 12 "$out/toast.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3

@@ -8,6 +8,7 @@
 #include "fmLogon.h"
 #include "fmMain.h"
 #include "Startup.h"
+#include "fmShowTop.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,5 +49,10 @@ int main(int argc, char *argv[])
     }
     TfmMain main;
     main.show();
+    // "picker" and "toast" show the main window with the colour picker or a toast over it.
+    if (what == QLatin1String("picker"))
+        QTimer::singleShot(1000, &main, [&main] { main.ShowSkinColor(300, 160); });
+    else if (what == QLatin1String("toast"))
+        QTimer::singleShot(1000, &main, [] { ShowTips(QStringLiteral("记录已经保存到数据库中了"), 20000); });
     return app.exec();
 }
