@@ -1,5 +1,6 @@
 // The archive client folioman.
 #include "ClientApplication.h"
+#include "RecordModules.h"
 #include "Startup.h"
 #include "TimeZone.h"
 #include "UpdateSteps.h"
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     folioman::client::SetUpClientApplication();
     folioman::client::InstallUpdateSteps();
     folioman::client::RegisterSettingsModule();
+    folioman::client::RegisterRecordModules();
     return folioman::client::RunClient(app);
 }

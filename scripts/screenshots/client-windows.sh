@@ -26,5 +26,7 @@ shoot logon 3 "$out/logon.png"
 shoot main 12 "$out/main.png"
 shoot picker 12 "$out/picker.png"
 shoot toast 12 "$out/toast.png"
+shoot records 12 "$out/records.png"
+shoot numbering 12 "$out/numbering.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3
