@@ -7,11 +7,13 @@
 #include "Error.h"
 #include "IniFile.h"
 #include "SingleInstance.h"
+#include "Translations.h"
 #include "cDM.h"
 #include "fmLogon.h"
 #include "fmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 namespace folioman::client {
@@ -84,6 +86,13 @@ bool PrepareClient()
     Globals().CurrentVersion = update.version;
     folioman::win::TIniFile(Globals().SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), Globals().CurrentVersion);
     return !update.started;
+}
+
+void SetUpClientApplication()
+{
+    folioman::win::InstallQtTranslations();
+    InitClientResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Skin/app_folioman.png")));
 }
 
 int RunClient(QApplication &app)
