@@ -32,6 +32,12 @@ public:
 private:
     void tick()
     {
+        if (m_exitCode >= 0) {
+            // Again on every tick: a loop that starts after the first request (the main window's
+            // after a modal one) must end as well.
+            QCoreApplication::exit(m_exitCode);
+            return;
+        }
         if (m_next >= m_steps.size()) {
             m_timer.stop();
             return;
@@ -42,10 +48,10 @@ private:
             m_stepClock.restart();
             m_lastClick.invalidate();
         } else if (m_stepClock.elapsed() > StepTimeoutMs) {
-            m_timer.stop();
             write(QStringLiteral("!! timeout: ") + step + u'\n');
             // Ends modal loops as well; the program then shuts down as it always does.
-            QCoreApplication::exit(3);
+            m_exitCode = 3;
+            QCoreApplication::exit(m_exitCode);
         }
     }
 
@@ -56,8 +62,8 @@ private:
         const QString name = step.section(u' ', 1, 1);
         const QString rest = step.section(u' ', 2);
         if (verb == u"quit") {
-            m_timer.stop();
-            QCoreApplication::exit(0);
+            m_exitCode = 0;
+            QCoreApplication::exit(m_exitCode);
             return true;
         }
         if (verb == u"pause")
@@ -104,6 +110,8 @@ private:
             return false;
         if (verb == u"set")
             w->setProperty("text", rest);
+        else if (verb == u"check")
+            w->setProperty("checked", rest == u"on");
         else if (verb == u"click")
             leftClick(w, w->rect().center());
         // "wait" only needs the widget.
@@ -177,6 +185,7 @@ private:
     QStringList m_steps;
     QString m_outPath;
     qsizetype m_next = 0;
+    int m_exitCode = -1; // set once the run is to end
     QTimer m_timer;
     QElapsedTimer m_stepClock;
     QElapsedTimer m_lastClick;

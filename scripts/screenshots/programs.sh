@@ -31,7 +31,7 @@ shoot vaultkeeper "$out/vault-start.png" "wait frLogin" "dump ready"
 shoot vaultkeeper "$out/vault-console.png" "wait frLogin" "click PNGButton0" "set edtUser admin" \
   "set editPW 908172" "click btLogin frMenu" "dump ready"
 shoot folioman "$out/client-module.png" "wait edtUser" "set edtUser admin" "set editPW 908172" \
-  "click btLogin fmMain" "tool 8" "wait frOptions" "click frOptions/PNGButton3" \
+  "check CheckBox1 off" "click btLogin fmMain" "tool 8" "wait frOptions" "click frOptions/PNGButton3" \
   "wait frOptions/TfrUserAuth" "dump ready"
 # The server ends once the client let go of it; give it time before its folder goes.
 sleep 3

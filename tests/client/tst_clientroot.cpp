@@ -26,6 +26,8 @@ private slots:
             QStringLiteral("wait edtUser"),
             QStringLiteral("set edtUser admin"),
             QStringLiteral("set editPW 908172"),
+            // Nothing to remember: a desktop without a keyring would say so in a message box.
+            QStringLiteral("check CheckBox1 off"),
             QStringLiteral("click btLogin fmMain"),
             QStringLiteral("dump 1"),
         };
