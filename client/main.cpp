@@ -4,6 +4,7 @@
 #include "TimeZone.h"
 #include "UpdateSteps.h"
 #include "frOptions.h"
+#include "frUsing.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,5 +12,6 @@ int main(int argc, char *argv[])
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::InstallUpdateSteps();
     folioman::client::RegisterSettingsModule();
+    folioman::client::RegisterUseModules();
     return folioman::client::RunClient(app);
 }
