@@ -1,5 +1,6 @@
 // The archive client folioman.
 #include "ClientApplication.h"
+#include "RecordModules.h"
 #include "Startup.h"
 #include "TimeZone.h"
 #include "UpdateSteps.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::InstallUpdateSteps();
     folioman::client::RegisterSettingsModule();
+    folioman::client::RegisterRecordModules();
     folioman::client::RegisterUseModules();
     return folioman::client::RunClient(app);
 }
