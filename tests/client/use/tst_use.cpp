@@ -17,9 +17,19 @@
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
+#include "frConfirm.h"
 #include "frCustodian.h"
 #include "frStore.h"
 #include "frUsing.h"
+#include "frUsingPerson.h"
+
+#include "Box.h"
+#include "ClientDataSet.h"
+#include "TransPnl.h"
+#include "DBGridEh.h"
+#include "ButtonEdit.h"
+#include <QInputMethodEvent>
+#include <QLineEdit>
 
 #include <QLabel>
 #include <QProcess>
@@ -27,6 +37,24 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::data::DataPacket;
+
+// Stands for the lending page: receives the chooser's WM_KILLFRAME.
+class LendPageStandIn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int kills = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) == WM_KILLFRAME) {
+            ++kills;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
 
 class TestUse : public QObject
 {
@@ -373,6 +401,142 @@ private slots:
         QTest::mouseClick(l, Qt::LeftButton);
         QCOMPARE(using_->IceTabSet1->Tabs().Count(), 1);
         QCOMPARE(using_->IceTabSet1->Tabs()[0]->Caption(), caption);
+    }
+    // The chooser inside the lending tab of module 5, the way the lending page shows it.
+    TfrUsingPerson *openChooser(LendPageStandIn *&host, QStringList *chosen = nullptr)
+    {
+        auto *using_ = module<TfrUsing>(5);
+        press(using_->MenuFrame, "PNGButton1");
+        QWidget *page = using_->IceTabSet1->Tabs()[0]->Control();
+        host = new LendPageStandIn(page);
+        host->setGeometry(page->rect());
+        host->show();
+        auto *chooser = TfrUsingPerson::CreateIn(host, host, [chosen](const QString &n, const QString &u) {
+            if (chosen)
+                *chosen << n << u;
+        });
+        chooser->setGeometry(host->width() - 420, 0, 420, host->height());
+        return chooser;
+    }
+    static void fill(TfrUsingPerson *c, const QStringList &values)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            auto *e = c->findChild<QLineEdit *>(QString("DBEdit%1").arg(i + 1));
+            e->clear();
+            // Typed as an input method commits it, the way Chinese text arrives.
+            QInputMethodEvent typed;
+            typed.setCommitString(values[i]);
+            QCoreApplication::sendEvent(e, &typed);
+        }
+    }
+
+    void borrowersAreAddedOnceEach()
+    {
+        exec("DELETE FROM dbusingperson");
+        LendPageStandIn *host = nullptr;
+        TfrUsingPerson *c = openChooser(host);
+        clickAt(c->btApp, c->btApp->rect().center());
+        QVERIFY(c->Box1->isVisible());
+        QVERIFY(c->TransPnl1->isVisible());
+        fill(c, {"王五", "男", "档案局", "123"});
+        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        QCOMPARE(m_toasts.last(), qMakePair(QString("已保存！"), 2500));
+        QVERIFY(c->btNew->isEnabled());
+        QVERIFY(!c->btSubmit->isEnabled());
+        shot("borrower-entry");
+        clickAt(c->btNew, c->btNew->rect().center());
+        fill(c, {"赵六", "女", "财政局"});
+        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 2);
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='王五' AND WorkUnits='档案局' AND PhoneNo='123'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='赵六' AND Sex='女'"), 1);
+
+        // The entry box closes through its own WM_KILLFRAME.
+        clickAt(c->btBack, c->btBack->rect().center());
+        QTRY_VERIFY(!c->Box1->isVisible());
+        QVERIFY(!c->TransPnl1->isVisible());
+
+        // An empty search lists every borrower; a name part finds one.
+        c->EditBoxButtonClick();
+        QCOMPARE(c->CDS->recordCount(), 2);
+        c->EditBox->setText("王");
+        QTest::keyClick(c->EditBox, Qt::Key_Return);
+        QCOMPARE(c->CDS->recordCount(), 1);
+        // Search text is a value, never SQL.
+        c->EditBox->setText("' OR '1'='1");
+        c->EditBoxButtonClick();
+        QCOMPARE(c->CDS->recordCount(), 0);
+    }
+
+    void requiredFieldsAreAskedForInOrder_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("focused");
+        QTest::newRow("only telephone") << QStringList{"", "", "", "555"} << "请填写利用人!" << 1;
+        QTest::newRow("no sex") << QStringList{"王五", "", "档案局"} << "请填写性别!" << 2;
+        QTest::newRow("no unit") << QStringList{"王五", "男", ""} << "请填写工作单位!" << 3;
+    }
+    void requiredFieldsAreAskedForInOrder()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, toast);
+        QFETCH(int, focused);
+        exec("DELETE FROM dbusingperson");
+        LendPageStandIn *host = nullptr;
+        TfrUsingPerson *c = openChooser(host);
+        clickAt(c->btApp, c->btApp->rect().center());
+        fill(c, values);
+        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        QCOMPARE(m_toasts.last(), qMakePair(toast, 500));
+        QCOMPARE(QApplication::focusWidget(), c->findChild<QLineEdit *>(QString("DBEdit%1").arg(focused)));
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 0);
+    }
+
+    void choosingHandsTheBorrowerToTheLendingPage()
+    {
+        exec("DELETE FROM dbusingperson");
+        exec("INSERT INTO dbusingperson (LendUser, Sex, WorkUnits) VALUES ('钱七', '男', '审计局')");
+        LendPageStandIn *host = nullptr;
+        QStringList chosen;
+        TfrUsingPerson *c = openChooser(host, &chosen);
+        c->EditBoxButtonClick();
+        shot("borrowers");
+        // The title row chooses nothing.
+        c->DBGrid1DblClick(-1, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(host->kills, 0);
+        const QModelIndex cell = c->DBGrid1->model()->index(0, 0);
+        QWidget *cells = c->DBGrid1->viewport();
+        const QPoint at = c->DBGrid1->visualRect(cell).center();
+        clickAt(cells, at);
+        sendMouse(cells, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        releaseAt(cells, at);
+        QCOMPARE(chosen, (QStringList{"钱七", "审计局"}));
+        QTRY_COMPARE(host->kills, 1);
+    }
+
+    void deletingThenAddingSendsTheDeletionOnce()
+    {
+        exec("DELETE FROM dbusingperson");
+        exec("INSERT INTO dbusingperson (LendUser, Sex, WorkUnits) VALUES ('甲', '男', '一'), ('乙', '女', '二')");
+        LendPageStandIn *host = nullptr;
+        TfrUsingPerson *c = openChooser(host);
+        c->EditBoxButtonClick();
+        QVERIFY(c->CDS->locate("LendUser", "甲"));
+        clickAt(c->btDel, c->btDel->rect().center());
+        auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
+        QVERIFY(confirm);
+        QCOMPARE(confirm->Label1->text(), QString("要删除[甲]吗"));
+        clickAt(confirm->PNGButton2, confirm->PNGButton2->rect().center());
+        QTRY_COMPARE(m_toasts.last(), qMakePair(QString("已删除!"), 2500));
+        QCOMPARE(c->CDS->changeCount(), 0);
+        clickAt(c->btApp, c->btApp->rect().center());
+        fill(c, {"丙", "男", "三"});
+        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 2);
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='甲'"), 0);
+        QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='乙'"), 1);
     }
 };
 
