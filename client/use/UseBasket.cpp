@@ -46,4 +46,10 @@ QString BasketCountStatement(const QString &account)
         + QuotedSql(account) + QStringLiteral(" GROUP BY status ");
 }
 
+QString PreparedRegistrationStatement(int status, const QString &account)
+{
+    return QStringLiteral(" SELECT *  FROM  dbusingregist  WHERE status=") + QString::number(status)
+        + QStringLiteral(" AND accid=") + QuotedSql(account);
+}
+
 } // namespace folioman::client

@@ -24,4 +24,8 @@ CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typic
 // Counts account's collection basket (status 0) and return basket (status 1).
 QString BasketCountStatement(const QString &account);
 
+// The registration account is preparing: status -1 (a loan or copy) or -2 (a return). Found by
+// the account; the operator's full name is only written for the use records.
+QString PreparedRegistrationStatement(int status, const QString &account);
+
 } // namespace folioman::client

@@ -384,6 +384,31 @@ private slots:
                  5);
     }
 
+    void preparedRegistrationBelongsToTheAccount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("loan or copy") << -1;
+        QTest::newRow("return") << -2;
+    }
+    void preparedRegistrationBelongsToTheAccount()
+    {
+        QFETCH(int, status);
+        exec("DELETE FROM dbusingregist");
+        // Two accounts with the same full name each prepare one registration.
+        exec(QString("INSERT INTO dbusingregist (LendUser, oper, accid, status) VALUES "
+                     "('甲方', '张三', 'zhang1', %1), ('乙方', '张三', 'zhang2', %1), ('丙方', '张三', 'zhang1', 1)")
+                 .arg(status));
+        for (const auto &[account, borrower] : {std::pair{"zhang1", "甲方"}, std::pair{"zhang2", "乙方"}}) {
+            DataPacket p;
+            cDM->QueryData(PreparedRegistrationStatement(status, account), p);
+            QCOMPARE(p.rows.size(), 1);
+            QCOMPARE(p.rows[0].value(p.fieldIndex("LendUser")).toString(), QString(borrower));
+        }
+        DataPacket none;
+        cDM->QueryData(PreparedRegistrationStatement(status, "zhang1' OR '1'='1"), none);
+        QCOMPARE(none.rows.size(), 0);
+    }
+
     void counterLabelsOpenTheirPages_data()
     {
         QTest::addColumn<QString>("label");
