@@ -254,12 +254,18 @@ private slots:
         QVERIFY(!strip->ShowNewTab()); // four use pages: no new-tab button
         shot("tabs");
 
-        // Closing one page shows the new-tab button again.
+        // Closing one page through its tab's cross shows the new-tab button again.
         TIceTab *last = strip->Tabs()[3];
         QPointer<QWidget> page = last->Control();
-        using_->IceTabSet1TabClose(last);
-        strip->RemoveTab(last);
-        QVERIFY(page.isNull());
+        QPoint cross(-1, -1);
+        for (int x = last->Left(); x < last->Left() + last->Width() && cross.x() < 0; ++x)
+            for (int y = 0; y < strip->height() && cross.x() < 0; ++y)
+                if (strip->InCloseButton(last, x, y))
+                    cross = QPoint(x, y);
+        QVERIFY(cross.x() >= 0);
+        clickAt(strip, cross);
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(strip->Tabs().Count(), 3);
         QVERIFY(strip->ShowNewTab());
 
         // While a "新任务" tab exists, closing a page leaves the strip as it is.
