@@ -205,6 +205,8 @@ TUseMenu::TUseMenu(TUseContainer *container, QWidget *parent, QList<UseMenuEntry
         b->Tag = e.kind;
         y += 60;
         const int kind = e.kind;
+        if (kind == InertKind)
+            continue;
         connect(b, &TPNGButton::clicked, this, [this, kind] { openKind(kind); });
         m_buttons[kind] = b;
     }
@@ -222,7 +224,7 @@ void TUseMenu::openKind(int kind)
 {
     const UseMenuEntry *entry = nullptr;
     for (const UseMenuEntry &e : m_entries)
-        if (e.kind == kind)
+        if (e.kind == kind && kind != InertKind)
             entry = &e;
     if (!entry || !Container)
         return;

@@ -55,7 +55,8 @@ private:
 // A page a menu button opens: made with the container's page area as parent.
 using UsePageFactory = std::function<QWidget *(TUseContainer *container, QWidget *parent)>;
 
-// One button of a menu.
+// One button of a menu; a button of kind InertKind is shown but opens nothing.
+inline constexpr int InertKind = 0;
 struct UseMenuEntry
 {
     const char *button; // object name of the image button

@@ -1,7 +1,5 @@
 #include "frCustodian.h"
 
-#include "PNGButton.h"
-
 #include <QCoreApplication>
 
 namespace folioman::client {
@@ -18,14 +16,10 @@ TfrCustodianMenu::TfrCustodianMenu(TUseContainer *container, QWidget *parent)
     : TUseMenu(container, parent,
                {{"PNGButton1", "鉴定销毁", 17, 1, "鉴定销毁", false, 5},
                 {"PNGButton2", "销毁清除", 18, 2, "销毁清除", false, 5},
+                // 销毁还原 has no handler; its right (bit 19) is tested nowhere.
+                {"PNGButton3", "销毁还原", -1, InertKind, "", false, 0},
                 {"PNGButton4", "归档查询", 11, 4, "归档日志查询", true, 4}})
 {
-    // 销毁还原 has no page; its right (bit 19) is tested nowhere.
-    auto *restore = new TPNGButton(this);
-    restore->setObjectName(QStringLiteral("PNGButton3"));
-    restore->setCaption(QStringLiteral("销毁还原"));
-    restore->setFont(button(1)->font());
-    restore->setGeometry(60, 220, 220, 40);
 }
 
 } // namespace folioman::client

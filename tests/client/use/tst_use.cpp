@@ -215,6 +215,27 @@ private slots:
         QCOMPARE(frame->IceTabSet1->Tabs().Count(), 1);
     }
 
+    void inertButtonsOpenNothing_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("销毁还原") << 6 << "PNGButton3";
+        QTest::newRow("库房示意图") << 7 << "PNGButton3";
+        QTest::newRow("库房统计") << 7 << "PNGButton4";
+    }
+    void inertButtonsOpenNothing()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        m_main->SkinCommand(id, 0);
+        auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(id));
+        CurrentUser.user_able = 0; // no right asked for either
+        press(frame->MenuFrame, button.toLatin1());
+        QVERIFY(m_toasts.isEmpty());
+        QCOMPARE(frame->IceTabSet1->Tabs().Count(), 0);
+        QVERIFY(frame->IceTabSet1->isHidden());
+    }
+
     void tabsFollowTheNewTabAndCloseRules()
     {
         auto *using_ = module<TfrUsing>(5);
