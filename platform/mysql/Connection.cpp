@@ -14,7 +14,6 @@
 #include <QVarLengthArray>
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 namespace folioman::mysql {
@@ -327,6 +326,14 @@ private:
     QByteArray &m_out;
 };
 
+void putDigits(char *out, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
 // "yyyy-MM-dd" of a date fieldValue takes as valid; false for those it reads as Null.
 bool dateText(const char *p, unsigned long len, char *out)
 {
@@ -334,7 +341,11 @@ bool dateText(const char *p, unsigned long len, char *out)
     if (len < 10 || !parseNumber(p, p + 4, y) || !parseNumber(p + 5, p + 7, m) || !parseNumber(p + 8, p + 10, d)
         || !QDate::isValid(y, m, d) || y < 0 || y > 9999)
         return false;
-    std::snprintf(out, 11, "%04d-%02d-%02d", y, m, d);
+    putDigits(out, y, 4);
+    out[4] = '-';
+    putDigits(out + 5, m, 2);
+    out[7] = '-';
+    putDigits(out + 8, d, 2);
     return true;
 }
 
@@ -345,7 +356,11 @@ bool timeText(const char *p, unsigned long len, char *out)
     if (len < 8 || !parseNumber(p, p + 2, h) || !parseNumber(p + 3, p + 5, m) || !parseNumber(p + 6, p + 8, s)
         || !QTime::isValid(h, m, s))
         return false;
-    std::snprintf(out, 9, "%02d:%02d:%02d", h, m, s);
+    putDigits(out, h, 2);
+    out[2] = ':';
+    putDigits(out + 3, m, 2);
+    out[5] = ':';
+    putDigits(out + 6, s, 2);
     return true;
 }
 
@@ -380,16 +395,16 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
     case FieldType::Boolean:
         return w.boolean(len > 0 && p[len - 1] != 0);
     case FieldType::Date: {
-        char buf[11];
+        char buf[10];
         return dateText(p, len, buf) ? w.text(buf, 10) : w.null();
     }
     case FieldType::Time: {
-        char buf[9];
+        char buf[8];
         return timeText(p, len, buf) ? w.text(buf, 8) : w.null();
     }
     case FieldType::DateTime: {
         // Rewritten from the server's text: the value as stored, with no time-zone rules asked.
-        char buf[20];
+        char buf[19];
         if (!dateText(p, len, buf))
             return w.null();
         buf[10] = 'T';
