@@ -144,10 +144,13 @@ private slots:
 
         QProcess held; // started by this process, which still runs
         held.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        const qsizetype readyBefore = test::readFile(log).count("ready for connections");
         held.start("/usr/sbin/mariadbd", options);
         QVERIFY(held.waitForStarted());
         test::writeStateFile("leftover/run/db/starter.pid", QByteArray::number(QCoreApplication::applicationPid()));
-        QTRY_VERIFY_WITH_TIMEOUT(databasePid(home) == held.processId(), 60000);
+        // Ready, so that the stop request at the end is seen (one while it starts is not).
+        QTRY_VERIFY_WITH_TIMEOUT(test::readFile(log).count("ready for connections") > readyBefore, 60000);
+        QCOMPARE(databasePid(home), held.processId());
         const Run refused = runWorker(home, {"check", "x"});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains("正由另一程序") && refused.err.contains(QString::number(QCoreApplication::applicationPid())),
