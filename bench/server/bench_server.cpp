@@ -25,6 +25,11 @@
 
 #include <mysql.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,6 +89,35 @@ double medianMs(int repeats, const std::function<void()> &f)
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
+}
+
+// The vaultkeeper this bench activated: the program of this build on this bench's state folder.
+qint64 serverPid()
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationDirPath() + "/vaultkeeper").canonicalFilePath();
+    const QByteArray home = "FOLIOMAN_HOME=" + qgetenv("FOLIOMAN_HOME");
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != exe)
+            continue;
+        QFile env("/proc/" + entry + "/environ");
+        if (env.open(QIODevice::ReadOnly) && env.readAll().split('\0').contains(home))
+            return pid;
+    }
+    return -1;
+}
+
+// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+double statusMiB(qint64 pid, const char *key)
+{
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
 }
 
 // The bare client API: send, fetch every row, touch every value.
@@ -197,6 +231,21 @@ void throughServer(int repeats)
     });
     std::printf("%d-row QuerySQL              median %8.1f ms\n", Rows, figures.rpcAllRows);
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
+    {
+        // Memory: the server's peak over a big answer and what it keeps afterwards; the
+        // client's heap holding the decoded answer.
+        const qint64 pid = serverPid();
+        const double idle = statusMiB(pid, "VmRSS");
+        const size_t before = mallinfo2().uordblks;
+        data::DataPacket held = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql}));
+        const size_t holding = mallinfo2().uordblks - before;
+        QCborArray o;
+        keep.call("getsysDate", {}, &o); // the reply has gone out by the time the next call answers
+        std::printf("server (pid %lld): idle %.0f MiB, peak %.0f MiB, after the answer %.0f MiB\n", (long long)pid, idle,
+                    statusMiB(pid, "VmHWM"), statusMiB(pid, "VmRSS"));
+        std::printf("client heap holding the decoded answer: %.0f MiB (%lld rows)\n", holding / 1048576.0,
+                    (long long)held.rows.size());
+    }
     keep.close();
     // Let the server end before its state folder goes.
     QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());

@@ -15,6 +15,9 @@
 #include <QTimer>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace folioman::com {
 
@@ -31,6 +34,17 @@ private:
 };
 
 namespace {
+
+// A reply at least this big leaves megabytes free in the heap once it has gone out: they go
+// back to the system then, or a server that once answered a big query stays that big.
+constexpr qint64 kTrimAfterReply = 8 * 1024 * 1024;
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 QString failureText(const std::exception_ptr &failure)
 {
@@ -94,6 +108,7 @@ protected:
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &socket, [&] { socket.abort(); });
         bool paused = false;
+        bool bigReply = false; // sent, its memory not yet given back
         auto serve = [&] {
             try {
                 QByteArrayView body;
@@ -113,8 +128,12 @@ protected:
                     }
                     if (socket.state() != QLocalSocket::ConnectedState)
                         break;
-                    for (const QByteArray &piece : answer(decodeRequestBody(body)))
+                    qint64 replySize = 0;
+                    for (const QByteArray &piece : answer(decodeRequestBody(body))) {
                         socket.write(piece);
+                        replySize += piece.size();
+                    }
+                    bigReply = bigReply || replySize >= kTrimAfterReply;
                 }
                 // Only a frame still arriving runs against the deadline; while paused, it is
                 // the client's unread replies that hold things up, and the deadline starts
@@ -134,6 +153,10 @@ protected:
                 serve();
         });
         QObject::connect(&socket, &QLocalSocket::bytesWritten, &socket, [&] {
+            if (bigReply && socket.bytesToWrite() == 0) {
+                bigReply = false;
+                returnFreedMemory();
+            }
             if (paused && socket.bytesToWrite() <= m_maxUnsent)
                 serve();
         });
