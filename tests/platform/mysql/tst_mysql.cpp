@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
 
 using namespace folioman;
 using namespace folioman::mysql;
@@ -186,6 +187,22 @@ private slots:
         const QByteArray written = c->queryBytes(sql);
         QCOMPARE(written.toHex(), expected.toHex());
         QCOMPARE(data::packetFromBytes(written).rows.size(), c->query(sql).rows.size());
+    }
+
+    // A stored local time that the clock change of this machine's zone skips is still sent
+    // as it was stored, not as Null.
+    void bytesOfASkippedLocalTime()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QByteArray bytes = c->queryBytes("select cast('2026-03-29 02:30:00' as datetime) as t");
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QVERIFY2(bytes.contains("2026-03-29T02:30:00"), bytes.toHex().constData());
     }
 
     void bytesOfAFailingQuery()
