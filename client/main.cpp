@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
     folioman::client::TClientApplication app(argc, argv);
+    folioman::client::SetUpClientApplication();
     folioman::client::InstallUpdateSteps();
     folioman::client::RegisterSettingsModule();
     folioman::client::RegisterRecordModules();
