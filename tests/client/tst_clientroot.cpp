@@ -64,9 +64,9 @@ private slots:
         QTest::newRow("2 预归档库") << "2" << "folioman::client::TfrRecordCatalog frPrepare" << 2;
         QTest::newRow("3 档案管理") << "3" << "folioman::client::TfrRecordCatalog frData" << 3;
         QTest::newRow("4 档案检索") << "4" << "folioman::kit::TfrBase frSearch" << 4;
-        QTest::newRow("5 档案利用") << "5" << "folioman::kit::TfrBase frUsing" << 5;
-        QTest::newRow("6 档案保管") << "6" << "folioman::kit::TfrBase frCustodian" << 6;
-        QTest::newRow("7 库房管理") << "7" << "folioman::kit::TfrBase frStore" << 7;
+        QTest::newRow("5 档案利用") << "5" << "folioman::client::TfrUsing frUsing" << 5;
+        QTest::newRow("6 档案保管") << "6" << "folioman::client::TfrCustodian frCustodian" << 6;
+        QTest::newRow("7 库房管理") << "7" << "folioman::client::TfrStore frStore" << 7;
         QTest::newRow("8 系统设置") << "8" << "folioman::client::TfrOptions frOptions" << 8;
         QTest::newRow("首 页 again") << "home again" << "folioman::client::TfrHome frHome" << 8;
     }
