@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace folioman::win {
 
 namespace {
@@ -133,8 +136,14 @@ QList<qint64> ProcessIdsOfHome(const QString &exeName, const QString &home)
         QString theirs = ProcessEnvironmentValue(pid, QStringLiteral("FOLIOMAN_HOME"), &found);
         if (!found || theirs.isEmpty()) {
             const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-            if (exe.isEmpty()) { // not ours to read: assume it is the one
-                ids.append(pid);
+            if (exe.isEmpty()) {
+                // A process that is ending (or ended since the list was read) has no exe left
+                // to read (ENOENT); only one that is not ours to read (EACCES) is assumed to
+                // be the one.
+                char target[8];
+                const QByteArray link = QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit();
+                if (::readlink(link.constData(), target, sizeof target) < 0 && errno == EACCES)
+                    ids.append(pid);
                 continue;
             }
             theirs = QFileInfo(exe).absolutePath();
