@@ -13,6 +13,8 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
+#include "frPrintItem.h"
+#include "CommonRoutines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,6 +177,9 @@ void TfrRecordList::buildScreen()
     Panel5 = new QWidget(this);
     Panel5->setAutoFillBackground(true);
     Panel5->hide();
+    Panel0 = new QWidget(this);
+    Panel0->setAutoFillBackground(true);
+    Panel0->hide();
 
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRecordList::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrRecordList::EditBoxButtonClick);
@@ -183,6 +188,7 @@ void TfrRecordList::buildScreen()
     connect(PNGButton6, &TPNGButton::clicked, this, &TfrRecordList::PNGButton6Click);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrRecordList::PNGButton1Click);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
+    connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
@@ -467,6 +473,26 @@ void TfrRecordList::btPrintClick()
     emit printRequested(m_current->tablename);
 }
 
+void TfrRecordList::PrintWithTemplate(const QString &table)
+{
+    // The print page works on its own copy of the chosen rows, so a search run while the preview
+    // is open cannot pull the rows from under it; the copy lives as long as the overlay's pages.
+    auto *rows = cDM->CopyGridRows(DBGrid1);
+    rows->setParent(Panel0);
+    QStringList extra;
+    for (int i = 0; i < CDS->fieldCount(); ++i) {
+        const QString name = CDS->field(i)->fieldName();
+        QString caption;
+        for (const auto &c : m_captions)
+            if (c.second.compare(name, Qt::CaseInsensitive) == 0) {
+                caption = c.first;
+                break;
+            }
+        extra << name + QLatin1Char('=') + FieldToReportLiteral(folioman::data::FieldType::String, caption, caption);
+    }
+    TfrPrintItem::PrintRecords(this, rows, Panel0, table, QString(), extra);
+}
+
 void TfrRecordList::btSubClick()
 {
     if (!CDS->active() || CDS->isEmpty() || !HasChildLevel())
@@ -492,6 +518,7 @@ void TfrRecordList::placeOverlays()
 {
     const int w = std::min(450, width());
     Panel5->setGeometry(width() - w, 0, w, height());
+    Panel0->setGeometry(rect());
     TransPnl1->setGeometry(0, 0, width() - w, height());
     if (m_editCode)
         m_editCode->setGeometry(Panel5->rect());
@@ -507,7 +534,9 @@ void TfrRecordList::killFrame(QObject *child)
 {
     Q_UNUSED(child);
     Panel5->hide();
+    Panel0->hide();
     TransPnl1->hide();
+    qDeleteAll(Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
     if (m_editCode)
         delete m_editCode.data();
     if (m_current)

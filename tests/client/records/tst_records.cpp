@@ -19,6 +19,7 @@
 #include "cDM.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "frPrintItem.h"
 #include "fmMain.h"
 #include "RecordModules.h"
 
@@ -578,6 +579,36 @@ private slots:
         CurrentUser.user_able2 = 0;
         TfrRecordCatalog none(1, nullptr);
         QCOMPARE(int(none.Categories().size()), 0);
+    }
+
+    void printFromTheList()
+    {
+        TfmMain main;
+        main.resize(1200, 800);
+        auto list = formal();
+        list->setParent(&main);
+        exec("INSERT INTO dbfrtemplate (tablename,name,description,frfcontent,forder) SELECT " + QuotedSql(t())
+             + ",name,description,frfcontent,forder FROM dbfrtemplate WHERE tablename='utwsjh' AND name='文书档案目录'");
+        search(*list, QString());
+        QVERIFY(list->CDS->recordCount() > 0);
+        list->btPrintClick();
+        auto *chooser = main.overlayFrame();
+        QVERIFY(chooser);
+        QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 0)));
+        QTRY_VERIFY(list->Panel0->findChild<TfrPrintItem *>());
+        auto *frame = list->Panel0->findChild<TfrPrintItem *>();
+        QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案目录"));
+        QVERIFY(list->Panel0->isVisibleTo(list.get()));
+        const QStringList vars = frame->variables();
+        QVERIFY2(vars.contains(QStringLiteral("ReportName='文书档案目录'")), qPrintable(vars.join('|')));
+        QVERIFY2(vars.contains(QStringLiteral("ArchiveNo='档号'")), qPrintable(vars.join('|')));
+
+        // the page is freed with its rows when the list closes it
+        QPointer<TfrPrintItem> alive(frame);
+        list->killFrame(frame);
+        QVERIFY(alive.isNull());
+        QVERIFY(!list->Panel0->isVisibleTo(list.get()));
+        QVERIFY(list->Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     void levelChooser()
