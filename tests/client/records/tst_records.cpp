@@ -20,6 +20,11 @@
 #include "frDataEdit.h"
 #include "frEditCode.h"
 #include "frPrintItem.h"
+#include "FormBuilder.h"
+#include "DataSource.h"
+#include "DBEdit.h"
+#include "DBcomboBoxEx.h"
+#include "DBDateTimePicker.h"
 #include "fmMain.h"
 #include "RecordModules.h"
 
@@ -609,6 +614,76 @@ private slots:
         QVERIFY(alive.isNull());
         QVERIFY(!list->Panel0->isVisibleTo(list.get()));
         QVERIFY(list->Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    void formBuiltFromStoredLayout()
+    {
+        exec("DELETE FROM dbugridinterface WHERE tablename='formtest'");
+        exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,dorder,dleft,dtop,dwidth,dheight,greadonly,dfstyle,picklist)"
+             " VALUES ('formtest','title','题名',1,0,0,300,25,1,0,''),"
+             "('formtest','status','状态',2,420,-25,200,25,0,3,'在库;借出'),"
+             "('formtest','nosuchcol','旧字段',3,0,5,100,25,0,0,''),"
+             "('formtest','lenddate','日期',4,0,5,150,25,1,1,''),"
+             "('formtest','title','题名2',5,0,5,150,25,1,2,'甲;乙;丙'),"
+             "('formtest','kind','类别',6,0,5,150,25,0,3,'文书;科技'),"
+             "('formtest','amount','金额',7,0,5,150,25,0,3,'一;二'),"
+             "('formtest','title','隐藏',8,0,5,150,25,0,0,'')");
+        exec("UPDATE dbugridinterface SET dvisible=0 WHERE tablename='formtest' AND gdescription='隐藏'");
+        folioman::data::DataPacket p;
+        auto def = [](const char *name, folioman::data::FieldType type) {
+            folioman::data::FieldDef d;
+            d.name = QString::fromLatin1(name);
+            d.type = type;
+            d.size = 40;
+            return d;
+        };
+        using FT = folioman::data::FieldType;
+        p.fields = {def("title", FT::String), def("status", FT::Integer), def("lenddate", FT::Date),
+                    def("kind", FT::String), def("amount", FT::Float)};
+        p.rows = {{QStringLiteral("关于档案"), 1, QDate(2024, 1, 2), QStringLiteral("科技"), 3.5}};
+        folioman::data::TClientDataSet records;
+        records.setData(p);
+        TDataSource source;
+        source.setDataSet(&records);
+        QWidget form;
+        const int bottom = BuildForm(&form, &source, &records, QStringLiteral("formtest"));
+
+        const auto edits = form.findChildren<TDBEdit *>();
+        const auto combos = form.findChildren<TDBcomboBoxEx *>();
+        const auto pickers = form.findChildren<TDBDateTimePicker *>();
+        QCOMPARE(edits.size(), 1);  // the row of a missing column is skipped, the hidden row not asked for
+        QCOMPARE(combos.size(), 4);
+        QCOMPARE(pickers.size(), 1);
+        QCOMPARE(form.findChildren<QLabel *>().size(), 6);
+
+        TDBEdit *title = edits.first();
+        QCOMPARE(title->geometry(), QRect(120, 50, 300, 25));
+        QCOMPARE(title->text(), QStringLiteral("关于档案"));
+        QVERIFY(title->isReadOnly());
+        QCOMPARE(title->palette().color(QPalette::Base), QColor(0xEE, 0xEE, 0xEE));
+        QCOMPARE(title->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(title->palette().color(QPalette::Text), QColor(0x00, 0x62, 0x91));
+
+        TDBcomboBoxEx *status = combos.at(0);
+        QCOMPARE(status->geometry(), QRect(540, 50, 200, 25));
+        QCOMPARE(status->Items(), (QStringList{"0", "1"})); // an integer column stores the position
+        QCOMPARE(status->currentText(), QStringLiteral("借出"));
+        // the skipped row still took its place in the walk: the date row sits below it
+        QCOMPARE(pickers.first()->geometry(), QRect(120, 110, 150, 25));
+        QVERIFY(pickers.first()->isEnabled());
+        TDBcomboBoxEx *pick = combos.at(1);
+        QCOMPARE(pick->Items(), (QStringList{"甲", "乙", "丙"}));
+        QVERIFY(pick->isEditable());
+        QCOMPARE(combos.at(2)->Items(), (QStringList{"文书", "科技"})); // a text column stores the text
+        QVERIFY(combos.at(3)->Items().isEmpty());                      // any other type: no values
+        QCOMPARE(bottom, 225); // the last row's own height once more
+
+        // the editors follow the dataset's tab order of creation
+        QList<QWidget *> chain;
+        for (QWidget *w = title->nextInFocusChain(); w && w != title; w = w->nextInFocusChain())
+            if (qobject_cast<TDBcomboBoxEx *>(w) || qobject_cast<TDBDateTimePicker *>(w))
+                chain << w;
+        QCOMPARE(chain.mid(0, 2), (QList<QWidget *>{status, pickers.first()}));
     }
 
     void levelChooser()
