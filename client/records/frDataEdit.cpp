@@ -14,6 +14,7 @@
 #include "fmShowTop.h"
 #include "frEditCode.h"
 #include "frPrintItem.h"
+#include "frDataItem.h"
 #include "CommonRoutines.h"
 
 #include <QHBoxLayout>
@@ -186,7 +187,11 @@ void TfrRecordList::buildScreen()
     connect(EditBox, &QLineEdit::textEdited, Panel2, &QWidget::hide);
     connect(btLayout, &TPNGButton::clicked, this, &TfrRecordList::btLayoutClick);
     connect(PNGButton6, &TPNGButton::clicked, this, &TfrRecordList::PNGButton6Click);
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrRecordList::PNGButton1Click);
+    connect(PNGButton1, &TPNGButton::clicked, this, [this] {
+        PNGButton1Click();
+        OpenRecordForm();
+    });
+    DBGrid1->viewport()->installEventFilter(this);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
     connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
@@ -501,8 +506,35 @@ void TfrRecordList::btSubClick()
         emit subListRequested(id->asInteger());
 }
 
+void TfrRecordList::OpenRecordForm()
+{
+    if (!m_current || !CDS->active() || CDS->isEmpty())
+        return;
+    // One form per list: a second request brings the open one to the front.
+    if (auto *open = Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly)) {
+        Panel0->show();
+        Panel0->raise();
+        open->raise();
+        return;
+    }
+    Panel0->setGeometry(rect());
+    Panel0->show();
+    Panel0->raise();
+    if (m_library == 1)
+        TfrDataItem::CreateIn(this, Panel0, m_current, CDS);
+    else
+        TfrPrepareItem::CreateIn(this, Panel0, m_current, CDS);
+}
+
+TfrDataItem *TfrRecordList::RecordForm() const
+{
+    return Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        OpenRecordForm();
     if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
         m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {

@@ -93,6 +93,9 @@ public:
     void PNGButton7Click();       // 编号
     void btPrintClick();          // 打印
     void btSubClick();            // 卷内
+    // The record form of the current record (新增 and a double-click in the grid), once per list.
+    void OpenRecordForm();
+    class TfrDataItem *RecordForm() const;
     // The print command behind printRequested: the template chooser for table, then the print
     // page over the grid's selected rows (all when none is selected) in Panel0.
     void PrintWithTemplate(const QString &table);

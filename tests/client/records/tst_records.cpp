@@ -20,6 +20,7 @@
 #include "frDataEdit.h"
 #include "frEditCode.h"
 #include "frPrintItem.h"
+#include "frDataItem.h"
 #include "FormBuilder.h"
 #include "DataSource.h"
 #include "DBEdit.h"
@@ -684,6 +685,88 @@ private slots:
             if (qobject_cast<TDBcomboBoxEx *>(w) || qobject_cast<TDBDateTimePicker *>(w))
                 chain << w;
         QCOMPARE(chain.mid(0, 2), (QList<QWidget *>{status, pickers.first()}));
+    }
+
+    void recordFormEditsSavesNavigatesDeletes()
+    {
+        TfmMain main;
+        auto list = formal();
+        list->setParent(&main);
+        search(*list, QString());
+        QVERIFY(list->CDS->recordCount() > 2);
+        list->CDS->first();
+        const int first = list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger();
+        main.resize(1200, 800);
+        main.show();
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+        TfrDataItem *form = list->RecordForm();
+        QVERIFY(form);
+        QCOMPARE(form->RowId(), first);
+        TDBEdit *title = nullptr;
+        for (TDBEdit *e : form->findChildren<TDBEdit *>())
+            if (e->DataField().compare(QStringLiteral("MainTitle"), Qt::CaseInsensitive) == 0)
+                title = e;
+        QVERIFY2(title, "the stored layout binds an editor to MainTitle");
+        QCOMPARE(title->text(), list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString());
+
+        // an unchanged save sends nothing and says nothing
+        form->btSubmitClick();
+        QVERIFY(m_fx.toasts.isEmpty());
+
+        // typing and saving reaches the server
+        title->setFocus();
+        QTRY_VERIFY(title->hasFocus());
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Edited title"));
+        form->btSubmit->setFocus();
+        form->btSubmitClick();
+        QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("已修改"));
+        QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(first)),
+                 QStringLiteral("Edited title"));
+        QCOMPARE(list->CDS->changeCount(), 0);
+
+        // next: the editors follow
+        form->PNGButton1Click();
+        QVERIFY(form->RowId() != first);
+        QCOMPARE(title->text(), list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString());
+
+        // 新增 then 保存: a new row with its own row_id
+        const int before = count("SELECT COUNT(*) FROM " + t());
+        m_fx.toasts.clear();
+        form->btNewClick();
+        QCOMPARE(form->RowId(), 0);
+        QVERIFY(!form->btNew->isEnabled());
+        title->setFocus();
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("New one"));
+        form->btSubmit->setFocus();
+        form->btSubmitClick();
+        QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("新条目已保存！"));
+        QVERIFY(form->RowId() > 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+        QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(form->RowId())),
+                 QStringLiteral("New one"));
+        QVERIFY(form->btNew->isEnabled());
+        // saving again updates that row, never inserts it twice
+        m_fx.toasts.clear();
+        form->btSubmitClick();
+        QVERIFY(m_fx.toasts.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+
+        // 删除 answered with 取消 changes nothing; with 确定 the row goes
+        const int doomed = form->RowId();
+        form->DeleteConfirmed(2);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+        form->DeleteConfirmed(1);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t() + " WHERE row_id=" + QString::number(doomed)), 0);
+        QVERIFY(form->RowId() != doomed);
+
+        // 返回 hands the form back to the list, which frees it
+        QPointer<TfrDataItem> alive(form);
+        form->btCloseClick();
+        QTRY_VERIFY(alive.isNull());
     }
 
     void levelChooser()
