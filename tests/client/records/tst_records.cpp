@@ -30,6 +30,7 @@
 #include "RecordModules.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -710,6 +711,9 @@ private slots:
                 title = e;
         QVERIFY2(title, "the stored layout binds an editor to MainTitle");
         QCOMPARE(title->text(), list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString());
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            main.grab().save(QDir(shots).filePath(QStringLiteral("record-form.png")));
 
         // an unchanged save sends nothing and says nothing
         form->btSubmitClick();
