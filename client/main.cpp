@@ -1,18 +1,15 @@
 // The archive client folioman.
 #include "ClientApplication.h"
-#include "RecordModules.h"
+#include "ClientRoot.h"
 #include "Startup.h"
 #include "TimeZone.h"
-#include "UpdateSteps.h"
-#include "frOptions.h"
 
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // before any thread starts
+    folioman::client::PrepareClientProcess();
     folioman::client::TClientApplication app(argc, argv);
     folioman::client::SetUpClientApplication();
-    folioman::client::InstallUpdateSteps();
-    folioman::client::RegisterSettingsModule();
-    folioman::client::RegisterRecordModules();
+    folioman::client::ComposeClient();
     return folioman::client::RunClient(app);
 }

@@ -29,7 +29,12 @@ using namespace folioman::kit;
 
 namespace {
 
-SelfUpdate g_selfUpdate;
+// Built on first use, so that no static initialiser can run before it or reset it.
+SelfUpdate &installedSelfUpdate()
+{
+    static SelfUpdate update;
+    return update;
+}
 
 // SIGTERM (a logout or a shutdown of the desktop), SIGINT (Ctrl+C) and SIGHUP (the terminal went
 // away) end the program as its menu does: the handler only notes the signal on a pipe, and the
@@ -100,7 +105,7 @@ void SessionMessageBox(const QString &text)
 
 void setSelfUpdate(SelfUpdate update)
 {
-    g_selfUpdate = std::move(update);
+    installedSelfUpdate() = std::move(update);
 }
 
 TVaultServer::TVaultServer() = default;
@@ -152,7 +157,7 @@ int TVaultServer::start(const QStringList &arguments)
         return 0;
 
     if (arguments.isEmpty()) {
-        if (g_selfUpdate && g_selfUpdate())
+        if (const SelfUpdate &update = installedSelfUpdate(); update && update())
             return 0;
         m_window = std::make_unique<TfmVaultShare>();
         m_window->show();

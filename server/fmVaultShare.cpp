@@ -45,9 +45,20 @@ QWidget *placeholderFrame(const char *name, QWidget *parent)
     return f;
 }
 
-TfmVaultShare::FrameFactory g_loginFactory;
-TfmVaultShare::FrameFactory g_menuFactory;
-TfmVaultShare::WatcherStarter g_watcherStarter;
+// The installed factories live in function-local statics: built on first use, so no static
+// initialiser of another unit can run before them or reset what the program installed.
+struct Installed
+{
+    TfmVaultShare::FrameFactory loginFactory;
+    TfmVaultShare::FrameFactory menuFactory;
+    TfmVaultShare::WatcherStarter watcherStarter;
+};
+
+Installed &installed()
+{
+    static Installed value;
+    return value;
+}
 
 // Keeps every frame inside the page area as large as the area: the menu and the pages lie on
 // top of each other and are brought to the front in turn.
@@ -117,14 +128,14 @@ QIcon trayIcon()
 
 } // namespace
 
-void TfmVaultShare::setLoginFrameFactory(FrameFactory factory) { g_loginFactory = std::move(factory); }
-void TfmVaultShare::setMenuFrameFactory(FrameFactory factory) { g_menuFactory = std::move(factory); }
-void TfmVaultShare::setWatcherStarter(WatcherStarter starter) { g_watcherStarter = std::move(starter); }
+void TfmVaultShare::setLoginFrameFactory(FrameFactory factory) { installed().loginFactory = std::move(factory); }
+void TfmVaultShare::setMenuFrameFactory(FrameFactory factory) { installed().menuFactory = std::move(factory); }
+void TfmVaultShare::setWatcherStarter(WatcherStarter starter) { installed().watcherStarter = std::move(starter); }
 
 void TfmVaultShare::startShutdownWatcher()
 {
-    if (g_watcherStarter) {
-        g_watcherStarter();
+    if (const WatcherStarter &starter = installed().watcherStarter) {
+        starter();
         return;
     }
     // Whether it starts does not matter to the program that is ending.
@@ -274,7 +285,8 @@ void TfmVaultShare::FormCreate()
         });
         return;
     }
-    m_frLogin = g_loginFactory ? g_loginFactory(this, this) : placeholderFrame("frLogin", this);
+    const FrameFactory &login = installed().loginFactory;
+    m_frLogin = login ? login(this, this) : placeholderFrame("frLogin", this);
     QPalette framePal = m_frLogin->palette();
     framePal.setColor(QPalette::Window, palette().color(QPalette::Window));
     m_frLogin->setPalette(framePal);
@@ -337,7 +349,10 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
 void TfmVaultShare::ShowAdminMenu()
 {
     if (!m_frMenu)
-        m_frMenu = g_menuFactory ? g_menuFactory(this, Panel1) : placeholderFrame("frMenu", Panel1);
+    {
+        const FrameFactory &menu = installed().menuFactory;
+        m_frMenu = menu ? menu(this, Panel1) : placeholderFrame("frMenu", Panel1);
+    }
     m_frMenu->setGeometry(Panel1->rect());
     m_frMenu->show();
     if (m_frLogin)

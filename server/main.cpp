@@ -1,8 +1,7 @@
 // vaultkeeper: the database server program. It runs once per machine, keeps the
 // database, serves the data module to the archive clients and shows the administration window
 // from its tray icon.
-#include "ProgramVersion.h"
-#include "SelfUpdateStep.h"
+#include "ServerRoot.h"
 #include "TimeZone.h"
 #include "Translations.h"
 #include "VaultServer.h"
@@ -26,7 +25,7 @@ int main(int argc, char *argv[])
     // The window only hides; the program ends through its menu or after its last client.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    folioman::server::InstallSelfUpdate(folioman::ProgramVersion);
+    folioman::server::ComposeServer();
     folioman::server::TVaultServer server;
     const int code = server.start(QApplication::arguments().mid(1));
     if (code >= 0)

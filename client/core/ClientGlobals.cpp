@@ -15,39 +15,16 @@ static void registerClientCoreResources()
 namespace folioman::client {
 using namespace folioman::kit;
 
-QString SettingsFile;
-QString AttachRoot;
-double CurrentVersion = 0;
-TColor SkinColor = folioman::client::DefaultSkinColor;
-TColor SkinDarkColor = 0;
-TColor SkinHotColor = 0;
-TColor SkinLightColor = 0;
-QString LinkField;
-int GroupWidth = 230;
-int MainWidth = 960;
-int MainHeight = 720;
-int DblClickOption = 0;
+TClientGlobals &Globals()
+{
+    static TClientGlobals values;
+    return values;
+}
 
-QString DateSeparator = QStringLiteral("-");
-QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-QString LongDateFormat = QStringLiteral("yyyy'年'M'月'd'日'");
-QString ShortTimeFormat = QStringLiteral("HH:mm:ss");
-
-TUserRec CurrentUser;
-QString CurrentSob;
-
-QString SystemName;
-QString ProviderName;
-QString CorpName;
-QString CorpAbbr;
-QString CorpAddr;
-QString CorpTele;
-QString FondsNo;
-bool DefaultInStore = false;
-
-QString ExtFilter;
-
-bool RefreshPending = false;
+void ResetGlobals()
+{
+    Globals() = TClientGlobals();
+}
 
 TColor SkinColorFromText(const QString &text)
 {
@@ -57,30 +34,35 @@ TColor SkinColorFromText(const QString &text)
 
 void DeriveSkinColors()
 {
-    SkinDarkColor = BlendColor(SkinColor, clBlack, 210);
-    SkinHotColor = BlendColor(SkinColor, 0xF0FBFF, 75);
-    SkinLightColor = BlendColor(SkinColor, clWhite, 45);
+    TClientGlobals &g = Globals();
+    g.SkinDarkColor = BlendColor(g.SkinColor, clBlack, 210);
+    g.SkinHotColor = BlendColor(g.SkinColor, 0xF0FBFF, 75);
+    g.SkinLightColor = BlendColor(g.SkinColor, clWhite, 45);
 }
 
 void SetBuiltInSettings()
 {
-    SettingsFile = folioman::win::statePath(QStringLiteral("folioman.ini"));
-    GroupWidth = 230;
-    MainWidth = 960;
-    MainHeight = 720;
-    DblClickOption = 0;
-    SkinColor = DefaultSkinColor;
-    AttachRoot = folioman::win::statePath(QStringLiteral("attachment/"));
-    LinkField.clear();
-    CurrentVersion = 0;
+    const TClientGlobals fresh;
+    TClientGlobals &g = Globals();
+    g.SettingsFile = folioman::win::statePath(QStringLiteral("folioman.ini"));
+    g.AttachRoot = folioman::win::statePath(QStringLiteral("attachment/"));
+    g.GroupWidth = fresh.GroupWidth;
+    g.MainWidth = fresh.MainWidth;
+    g.MainHeight = fresh.MainHeight;
+    g.DblClickOption = fresh.DblClickOption;
+    g.SkinColor = fresh.SkinColor;
+    g.LinkField = fresh.LinkField;
+    g.CurrentVersion = fresh.CurrentVersion;
 }
 
 void SetRunFormats()
 {
-    DateSeparator = QStringLiteral("-");
-    ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    ShortTimeFormat = QStringLiteral("HH:mm:ss");
-    LongDateFormat = QStringLiteral("yyyy'年'M'月'd'日'");
+    const TClientGlobals fresh;
+    TClientGlobals &g = Globals();
+    g.DateSeparator = fresh.DateSeparator;
+    g.ShortDateFormat = fresh.ShortDateFormat;
+    g.ShortTimeFormat = fresh.ShortTimeFormat;
+    g.LongDateFormat = fresh.LongDateFormat;
 }
 
 void InitClientResources()

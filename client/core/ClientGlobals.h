@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide values of the archive client: its settings, the skin colours, the logged-on
-// user and account set, and the system values read after the logon. One instance each, living
-// for the whole run; every client frame reads them directly.
+// user and account set, and the system values read after the logon, gathered in one object that
+// lives for the whole run; every client frame reads them through Globals().
 #include "Colors.h"
 #include "UserRec.h"
 
@@ -9,49 +9,63 @@
 
 namespace folioman::client {
 
-// Settings (read from the settings file at start-up).
-extern QString SettingsFile;
-extern QString AttachRoot;
-extern double CurrentVersion;
-extern folioman::kit::TColor SkinColor;
-extern folioman::kit::TColor SkinDarkColor;
-extern folioman::kit::TColor SkinHotColor;
-extern folioman::kit::TColor SkinLightColor;
-extern QString LinkField;
-extern int GroupWidth;
-extern int MainWidth;
-extern int MainHeight;
-extern int DblClickOption;
+inline constexpr folioman::kit::TColor DefaultSkinColor = 0x004BDAA7;
 
-// The date and time formats of this run (Qt notation).
-extern QString DateSeparator;
-extern QString ShortDateFormat;
-extern QString LongDateFormat;
-extern QString ShortTimeFormat;
+// Every program-wide value of a client run in one object: each a typed member (a misspelt name
+// or a value of the wrong type does not compile), each starting with its value of a fresh run
+// before the start-up reads the settings file.
+struct TClientGlobals
+{
+    // Settings (read from the settings file at start-up).
+    QString SettingsFile;
+    QString AttachRoot;
+    double CurrentVersion = 0;
+    folioman::kit::TColor SkinColor = DefaultSkinColor;
+    folioman::kit::TColor SkinDarkColor = 0;
+    folioman::kit::TColor SkinHotColor = 0;
+    folioman::kit::TColor SkinLightColor = 0;
+    QString LinkField;
+    int GroupWidth = 230;
+    int MainWidth = 960;
+    int MainHeight = 720;
+    int DblClickOption = 0;
 
-// The logon's results.
-extern folioman::kit::TUserRec CurrentUser;
-extern QString CurrentSob;
+    // The date and time formats of this run (Qt notation).
+    QString DateSeparator = QStringLiteral("-");
+    QString ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    QString LongDateFormat = QStringLiteral("yyyy'年'M'月'd'日'");
+    QString ShortTimeFormat = QStringLiteral("HH:mm:ss");
 
-// System values of dbSysvalue (LoadSysValues).
-extern QString SystemName;
-extern QString ProviderName;
-extern QString CorpName;
-extern QString CorpAbbr;
-extern QString CorpAddr;
-extern QString CorpTele;
-extern QString FondsNo;
-extern bool DefaultInStore;
+    // The logon's results.
+    folioman::kit::TUserRec CurrentUser;
+    QString CurrentSob;
 
-// Attachment extensions the attachment frames list (lower case, each with its dot).
-extern QString ExtFilter;
+    // System values of dbSysvalue (LoadSysValues).
+    QString SystemName;
+    QString ProviderName;
+    QString CorpName;
+    QString CorpAbbr;
+    QString CorpAddr;
+    QString CorpTele;
+    QString FondsNo;
+    bool DefaultInStore = false;
 
-// Set when something changed that the archive-use frames show; UpdateStatus reloads them.
-extern bool RefreshPending;
+    // Attachment extensions the attachment frames list (lower case, each with its dot).
+    QString ExtFilter;
+
+    // Set when something changed that the archive-use frames show; UpdateStatus reloads them.
+    bool RefreshPending = false;
+};
+
+// The values of this run. Built on first use, so that no static initialiser sees it unmade.
+TClientGlobals &Globals();
+
+// Puts every value back to that of a fresh run: the logged-on user, the system values and the
+// settings read go. For tests, so that one case's logon or settings file never reaches the next.
+void ResetGlobals();
 
 // The colour a settings text stands for, or the default skin colour when it is not one.
 folioman::kit::TColor SkinColorFromText(const QString &text);
-inline constexpr folioman::kit::TColor DefaultSkinColor = 0x004BDAA7;
 
 // SkinDarkColor, SkinHotColor and SkinLightColor from SkinColor.
 void DeriveSkinColors();

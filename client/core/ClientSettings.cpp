@@ -36,23 +36,24 @@ void WriteFirstRunKeys(folioman::win::TIniFile &ini, bool withLayout)
 
 bool LoadSettingsFile()
 {
-    folioman::win::TIniFile ini(SettingsFile);
-    if (!QFileInfo::exists(SettingsFile)) {
+    TClientGlobals &g = Globals();
+    folioman::win::TIniFile ini(g.SettingsFile);
+    if (!QFileInfo::exists(g.SettingsFile)) {
         // A first run keeps the built-in values (group width 230, no link field) until the
         // file is read on the next start.
         WriteFirstRunKeys(ini, true);
         return false;
     }
-    AttachRoot = WithTrailingSeparator(
+    g.AttachRoot = WithTrailingSeparator(
         ini.ReadString(SecSystem, QStringLiteral("附件"), defaultAttachRoot()));
-    CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
-    SkinColor = SkinColorFromText(
+    g.CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
+    g.SkinColor = SkinColorFromText(
         ini.ReadString(SecSystem, QStringLiteral("颜色"), QStringLiteral("$004BDAA7")));
-    LinkField = ini.ReadString(SecAttach, QStringLiteral("关联字段"), QStringLiteral("DocNo"));
-    GroupWidth = ini.ReadInteger(SecSystem, QStringLiteral("分组宽"), 200);
-    MainWidth = ini.ReadInteger(SecSystem, QStringLiteral("宽度"), 960);
-    MainHeight = ini.ReadInteger(SecSystem, QStringLiteral("高度"), 720);
-    DblClickOption = ini.ReadInteger(SecSystem, QStringLiteral("双击选项"), 0);
+    g.LinkField = ini.ReadString(SecAttach, QStringLiteral("关联字段"), QStringLiteral("DocNo"));
+    g.GroupWidth = ini.ReadInteger(SecSystem, QStringLiteral("分组宽"), 200);
+    g.MainWidth = ini.ReadInteger(SecSystem, QStringLiteral("宽度"), 960);
+    g.MainHeight = ini.ReadInteger(SecSystem, QStringLiteral("高度"), 720);
+    g.DblClickOption = ini.ReadInteger(SecSystem, QStringLiteral("双击选项"), 0);
     return true;
 }
 

@@ -21,7 +21,12 @@ using namespace folioman::kit;
 
 namespace {
 
-UpdaterStep g_updater;
+// Built on first use, so that no static initialiser can run before it or reset it.
+UpdaterStep &installedUpdater()
+{
+    static UpdaterStep step;
+    return step;
+}
 folioman::win::SingleInstance *g_instance = nullptr;
 
 // A later start asks the first one to show itself; without a main window yet nothing moves.
@@ -45,14 +50,14 @@ folioman::win::SingleInstance *instanceGuard()
 
 UpdateAnswer RunUpdater(double currentVersion)
 {
-    if (g_updater)
-        return g_updater(currentVersion);
+    if (const UpdaterStep &step = installedUpdater())
+        return step(currentVersion);
     return UpdateAnswer{false, currentVersion};
 }
 
 void setUpdaterStep(UpdaterStep step)
 {
-    g_updater = std::move(step);
+    installedUpdater() = std::move(step);
 }
 
 bool PrepareClient()
@@ -77,9 +82,9 @@ bool PrepareClient()
     SetBuiltInSettings();
     LoadSettingsFile();
     DeriveSkinColors();
-    const UpdateAnswer update = RunUpdater(CurrentVersion);
-    CurrentVersion = update.version;
-    folioman::win::TIniFile(SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), CurrentVersion);
+    const UpdateAnswer update = RunUpdater(Globals().CurrentVersion);
+    Globals().CurrentVersion = update.version;
+    folioman::win::TIniFile(Globals().SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), Globals().CurrentVersion);
     return !update.started;
 }
 

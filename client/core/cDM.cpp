@@ -73,7 +73,7 @@ TcDM::TcDM(QObject *parent)
     InitClientResources();
     registerBuiltInClasses();
 
-    ExtFilter = QStringLiteral(".gif.jpg.pdf.doc.bat.txt.tif.png.mp4.mp3.DWG.DWS.DWT.DXF").toLower();
+    Globals().ExtFilter = QStringLiteral(".gif.jpg.pdf.doc.bat.txt.tif.png.mp4.mp3.DWG.DWS.DWT.DXF").toLower();
 
     QDir().mkpath(folioman::win::statePath(QStringLiteral("template")));
     QDir().mkpath(folioman::win::statePath(QStringLiteral("downfile")));
@@ -109,7 +109,7 @@ void TcDM::OpenConnection()
 
 void TcDM::requireSob() const
 {
-    if (CurrentSob.isEmpty())
+    if (Globals().CurrentSob.isEmpty())
         throw Error(NotConnected);
 }
 
@@ -121,7 +121,7 @@ void TcDM::QueryData(const QString &SQL, DataPacket &Data)
         OpenConnection();
         // The packet is decoded straight from the reply's bytes, without a CBOR tree.
         Data = folioman::data::packetFromBytes(
-            DCOMCon.callRaw(QStringLiteral("QuerySQL"), {CurrentSob, SQL}));
+            DCOMCon.callRaw(QStringLiteral("QuerySQL"), {Globals().CurrentSob, SQL}));
     } catch (const Error &e) {
         throw Error(e.text());
     }
@@ -139,7 +139,7 @@ int TcDM::ApplyDelta(const QString &TableName, const Delta &Delta, const QString
     requireSob();
     return int(DCOMCon
                    .call(QStringLiteral("UpdateDelta"),
-                         {CurrentSob, TableName, folioman::data::encodeDelta(Delta), KeyField})
+                         {Globals().CurrentSob, TableName, folioman::data::encodeDelta(Delta), KeyField})
                    .toInteger());
 }
 
@@ -148,7 +148,7 @@ int TcDM::ApplyRow(const QString &TableName, const Delta &Delta, const QString &
     try {
         return int(DCOMCon
                        .call(QStringLiteral("UpdateRow"),
-                             {CurrentSob, TableName, folioman::data::encodeDelta(Delta), KeyField})
+                             {Globals().CurrentSob, TableName, folioman::data::encodeDelta(Delta), KeyField})
                        .toInteger());
     } catch (const Error &e) {
         throw Error(e.text());
@@ -159,7 +159,7 @@ int TcDM::ExecCommand(const QString &SQL, int &ErrorCode)
 {
     requireSob();
     try {
-        return int(DCOMCon.call(QStringLiteral("ExecutSQL"), {CurrentSob, SQL}).toInteger());
+        return int(DCOMCon.call(QStringLiteral("ExecutSQL"), {Globals().CurrentSob, SQL}).toInteger());
     } catch (const Error &e) {
         m_lastError = e.text();
         QStringList parts;
@@ -178,9 +178,9 @@ int TcDM::Login(const QString &callerId, const QString &account, const QString &
     const int answer = int(DCOMCon.call(QStringLiteral("LOGIN"), {callerId, account, password}, &out)
                                .toInteger());
     if (!out.isEmpty())
-        CurrentSob = out.at(0).toString();
+        Globals().CurrentSob = out.at(0).toString();
     if (out.size() > 1 && out.at(1).isByteArray())
-        VarToUserRec(out.at(1).toByteArray(), CurrentUser);
+        VarToUserRec(out.at(1).toByteArray(), Globals().CurrentUser);
     return answer;
 }
 
@@ -192,23 +192,23 @@ void TcDM::LoadSysValues()
     cds.addIndex(QStringLiteral("px"), QStringLiteral("ini_desc"));
     cds.setIndexName(QStringLiteral("px"));
 
-    SystemName = QStringLiteral("典藏档案管理系统");
-    ProviderName = QStringLiteral("档案管理软件开发组  技术支持与服务");
-    CorpAbbr = QStringLiteral("典藏");
+    Globals().SystemName = QStringLiteral("典藏档案管理系统");
+    Globals().ProviderName = QStringLiteral("档案管理软件开发组  技术支持与服务");
+    Globals().CorpAbbr = QStringLiteral("典藏");
 
     auto take = [&cds](const QString &desc, QString &value) {
         if (cds.locate(QStringLiteral("ini_desc"), desc))
             value = cds.fieldByName(QStringLiteral("ini_value"))->asString();
     };
-    take(QStringLiteral("系统名称"), SystemName);
-    take(QStringLiteral("软件提供商"), ProviderName);
-    take(QStringLiteral("企业名称"), CorpName);
-    take(QStringLiteral("企业简称"), CorpAbbr);
-    take(QStringLiteral("联系地址"), CorpAddr);
-    take(QStringLiteral("联系电话"), CorpTele);
-    take(QStringLiteral("全宗号"), FondsNo);
+    take(QStringLiteral("系统名称"), Globals().SystemName);
+    take(QStringLiteral("软件提供商"), Globals().ProviderName);
+    take(QStringLiteral("企业名称"), Globals().CorpName);
+    take(QStringLiteral("企业简称"), Globals().CorpAbbr);
+    take(QStringLiteral("联系地址"), Globals().CorpAddr);
+    take(QStringLiteral("联系电话"), Globals().CorpTele);
+    take(QStringLiteral("全宗号"), Globals().FondsNo);
     if (cds.locate(QStringLiteral("ini_desc"), QStringLiteral("档案实体状态")))
-        DefaultInStore = cds.fieldByName(QStringLiteral("ini_value"))->asString()
+        Globals().DefaultInStore = cds.fieldByName(QStringLiteral("ini_value"))->asString()
                          == QStringLiteral("默认入库");
 }
 

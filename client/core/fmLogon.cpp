@@ -10,6 +10,8 @@
 #include "LiBox.h"
 #include "PNGButton.h"
 #include "PasswordVault.h"
+#include "Paths.h"
+#include "Process.h"
 #include "CommonRoutines.h"
 #include "Scramble.h"
 #include "cDM.h"
@@ -41,30 +43,41 @@ const QString PasswordHint = QStringLiteral("密码");
 // Set once the user has been told that this desktop has no keyring to keep passwords in.
 const QString KeyNoKeyringTold = QStringLiteral("NoKeyringTold");
 
-folioman::client::WatcherProbe g_watcherProbe;
+// Built on first use, so that no static initialiser can run before it or reset it.
+folioman::client::WatcherProbe &installedWatcherProbe()
+{
+    static folioman::client::WatcherProbe probe;
+    return probe;
+}
 
 bool settingsFileExists()
 {
-    return QFileInfo::exists(SettingsFile);
+    return QFileInfo::exists(Globals().SettingsFile);
 }
 
 } // namespace
 
 void setShutdownWatcherProbe(WatcherProbe probe)
 {
-    g_watcherProbe = std::move(probe);
+    installedWatcherProbe() = std::move(probe);
 }
 
 bool ShutdownWatcherRunning()
 {
-    return g_watcherProbe ? g_watcherProbe() : ProcessRunning(QStringLiteral("pulsewatch.exe"));
+    const WatcherProbe &probe = installedWatcherProbe();
+    if (probe)
+        return probe();
+    const QString watcher = QStringLiteral("pulsewatch.exe");
+    if (folioman::win::ShutdownWatchScopedToHome())
+        return !folioman::win::ProcessIdsOfHome(watcher, folioman::win::stateDir()).isEmpty();
+    return ProcessRunning(watcher);
 }
 
 QString RememberedPassword(const QString &account)
 {
     if (account.isEmpty())
         return QString();
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     PasswordVault &vault = passwordVault();
     // An older client kept the password scrambled beside the account: take it over once.
     QString old = ini.ReadString(SecAccounts, account, QString());
@@ -109,7 +122,7 @@ TfmLogon::TfmLogon(QWidget *parent)
     auto setUpEdit = [&](TButtonEdit *e, const QString &hint, const QString &picture) {
         e->setHint(hint);
         e->setFont(editFont);
-        e->setBorderColor(SkinDarkColor);
+        e->setBorderColor(Globals().SkinDarkColor);
         e->setAttribute(Qt::WA_OpaquePaintEvent, false);
         QPalette pal = e->palette();
         pal.setColor(QPalette::Base, folioman::kit::toQColor(clCream));
@@ -126,9 +139,9 @@ TfmLogon::TfmLogon(QWidget *parent)
     btLogin->setCaption(QStringLiteral("登 录"));
     btLogin->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 20));
     btLogin->setHotFontColor(clRed);
-    btLogin->setColor(SkinLightColor);
-    btLogin->setHotColor(SkinHotColor);
-    btLogin->setBorderColor(SkinColor);
+    btLogin->setColor(Globals().SkinLightColor);
+    btLogin->setHotColor(Globals().SkinHotColor);
+    btLogin->setBorderColor(Globals().SkinColor);
     btLogin->setButtonLayout(pbsImageBg);
 
     ListBox1->ItemHeight = 28;
@@ -143,7 +156,7 @@ TfmLogon::TfmLogon(QWidget *parent)
     Label0->setPalette(labelPal);
     Label0->hide();
 
-    SetBaseColor(SkinColor, true);
+    SetBaseColor(Globals().SkinColor, true);
     Panel1->installEventFilter(this);
     ListBox1->installEventFilter(this);
 
@@ -165,7 +178,7 @@ TfmLogon::~TfmLogon() = default;
 
 void TfmLogon::loadSettings()
 {
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     m_settingsExisted = settingsFileExists();
     if (!m_settingsExisted) {
         WriteFirstRunKeys(ini, false);
@@ -173,7 +186,7 @@ void TfmLogon::loadSettings()
         return;
     }
     ListBox1->addItems(ini.ReadSection(SecAccounts));
-    CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
+    Globals().CurrentVersion = ini.ReadFloat(SecSystem, QStringLiteral("当前版本"), 0);
     CheckBox1->setChecked(ini.ReadBool(SecSystem, KeyRemember, true));
     const QString account = ini.ReadString(SecSystem, KeyAccount, QString());
     {
@@ -190,7 +203,7 @@ void TfmLogon::accountChanged(const QString &text)
     if (text.size() <= 3 || !CheckBox1->isChecked() || !settingsFileExists())
         return;
     // Only a remembered account has a password to fill in.
-    const TIniFile ini(SettingsFile);
+    const TIniFile ini(Globals().SettingsFile);
     if (ini.ValueExists(SecAccounts, text))
         editPW->setText(RememberedPassword(text));
     else
@@ -254,7 +267,7 @@ void TfmLogon::btLoginClick()
         }
         const QString caller = QSysInfo::machineHostName() + QStringLiteral("/folioman");
         // Only the server's plain yes, with an account set, lets the client in.
-        if (cDM->Login(caller, account, password) != 1 || CurrentSob.isEmpty())
+        if (cDM->Login(caller, account, password) != 1 || Globals().CurrentSob.isEmpty())
             throw folioman::Error(QStringLiteral("帐号或密码无效!"));
     } catch (const folioman::Error &e) {
         if (self)
@@ -343,7 +356,7 @@ namespace {
 
 void rememberLogon(const TfmLogon &form)
 {
-    TIniFile ini(SettingsFile);
+    TIniFile ini(Globals().SettingsFile);
     PasswordVault &vault = passwordVault();
     const bool remember = form.CheckBox1->isChecked();
     const QString account = form.edtUser->text();

@@ -115,9 +115,9 @@ TfmMain::TfmMain(QWidget *parent)
     fmMain = this;
 
     setMinimumSize(800, 640);
-    resize(MainWidth, MainHeight);
-    RefreshPending = true;
-    ApplySkinColor(SkinColor);
+    resize(Globals().MainWidth, Globals().MainHeight);
+    Globals().RefreshPending = true;
+    ApplySkinColor(Globals().SkinColor);
 
     auto fill = [](QWidget *w, TColor colour) {
         w->setAutoFillBackground(true);
@@ -165,7 +165,7 @@ TfmMain::TfmMain(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                        QSize(MainWidth, MainHeight), area));
+                                        QSize(Globals().MainWidth, Globals().MainHeight), area));
     }
     folioman::kit::setMainForm(this);
 }
@@ -220,7 +220,7 @@ void TfmMain::SkinCommand(int id, int index)
     try {
         if (id >= 1 && id <= ModuleCount) {
             const ModuleButton &m = Modules[id - 1];
-            if (m.right >= 0 && !CurrentUser.hasRight(m.right)) {
+            if (m.right >= 0 && !Globals().CurrentUser.hasRight(m.right)) {
                 ShowTips(QStringLiteral("你无此权限!"), 800);
                 return;
             }
@@ -406,7 +406,7 @@ void TfmMain::previewColour(TColor colour, Change change)
     ApplySkinColor(colour);
     if (change != Change::Bars)
         return;
-    SkinColor = colour;
+    Globals().SkinColor = colour;
     folioman::client::DeriveSkinColors();
     // The tab strips of the open module containers follow the skin.
     const QColor tabColour = folioman::kit::toQColor(colour);
@@ -425,12 +425,12 @@ void TfmMain::previewColour(TColor colour, Change change)
 
 void TfmMain::keepColour(TColor colour)
 {
-    SkinColor = colour;
+    Globals().SkinColor = colour;
 }
 
 QString TfmMain::colourFile() const
 {
-    return SettingsFile;
+    return Globals().SettingsFile;
 }
 
 QString TfmMain::colourSection() const
@@ -445,10 +445,10 @@ QString TfmMain::colourKey() const
 
 void TfmMain::UpdateStatus(bool force)
 {
-    if (!force && !RefreshPending)
+    if (!force && !Globals().RefreshPending)
         return;
     m_refreshTimer.start();
-    RefreshPending = false;
+    Globals().RefreshPending = false;
 }
 
 void TfmMain::refreshUseFrames()

@@ -28,10 +28,10 @@ TfrHome::TfrHome(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::T
     LCorp = m_ui->LCorp;
 
     Lwelcome->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 24));
-    Lwelcome->setText(QStringLiteral("欢迎使用") + SystemName);
+    Lwelcome->setText(QStringLiteral("欢迎使用") + Globals().SystemName);
     LNotes->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
     LCorp->setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
-    LCorp->setText(ProviderName);
+    LCorp->setText(Globals().ProviderName);
     bindDrag(Lwelcome);
     bindDrag(LNotes);
     bindDrag(LCorp);
@@ -54,7 +54,7 @@ TfrHome::TfrHome(QWidget *parent) : TfrBase(parent), m_ui(std::make_unique<Ui::T
     PNGButton4->setButtonStyle(pbsNoFrame);
     PNGButton4->setImageNormal(QImage(QStringLiteral(":/Skin/home_logo.png")));
     PNGButton4->setButtonLayout(pbsImageBg);
-    GSeparator1->setColor(SkinColor);
+    GSeparator1->setColor(Globals().SkinColor);
 }
 
 TfrHome::~TfrHome() = default;

@@ -49,15 +49,15 @@ TUserAccount AccountOf(const TUserRec &rec)
 TfrUserAuth *OpenUserPage(QWidget *options, QWidget *parent)
 {
     auto *holder = new DataHolder(*cDM);
-    auto *page = owning(holder, TfrUserAuth::CreateIn(holder->data, AccountOf(CurrentUser), options, parent));
+    auto *page = owning(holder, TfrUserAuth::CreateIn(holder->data, AccountOf(Globals().CurrentUser), options, parent));
     page->CurrentUserChanged = [](const TUserAccount &a) {
-        if (a.row_id != CurrentUser.row_id)
+        if (a.row_id != Globals().CurrentUser.row_id)
             return;
-        CurrentUser.account = CurrentUser.user_name = a.user_name;
-        CurrentUser.user_oper = a.user_oper;
-        CurrentUser.user_able = a.user_able;
-        CurrentUser.user_able2 = a.user_able2;
-        CurrentUser.user_able3 = a.user_able3;
+        Globals().CurrentUser.account = Globals().CurrentUser.user_name = a.user_name;
+        Globals().CurrentUser.user_oper = a.user_oper;
+        Globals().CurrentUser.user_able = a.user_able;
+        Globals().CurrentUser.user_able2 = a.user_able2;
+        Globals().CurrentUser.user_able3 = a.user_able3;
     };
     return page;
 }
@@ -65,7 +65,7 @@ TfrUserAuth *OpenUserPage(QWidget *options, QWidget *parent)
 TfrChangePw *OpenChangePw(QWidget *parent)
 {
     auto *holder = new DataHolder(*cDM);
-    auto *page = owning(holder, new TfrChangePw(holder->data, CurrentUser.row_id, parent));
+    auto *page = owning(holder, new TfrChangePw(holder->data, Globals().CurrentUser.row_id, parent));
     page->InitPage();
     page->show();
     return page;
@@ -74,7 +74,7 @@ TfrChangePw *OpenChangePw(QWidget *parent)
 TfrSysLog *OpenSysLog(QWidget *parent)
 {
     auto *holder = new DataHolder(*cDM);
-    auto *page = owning(holder, new TfrSysLog(holder->data, CurrentSob, parent));
+    auto *page = owning(holder, new TfrSysLog(holder->data, Globals().CurrentSob, parent));
     page->show();
     page->ShowLog();
     return page;
@@ -87,7 +87,7 @@ QObject *InstallExternal(TcDM &dm)
     auto *holder = new DataHolder(dm);
     auto *external = new TExternal(&holder->data, &dm);
     holder->setParent(external);
-    external->currentUser = [] { return TSysUser{CurrentUser.account, CurrentUser.user_oper}; };
+    external->currentUser = [] { return TSysUser{Globals().CurrentUser.account, Globals().CurrentUser.user_oper}; };
     external->ownMemory = [] { return GetOwnMemory(); };
     dm.ExternalObject = external;
     return external;

@@ -24,7 +24,7 @@ int TcDMData::ExecCommand(const QString &sql, int &errorCode)
 
 IClientData::PacketSource TcDMData::OpenProvider(const QString &sql)
 {
-    if (CurrentSob.isEmpty())
+    if (Globals().CurrentSob.isEmpty())
         throw folioman::Error(QStringLiteral("未连接主机,无指定帐套!"));
     m_dm.OpenConnection();
     auto first = std::make_shared<bool>(true);

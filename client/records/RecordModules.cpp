@@ -38,7 +38,7 @@ TfrRecordCatalog::TfrRecordCatalog(int library, QWidget *parent) : QFrame(parent
         d->tablename = row.value(0).toString();
         d->class_desc = row.value(1).toString();
         d->ImageIndex = row.value(2).toInt();
-        d->visible = CurrentUser.hasCategoryRight(row.value(3).toLongLong());
+        d->visible = Globals().CurrentUser.hasCategoryRight(row.value(3).toLongLong());
         d->doctype = row.value(4).toInt();
         d->content_desc = row.value(5).toString();
         // Plain document lists have a list of their own.

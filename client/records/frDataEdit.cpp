@@ -79,7 +79,7 @@ void TfrRecordList::buildScreen()
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     PLeft = new QWidget(this);
-    PLeft->setFixedWidth(GroupWidth > 0 ? GroupWidth : 200);
+    PLeft->setFixedWidth(Globals().GroupWidth > 0 ? Globals().GroupWidth : 200);
     auto *leftLay = new QVBoxLayout(PLeft);
     leftLay->setContentsMargins(0, 0, 0, 0);
     TreeView1 = new QTreeWidget(PLeft);
@@ -336,7 +336,7 @@ void TfrRecordList::EditBoxButtonClick()
 
 QString TfrRecordList::TreeScope() const
 {
-    return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(CurrentUser.user_able3);
+    return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(Globals().CurrentUser.user_able3);
 }
 
 void TfrRecordList::btLayoutClick()
@@ -435,7 +435,7 @@ void TfrRecordList::PNGButton1Click()
                 f->setAsVariant(m_carry.value(i++));
     }
     if (TField *f = CDS->findField(QStringLiteral("oper")))
-        f->setAsString(CurrentUser.user_oper);
+        f->setAsString(Globals().CurrentUser.user_oper);
     SetNewRecordValues();
     UpdateButtons();
     DBGrid1->show();
@@ -455,7 +455,7 @@ void TfrRecordList::PNGButton6Click()
 
 void TfrRecordList::PNGButton7Click()
 {
-    if (!CurrentUser.hasRight(RightNumbering)) {
+    if (!Globals().CurrentUser.hasRight(RightNumbering)) {
         ShowTips(NoRightText, 2500);
         return;
     }
@@ -606,7 +606,7 @@ QString TfrDataEdit::SearchBase() const
 void TfrDataEdit::SetNewRecordValues()
 {
     if (TField *f = CDS->findField(QStringLiteral("EntityStatus")))
-        f->setAsInteger(DefaultInStore ? 0 : -1);
+        f->setAsInteger(Globals().DefaultInStore ? 0 : -1);
     if (TField *f = CDS->findField(QStringLiteral("archiving")))
         f->setAsInteger(-1);
 }
@@ -628,22 +628,22 @@ TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc,
 
 QString TfrPrepareEdit::SearchBase() const
 {
-    return PrepareSearchBase(CurrentLevel()->tablename, CurrentUser.user_able3);
+    return PrepareSearchBase(CurrentLevel()->tablename, Globals().CurrentUser.user_able3);
 }
 
 void TfrPrepareEdit::SetNewRecordValues()
 {
     if (TField *f = CDS->findField(QStringLiteral("EntityStatus")))
-        f->setAsInteger(DefaultInStore ? 0 : -1);
+        f->setAsInteger(Globals().DefaultInStore ? 0 : -1);
     if (TField *f = CDS->findField(QStringLiteral("archiving")))
         f->setAsInteger(0);
     if (TField *f = CDS->findField(QStringLiteral("permits")))
-        f->setAsInteger(CurrentUser.user_able3);
+        f->setAsInteger(Globals().CurrentUser.user_able3);
 }
 
 void TfrPrepareEdit::btArchiveClick()
 {
-    if (!CurrentUser.hasRight(RightArchiving)) {
+    if (!Globals().CurrentUser.hasRight(RightArchiving)) {
         ShowTips(NoRightText, 800);
         return;
     }

@@ -110,11 +110,11 @@ TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWid
     connect(PNGButton3, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton3Click);
     connect(PNGButton4, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton4Click);
     connect(btScale, &TPNGButton::clicked, this, &TfrPrintItem::btScaleClick);
-    PNGButton4->setVisible(CurrentUser.hasRight(3)); // 报表设计
-    m_baseVariables << QStringLiteral("corpname=") + quoted(CorpName)
-                    << QStringLiteral("corpaddr=") + quoted(CorpAddr)
-                    << QStringLiteral("corptele=") + quoted(CorpTele)
-                    << QStringLiteral("abbreviated=") + quoted(CorpAbbr);
+    PNGButton4->setVisible(Globals().CurrentUser.hasRight(3)); // 报表设计
+    m_baseVariables << QStringLiteral("corpname=") + quoted(Globals().CorpName)
+                    << QStringLiteral("corpaddr=") + quoted(Globals().CorpAddr)
+                    << QStringLiteral("corptele=") + quoted(Globals().CorpTele)
+                    << QStringLiteral("abbreviated=") + quoted(Globals().CorpAbbr);
     m_template.open(QIODevice::ReadWrite);
     m_dataStream.open(QIODevice::ReadWrite);
     if (parent)

@@ -18,9 +18,9 @@ TfrConfigMouse::TfrConfigMouse(QWidget *parent)
     btClose = m_ui->btClose;
     btClose->setCaption(QStringLiteral("×"));
     bindDrag(m_ui->Label2);
-    ListBox1->setCurrentRow(DblClickOption);
-    if (DblClickOption >= 0 && DblClickOption <= 2)
-        ListBox1->item(DblClickOption)->setCheckState(Qt::Checked);
+    ListBox1->setCurrentRow(Globals().DblClickOption);
+    if (Globals().DblClickOption >= 0 && Globals().DblClickOption <= 2)
+        ListBox1->item(Globals().DblClickOption)->setCheckState(Qt::Checked);
     connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(btClose, &TPNGButton::clicked, this, [this] { postKillFrame(); });
 }
@@ -42,8 +42,8 @@ void TfrConfigMouse::ListBox1Click()
         return;
     for (int i = 0; i < ListBox1->count(); ++i)
         ListBox1->item(i)->setCheckState(i == chosen ? Qt::Checked : Qt::Unchecked);
-    DblClickOption = chosen;
-    folioman::win::TIniFile(SettingsFile).WriteInteger(SecSystem, QStringLiteral("双击选项"), chosen);
+    Globals().DblClickOption = chosen;
+    folioman::win::TIniFile(Globals().SettingsFile).WriteInteger(SecSystem, QStringLiteral("双击选项"), chosen);
     postKillFrame();
 }
 

@@ -39,7 +39,7 @@ TfrNavigateCnfg::TfrNavigateCnfg(TfrOptions *options, QWidget *parent)
     // Only the categories open to the operator are listed.
     CDS->onFilterRecord = [](TClientDataSet &ds) {
         const auto *bit = ds.findField(QStringLiteral("bitIndex"));
-        return !bit || CurrentUser.hasCategoryRight(bit->asLargeInt());
+        return !bit || Globals().CurrentUser.hasCategoryRight(bit->asLargeInt());
     };
     CDS->setFiltered(true);
     CDS->first();

@@ -163,7 +163,7 @@ void TfrOptions::openPage(Slot slot, int right, const QString &denial, bool pump
 {
     if (pump)
         QCoreApplication::processEvents();
-    if (right >= 0 && !CurrentUser.hasRight(right)) {
+    if (right >= 0 && !Globals().CurrentUser.hasRight(right)) {
         ShowTips(denial, 2500);
         return;
     }
@@ -227,7 +227,7 @@ void TfrOptions::PNGButton2Click()
     openPage(SysLog, 0, QStringLiteral("只有管理员才能查看日志!"), true,
              [this]() -> QWidget * { return OpenSysLog(Box1); });
     // The log reloads on every press, not only when it is made.
-    if (existed && CurrentUser.hasRight(0))
+    if (existed && Globals().CurrentUser.hasRight(0))
         if (auto *log = qobject_cast<TfrSysLog *>(m_pages[SysLog]))
             log->ShowLog();
 }
@@ -251,8 +251,8 @@ void TfrOptions::btEvulsionClick()
 void TfrOptions::btCheckUpdateClick()
 {
     // Version 0: any published version counts as newer, so the check always offers the latest.
-    CurrentVersion = 0;
-    const UpdateAnswer answer = RunUpdater(CurrentVersion);
+    Globals().CurrentVersion = 0;
+    const UpdateAnswer answer = RunUpdater(Globals().CurrentVersion);
     btCheckUpdate->setEnabled(false);
     if (answer.started) {
         if (QWidget *w = window())

@@ -20,6 +20,7 @@ QImage MakeDisabledImage(const QImage &source);
 class TPNGButton : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
 public:
     enum ButtonState { bsUp, bsDown, bsDisabled };
 

@@ -33,7 +33,12 @@ namespace folioman::kit {
 namespace {
 
 QPointer<QWidget> g_mainForm;
-folioman::kit::ToastObserver g_observer;
+// Built on first use, so that no static initialiser can run before it or reset it.
+folioman::kit::ToastObserver &installedObserver()
+{
+    static folioman::kit::ToastObserver value;
+    return value;
+}
 
 constexpr int kOpacity = 190; // of 255
 constexpr int kWidth = 362;
@@ -205,8 +210,8 @@ void ShowTips(const QString &text, int time)
     if (bytes < 18)
         toast->Label1->setFont(folioman::kit::pointFont(QStringLiteral("宋体"), 20));
     toast->Label1->setText(text);
-    if (g_observer)
-        g_observer(text, time);
+    if (const ToastObserver &observer = installedObserver())
+        observer(text, time);
     toast->show();
     toast->Timer1->start();
 }
@@ -219,7 +224,7 @@ void CloseTips()
 
 void setMainForm(QWidget *form) { g_mainForm = form; }
 QWidget *mainForm() { return g_mainForm; }
-void setToastObserver(ToastObserver observer) { g_observer = std::move(observer); }
+void setToastObserver(ToastObserver observer) { installedObserver() = std::move(observer); }
 
 TfmShowTop *currentToast()
 {

@@ -12,7 +12,12 @@
 namespace folioman::kit {
 
 namespace {
-folioman::kit::ConfirmAnswerer g_answerer;
+// Built on first use, so that no static initialiser can run before it or reset it.
+folioman::kit::ConfirmAnswerer &installedAnswerer()
+{
+    static folioman::kit::ConfirmAnswerer value;
+    return value;
+}
 } // namespace
 
 TfrConfirm::TfrConfirm(QWidget *parent)
@@ -50,9 +55,10 @@ void TfrConfirm::Ask(const QString &question, Callback callback)
 {
     Label1->setText(question);
     m_callback = std::move(callback);
-    if (!g_answerer)
+    const ConfirmAnswerer &answerer = installedAnswerer();
+    if (!answerer)
         return;
-    const int tag = g_answerer(question);
+    const int tag = answerer(question);
     if (tag != 1 && tag != 2)
         return;
     // Answered from the event loop, as a click would be, so the asker is not called back
@@ -73,6 +79,6 @@ void TfrConfirm::answer(int tag)
     callback(tag);
 }
 
-void setConfirmAnswerer(ConfirmAnswerer answerer) { g_answerer = std::move(answerer); }
+void setConfirmAnswerer(ConfirmAnswerer answerer) { installedAnswerer() = std::move(answerer); }
 
 } // namespace folioman::kit

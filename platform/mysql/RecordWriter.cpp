@@ -34,13 +34,18 @@ constexpr unsigned ServerGone = 2006;
 constexpr unsigned ServerLost = 2013;
 
 QMutex g_tapLock;
-RecordWriter::StatementTap g_tap;
+// Built on first use, so that no static initialiser can run before it or reset it.
+RecordWriter::StatementTap &installedTap()
+{
+    static RecordWriter::StatementTap tap;
+    return tap;
+}
 
 void showToTap(const QString &sql)
 {
     QMutexLocker lock(&g_tapLock);
-    if (g_tap)
-        g_tap(sql);
+    if (const RecordWriter::StatementTap &tap = installedTap())
+        tap(sql);
 }
 
 // Leading and trailing blanks and control characters go, the way an editor's text is trimmed.
@@ -209,7 +214,7 @@ bool isDeadlock(const SqlError &e)
 void RecordWriter::setStatementTap(StatementTap tap)
 {
     QMutexLocker lock(&g_tapLock);
-    g_tap = std::move(tap);
+    installedTap() = std::move(tap);
 }
 
 RecordWriter::RecordWriter(Connection &c, const QString &table) : RecordWriter(c, table, Options()) {}

@@ -1,11 +1,19 @@
 #include "Process.h"
 
+#include "Paths.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace folioman::win {
 
 namespace {
+
+QString cleanFolder(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
 
 QByteArray readProcFile(const QString &path, qint64 maxSize)
 {
@@ -114,6 +122,32 @@ QString ProcessEnvironmentValue(qint64 pid, const QString &name, bool *found)
         }
     }
     return {};
+}
+
+QList<qint64> ProcessIdsOfHome(const QString &exeName, const QString &home)
+{
+    const QString wanted = cleanFolder(home);
+    QList<qint64> ids;
+    for (qint64 pid : ProcessIds(exeName)) {
+        bool found = false;
+        QString theirs = ProcessEnvironmentValue(pid, QStringLiteral("FOLIOMAN_HOME"), &found);
+        if (!found || theirs.isEmpty()) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            if (exe.isEmpty()) { // not ours to read: assume it is the one
+                ids.append(pid);
+                continue;
+            }
+            theirs = QFileInfo(exe).absolutePath();
+        }
+        if (cleanFolder(theirs) == wanted)
+            ids.append(pid);
+    }
+    return ids;
+}
+
+bool ShutdownWatchScopedToHome()
+{
+    return qEnvironmentVariable(ShutdownWatchScopeVariable) == QLatin1String("home");
 }
 
 } // namespace folioman::win

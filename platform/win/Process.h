@@ -23,4 +23,16 @@ QList<qint64> ProcessIds(const QString &exeName);
 // cannot be read.
 QString ProcessEnvironmentValue(qint64 pid, const QString &name, bool *found = nullptr);
 
+// The processes named exeName that run with the state folder home (their FOLIOMAN_HOME, or
+// their program folder when it is not set). A process whose environment cannot be read
+// counts, so that nothing is overlooked.
+QList<qint64> ProcessIdsOfHome(const QString &exeName, const QString &home);
+
+// The environment variable that narrows the shutdown watch to one state folder: set to "home",
+// the watcher waits only for the servers of its state folder and the client's logon only for
+// the watchers of its own, so that several installations (or test runs) on one machine each
+// mind their own server. Unset, every such process on the machine counts.
+inline constexpr char ShutdownWatchScopeVariable[] = "FOLIOMAN_PULSEWATCH_SCOPE";
+bool ShutdownWatchScopedToHome();
+
 } // namespace folioman::win

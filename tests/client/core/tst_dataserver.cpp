@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(shown.at(0).caption, QStringLiteral("档案管理"));
         QVERIFY(form.isVisible());
         QVERIFY(!form.accepted());
-        QVERIFY(CurrentSob.isEmpty());
-        QCOMPARE(CurrentUser.row_id, 0);
+        QVERIFY(Globals().CurrentSob.isEmpty());
+        QCOMPARE(Globals().CurrentUser.row_id, 0);
         QVERIFY(cDM->DCOMCon.isOpen()); // the server was started for the try
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -152,12 +152,12 @@ private slots:
     {
         logOnWhenShown(QStringLiteral("admin"), QStringLiteral("908172"), true);
         QVERIFY(ExecuteLogon());
-        QCOMPARE(CurrentSob, QStringLiteral("folioman"));
-        QCOMPARE(CurrentUser.account, QStringLiteral("admin"));
-        QCOMPARE(CurrentUser.user_name, QStringLiteral("admin"));
-        QVERIFY(CurrentUser.user_pw.isEmpty());
-        QVERIFY(CurrentUser.row_id > 0);
-        QVERIFY(CurrentUser.user_able != 0);
+        QCOMPARE(Globals().CurrentSob, QStringLiteral("folioman"));
+        QCOMPARE(Globals().CurrentUser.account, QStringLiteral("admin"));
+        QCOMPARE(Globals().CurrentUser.user_name, QStringLiteral("admin"));
+        QVERIFY(Globals().CurrentUser.user_pw.isEmpty());
+        QVERIFY(Globals().CurrentUser.row_id > 0);
+        QVERIFY(Globals().CurrentUser.user_able != 0);
 
         const TIniFile ini(iniPath());
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("记住"), QString()), QStringLiteral("1"));
@@ -249,18 +249,18 @@ private slots:
         QVERIFY(exec(QStringLiteral("UPDATE dbSysvalue SET ini_value='某某单位' WHERE ini_desc='企业名称';"
                                   "UPDATE dbSysvalue SET ini_value='Z001' WHERE ini_desc='全宗号'")));
         cDM->LoadSysValues();
-        QCOMPARE(SystemName, QStringLiteral("测试系统"));
-        QCOMPARE(ProviderName, QStringLiteral("folioman"));
-        QCOMPARE(CorpName, QStringLiteral("某某单位"));
-        QCOMPARE(FondsNo, QStringLiteral("Z001"));
-        QCOMPARE(CorpAbbr, QStringLiteral("典藏"));
-        QVERIFY(DefaultInStore);
+        QCOMPARE(Globals().SystemName, QStringLiteral("测试系统"));
+        QCOMPARE(Globals().ProviderName, QStringLiteral("folioman"));
+        QCOMPARE(Globals().CorpName, QStringLiteral("某某单位"));
+        QCOMPARE(Globals().FondsNo, QStringLiteral("Z001"));
+        QCOMPARE(Globals().CorpAbbr, QStringLiteral("典藏"));
+        QVERIFY(Globals().DefaultInStore);
 
         QVERIFY(exec(QStringLiteral("DELETE FROM dbSysvalue WHERE ini_desc='系统名称'")));
         QVERIFY(exec(QStringLiteral("UPDATE dbSysvalue SET ini_value='默认不入库' WHERE ini_desc='档案实体状态'")));
         cDM->LoadSysValues();
-        QCOMPARE(SystemName, QStringLiteral("典藏档案管理系统"));
-        QVERIFY(!DefaultInStore);
+        QCOMPARE(Globals().SystemName, QStringLiteral("典藏档案管理系统"));
+        QVERIFY(!Globals().DefaultInStore);
     }
 
     void pickListsAreLookedUpByQuotedName()

@@ -142,6 +142,42 @@ private slots:
         QVERIFY(form.Label0->isHidden());
     }
 
+    // Narrowed to the state folder (as the test runner and a machine with several installations
+    // do), a watcher of another folder's server does not hold up this client's logon.
+    void watcherOfAnotherStateFolder_data()
+    {
+        QTest::addColumn<QByteArray>("scope");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("whole machine") << QByteArray() << true;
+        QTest::newRow("own state folder") << QByteArray("home") << false;
+    }
+
+    void watcherOfAnotherStateFolder()
+    {
+        QFETCH(QByteArray, scope);
+        const QString watcher = folioman::win::statePath(QStringLiteral("other/bin/pulsewatch"));
+        QDir().mkpath(QFileInfo(watcher).path());
+        QFile::remove(watcher);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), watcher));
+        QProcess running;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIOMAN_HOME"), folioman::win::statePath(QStringLiteral("other")));
+        running.setProcessEnvironment(env);
+        running.start(watcher, {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        const QByteArray before = qgetenv(folioman::win::ShutdownWatchScopeVariable);
+        qputenv(folioman::win::ShutdownWatchScopeVariable, scope);
+        setShutdownWatcherProbe({}); // the real process list
+        const auto restore = qScopeGuard([&] {
+            qputenv(folioman::win::ShutdownWatchScopeVariable, before);
+            setShutdownWatcherProbe([] { return false; });
+            running.kill();
+            running.waitForFinished();
+        });
+        QTRY_VERIFY(folioman::win::ProcessIds(QStringLiteral("pulsewatch")).contains(running.processId()));
+        QTEST(ShutdownWatcherRunning(), "counts");
+    }
+
     // The real watcher, kept on screen by a server of this state folder (a copy of sleep named
     // vaultkeeper), turns the logon away; once that server has gone it ends by itself.
     void refusedWhileTheRealShutdownWatcherRuns()

@@ -112,8 +112,8 @@ private slots:
             [this](const QString &text, int time) { m_toasts.append({text, time}); });
         SetBuiltInSettings();
         DeriveSkinColors();
-        SystemName = QStringLiteral("测试档案系统");
-        ProviderName = QStringLiteral("测试提供商");
+        Globals().SystemName = QStringLiteral("测试档案系统");
+        Globals().ProviderName = QStringLiteral("测试提供商");
     }
 
     void cleanupTestCase() { folioman::kit::setToastObserver({}); }
@@ -121,7 +121,7 @@ private slots:
     void init()
     {
         m_toasts.clear();
-        CurrentUser = TUserRec();
+        Globals().CurrentUser = TUserRec();
         m_main = std::make_unique<TfmMain>();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -137,10 +137,10 @@ private slots:
 
     void createsTheWindowAsItsSettingsSay()
     {
-        QCOMPARE(m_main->size(), QSize(MainWidth, MainHeight));
+        QCOMPARE(m_main->size(), QSize(Globals().MainWidth, Globals().MainHeight));
         QCOMPARE(m_main->minimumSize(), QSize(800, 640));
         QCOMPARE(m_main->windowTitle(), QStringLiteral("档案管理"));
-        QVERIFY(RefreshPending);
+        QVERIFY(Globals().RefreshPending);
         QVERIFY(qobject_cast<TfrHome *>(m_main->moduleFrame(1)));
         for (int id = 2; id <= 8; ++id)
             QVERIFY(!m_main->moduleFrame(id));
@@ -165,14 +165,14 @@ private slots:
     {
         QFETCH(int, id);
         QFETCH(int, right);
-        CurrentUser.user_able = ~(1 << right);
+        Globals().CurrentUser.user_able = ~(1 << right);
         press(id);
         QCOMPARE(m_toasts, (QList<QPair<QString, int>>{{QStringLiteral("你无此权限!"), 800}}));
         QVERIFY(!m_main->moduleFrame(id));
         QVERIFY(!m_main->busy());
         QCOMPARE(m_main->control(m_main->systemButtonCount()).Checked, true); // still 首 页
 
-        CurrentUser.user_able = 1 << right;
+        Globals().CurrentUser.user_able = 1 << right;
         press(id);
         QVERIFY(m_main->moduleFrame(id));
         QCOMPARE(m_toasts.size(), 1);
@@ -199,7 +199,7 @@ private slots:
             frame->setObjectName(QStringLiteral("frSearch"));
             return frame;
         });
-        CurrentUser.user_able = (1 << 7) | (1 << 9);
+        Globals().CurrentUser.user_able = (1 << 7) | (1 << 9);
         for (int id = 2; id <= 8; ++id) {
             press(id);
             QWidget *first = m_main->moduleFrame(id);
@@ -292,9 +292,9 @@ private slots:
         auto *other = new TfrUsingMenu(menu); // deeper windows are reached too
         menu->sinceCreated.start();
         other->sinceCreated.start();
-        QVERIFY(RefreshPending);
+        QVERIFY(Globals().RefreshPending);
         m_main->UpdateStatus(false);
-        QVERIFY(!RefreshPending);
+        QVERIFY(!Globals().RefreshPending);
         m_main->UpdateStatus(false); // nothing changed since: no second reload
         QTest::qWait(300);
         QCOMPARE(menu->refreshes, 0);
@@ -313,7 +313,7 @@ private slots:
         press(1);
         press(5); // opened before and nothing changed
         QVERIFY(!m_main->reloadScheduled());
-        RefreshPending = true;
+        Globals().RefreshPending = true;
         press(1);
         press(5);
         QVERIFY(m_main->reloadScheduled());
@@ -397,21 +397,21 @@ private slots:
         QCOMPARE(m_main->Panel0->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
         QCOMPARE(m_main->skinColorAnchor(), QPoint(button.right() + 1, button.bottom() + 1));
 
-        const TColor before = SkinColor;
+        const TColor before = Globals().SkinColor;
         picker->PlayProgress3->setPosPlay(200);
-        const TColor lighter = SkinColor;
+        const TColor lighter = Globals().SkinColor;
         QVERIFY(lighter != before);
         std::uint8_t h = 0, s = 0, l = 0;
         ColorToHsl240(before, h, s, l);
         QCOMPARE(lighter, Hsl240ToColor(h, s, 200));
-        QCOMPARE(SkinLightColor, BlendColor(lighter, clWhite, 45));
+        QCOMPARE(Globals().SkinLightColor, BlendColor(lighter, clWhite, 45));
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(lighter));
         auto *strip = m_main->moduleFrame(4)->findChild<TIceTabSet *>();
         QCOMPARE(strip->BackgroundStartColor(), folioman::kit::toQColor(lighter));
         QCOMPARE(strip->BackgroundStopColor(), folioman::kit::toQColor(lighter));
 
         QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
-        const folioman::win::TIniFile ini(SettingsFile);
+        const folioman::win::TIniFile ini(Globals().SettingsFile);
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("颜色"), QString()), folioman::kit::colorText(lighter));
         QTRY_VERIFY(!m_main->overlayShown());
         QVERIFY(!m_main->overlayFrame());
@@ -428,17 +428,17 @@ private slots:
         QCOMPARE(picker->color(), TColor(0x00467EFF));
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(0x00467EFF));
         QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
-        QCOMPARE(SkinColor, TColor(0x00467EFF));
-        QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
+        QCOMPARE(Globals().SkinColor, TColor(0x00467EFF));
+        QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
 
         // Closing without touching anything writes the current colour again.
-        folioman::win::TIniFile(SettingsFile).DeleteKey(SecSystem, QStringLiteral("颜色"));
+        folioman::win::TIniFile(Globals().SettingsFile).DeleteKey(SecSystem, QStringLiteral("颜色"));
         QTRY_VERIFY(!m_main->overlayFrame());
         m_main->ShowSkinColor(10, 20);
         picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
-        QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
+        QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
     }
 

@@ -76,7 +76,7 @@ private slots:
     {
         registerServer();
         QVERIFY(PrepareClient());
-        QCOMPARE(SettingsFile, iniPath());
+        QCOMPARE(Globals().SettingsFile, iniPath());
         const TIniFile ini(iniPath());
         QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("系统")});
         QStringList keys = ini.ReadSection(QStringLiteral("系统"));
@@ -95,14 +95,14 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("系统"), QStringLiteral("附件"), QString()),
                  folioman::win::statePath(QStringLiteral("attachment/")));
         // This run keeps the built-in values.
-        QCOMPARE(GroupWidth, 230);
-        QCOMPARE(LinkField, QString());
-        QCOMPARE(SkinColor, TColor(0x004BDAA7));
-        QCOMPARE(SkinDarkColor, BlendColor(0x004BDAA7, clBlack, 210));
-        QCOMPARE(SkinHotColor, BlendColor(0x004BDAA7, 0xF0FBFF, 75));
-        QCOMPARE(SkinLightColor, BlendColor(0x004BDAA7, clWhite, 45));
-        QCOMPARE(ShortDateFormat, QStringLiteral("yyyy-MM-dd"));
-        QCOMPARE(ShortTimeFormat, QStringLiteral("HH:mm:ss"));
+        QCOMPARE(Globals().GroupWidth, 230);
+        QCOMPARE(Globals().LinkField, QString());
+        QCOMPARE(Globals().SkinColor, TColor(0x004BDAA7));
+        QCOMPARE(Globals().SkinDarkColor, BlendColor(0x004BDAA7, clBlack, 210));
+        QCOMPARE(Globals().SkinHotColor, BlendColor(0x004BDAA7, 0xF0FBFF, 75));
+        QCOMPARE(Globals().SkinLightColor, BlendColor(0x004BDAA7, clWhite, 45));
+        QCOMPARE(Globals().ShortDateFormat, QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(Globals().ShortTimeFormat, QStringLiteral("HH:mm:ss"));
     }
 
     void laterRunReadsTheFile_data()
@@ -130,12 +130,12 @@ private slots:
         registerServer();
         folioman::test::writeStateFile(QStringLiteral("folioman.ini"), text);
         QVERIFY(PrepareClient());
-        QTEST(AttachRoot, "attach");
-        QTEST(GroupWidth, "group");
-        QTEST(MainWidth, "width");
-        QTEST(SkinColor, "colour");
-        QTEST(LinkField, "link");
-        QCOMPARE(SkinLightColor, BlendColor(SkinColor, clWhite, 45));
+        QTEST(Globals().AttachRoot, "attach");
+        QTEST(Globals().GroupWidth, "group");
+        QTEST(Globals().MainWidth, "width");
+        QTEST(Globals().SkinColor, "colour");
+        QTEST(Globals().LinkField, "link");
+        QCOMPARE(Globals().SkinLightColor, BlendColor(Globals().SkinColor, clWhite, 45));
         // Reading writes nothing but the version.
         const TIniFile ini(iniPath());
         QVERIFY(!ini.ValueExists(QStringLiteral("系统"), QStringLiteral("帐号")));
@@ -146,7 +146,7 @@ private slots:
         registerServer();
         setUpdaterStep([](double v) { return UpdateAnswer{false, v + 2.5}; });
         QVERIFY(PrepareClient());
-        QCOMPARE(CurrentVersion, 2.5);
+        QCOMPARE(Globals().CurrentVersion, 2.5);
         QCOMPARE(TIniFile(iniPath()).ReadFloat(QStringLiteral("系统"), QStringLiteral("当前版本"), 0), 2.5);
 
         setUpdaterStep([](double) { return UpdateAnswer{true, 3}; });

@@ -44,8 +44,8 @@ private slots:
         cDM->DCOMCon.setActivationTimeout(120000); // the first start creates the database
         cDM->OpenConnection(); // as the logon button does
         QCOMPARE(cDM->Login("tst-pages", "admin", "908172"), 1);
-        QVERIFY(!CurrentSob.isEmpty());
-        QVERIFY(CurrentUser.row_id > 0);
+        QVERIFY(!Globals().CurrentSob.isEmpty());
+        QVERIFY(Globals().CurrentUser.row_id > 0);
     }
 
     void cleanupTestCase()
@@ -62,9 +62,9 @@ private slots:
         page->TreeView1->nodes().at(0)->setCheckState(0, Qt::Unchecked);
         page->TreeView1->nodes().at(3)->setCheckState(0, Qt::Unchecked);
         clickAt(page->PNGButton1, {5, 5});
-        QCOMPARE(CurrentUser.user_able, 0xFFFFF & ~8);
+        QCOMPARE(Globals().CurrentUser.user_able, 0xFFFFF & ~8);
         folioman::data::DataPacket p;
-        cDM->QueryData("SELECT user_able FROM dboper WHERE row_id=" + QString::number(CurrentUser.row_id), p);
+        cDM->QueryData("SELECT user_able FROM dboper WHERE row_id=" + QString::number(Globals().CurrentUser.row_id), p);
         QCOMPARE(p.rows.first().first().toInt(), 0xFFFFF & ~8);
         exec("UPDATE dboper SET user_able=-1 WHERE user_name='admin'");
     }
@@ -74,7 +74,7 @@ private slots:
     {
         QStringList values;
         for (int i = 0; i < 30; ++i)
-            values << QString("('pages%1', 'admin', 'a', '登录', '%2', '2030-01-01 00:00:00' + INTERVAL %1 MINUTE)").arg(i).arg(CurrentSob);
+            values << QString("('pages%1', 'admin', 'a', '登录', '%2', '2030-01-01 00:00:00' + INTERVAL %1 MINUTE)").arg(i).arg(Globals().CurrentSob);
         exec("INSERT INTO dbloginlog (id, user, oper, eventlog, sobook, visittime) VALUES " + values.join(','));
         std::unique_ptr<TfrSysLog> log(OpenSysLog(nullptr));
         QCOMPARE(log->CDS->recordCount(), 25);

@@ -88,7 +88,7 @@ private slots:
         cDM->DCOMCon.setActivationTimeout(120000);
         cDM->OpenConnection();
         QCOMPARE(cDM->Login(QStringLiteral("tst-records"), QStringLiteral("admin"), QStringLiteral("908172")), 1);
-        m_admin = CurrentUser;
+        m_admin = Globals().CurrentUser;
         m_two = folioman::test::CreateRecordCategory(2, QStringLiteral("测试文书档案"), 300);
         // The keyword fields of the level as the settings module would store them.
         exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo', keyworddescr='题名,档号' WHERE tablename="
@@ -99,7 +99,7 @@ private slots:
 
     void init()
     {
-        CurrentUser = m_admin;
+        Globals().CurrentUser = m_admin;
         m_fx.toasts.clear();
         folioman::win::dialogs::clear();
     }
@@ -231,13 +231,13 @@ private slots:
     // The pre-archive search sees the rows of the account's roles only.
     void prepareSearchScope()
     {
-        CurrentUser.user_able3 = 1;
+        Globals().CurrentUser.user_able3 = 1;
         TfrPrepareEdit list(t(), nullptr);
         QCOMPARE(list.SearchSql(""), " SELECT *  FROM  " + t()
                  + " WHERE archiving >=0 AND (permits=0 OR permits & 1  ) ORDER BY ArchiveNo LIMIT 2000 ");
         search(list, "");
         QCOMPARE(list.CDS->recordCount(), 38);
-        CurrentUser.user_able3 = 2;
+        Globals().CurrentUser.user_able3 = 2;
         search(list, "");
         QCOMPARE(list.CDS->recordCount(), 75);
     }
@@ -319,7 +319,7 @@ private slots:
     // The pre-archive tree and its nodes apply the same role test as the pre-archive search.
     void prepareTreeScope()
     {
-        CurrentUser.user_able3 = 1;
+        Globals().CurrentUser.user_able3 = 1;
         TfrPrepareEdit list(t(), nullptr);
         list.btLayoutClick();
         int total = 0;
@@ -353,8 +353,8 @@ private slots:
         QFETCH(bool, inStore);
         QFETCH(int, archiving);
         QFETCH(int, status);
-        DefaultInStore = inStore;
-        CurrentUser.user_able3 = 6;
+        Globals().DefaultInStore = inStore;
+        Globals().CurrentUser.user_able3 = 6;
         std::unique_ptr<TfrRecordList> list;
         if (prepare)
             list = std::make_unique<TfrPrepareEdit>(t(), nullptr);
@@ -373,7 +373,7 @@ private slots:
             QVERIFY(list->CDS->fieldByName("permits")->isNull());
         // Nothing to carry over from an empty list.
         QVERIFY(list->CDS->fieldByName("FondsNo")->isNull());
-        DefaultInStore = false;
+        Globals().DefaultInStore = false;
     }
 
     void carryOver()
@@ -527,20 +527,20 @@ private slots:
 
     void rights()
     {
-        CurrentUser.user_able = -1 & ~(1 << 5);
+        Globals().CurrentUser.user_able = -1 & ~(1 << 5);
         auto list = formal();
         list->PNGButton7Click();
         QVERIFY(!list->EditCodePage());
         QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"你无此权限!", 2500}}));
 
         m_fx.toasts.clear();
-        CurrentUser.user_able = -1 & ~(1 << 8);
+        Globals().CurrentUser.user_able = -1 & ~(1 << 8);
         TfrPrepareEdit prepare(t(), nullptr);
         QSignalSpy archive(&prepare, &TfrPrepareEdit::archiveRequested);
         prepare.btArchiveClick();
         QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"你无此权限!", 800}}));
         QCOMPARE(archive.count(), 0);
-        CurrentUser.user_able = 1 << 8;
+        Globals().CurrentUser.user_able = 1 << 8;
         prepare.btArchiveClick();
         QCOMPARE(archive.count(), 1);
         prepare.PNGButton7Click();
@@ -583,7 +583,7 @@ private slots:
         QVERIFY(qobject_cast<TfrPrepareEdit *>(prepare->OpenCategory(mine)));
 
         // A category outside the operator's category rights is not offered.
-        CurrentUser.user_able2 = 0;
+        Globals().CurrentUser.user_able2 = 0;
         TfrRecordCatalog none(1, nullptr);
         QCOMPARE(int(none.Categories().size()), 0);
     }

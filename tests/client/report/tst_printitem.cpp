@@ -130,7 +130,7 @@ private Q_SLOTS:
         cDM->DCOMCon.setActivationTimeout(120000);
         cDM->OpenConnection();
         QCOMPARE(cDM->Login(QStringLiteral("test"), QStringLiteral("admin"), QStringLiteral("908172")), 1);
-        CorpName = QStringLiteral("某某市档案馆");
+        Globals().CorpName = QStringLiteral("某某市档案馆");
         m_main = std::make_unique<TfmMain>();
         m_main->resize(1100, 800);
         m_main->show();

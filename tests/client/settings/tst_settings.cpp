@@ -112,13 +112,13 @@ private slots:
         setToastObserver([this](const QString &text, int time) { m_toasts.append({text, time}); });
         SetBuiltInSettings();
         DeriveSkinColors();
-        SettingsFile = folioman::win::statePath("folioman.ini");
+        Globals().SettingsFile = folioman::win::statePath("folioman.ini");
         m_dm = std::make_unique<TcDM>();
         cDM = m_dm.get();
         cDM->DCOMCon.setActivationTimeout(120000); // the first start creates the database
         cDM->OpenConnection();
         QCOMPARE(cDM->Login("tst-settings", "admin", "908172"), 1);
-        m_admin = CurrentUser;
+        m_admin = Globals().CurrentUser;
         RegisterSettingsModule();
     }
 
@@ -132,8 +132,8 @@ private slots:
     void init()
     {
         m_toasts.clear();
-        CurrentUser = m_admin;
-        CurrentUser.user_able = -1;
+        Globals().CurrentUser = m_admin;
+        Globals().CurrentUser.user_able = -1;
         m_main = std::make_unique<TfmMain>();
         m_main->resize(1100, 720);
         m_main->show();
@@ -162,7 +162,7 @@ private slots:
 
     void rightsGuardThePages()
     {
-        CurrentUser.user_able = 1; // 帐户管理 only
+        Globals().CurrentUser.user_able = 1; // 帐户管理 only
         press("PNGButton1");
         QCOMPARE(m_toasts.value(0), qMakePair(QStringLiteral("你无此权限!"), 2500));
         QVERIFY(!options()->page(TfrOptions::SysInfo));
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(options()->frontPage(), options()->page(TfrOptions::SysLog));
         shot("syslog");
 
-        CurrentUser.user_able = 0;
+        Globals().CurrentUser.user_able = 0;
         m_toasts.clear();
         options()->btEvulsionClick();
         press("PNGButton2");
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(log);
         const int before = log->CDS->recordCount();
         exec("INSERT INTO dbloginlog (id, user, oper, eventlog, sobook, visittime) VALUES ('settings-log', 'admin', 'a', '登录', '"
-             + CurrentSob + "', '2031-01-01 00:00:00')");
+             + Globals().CurrentSob + "', '2031-01-01 00:00:00')");
         press("PNGButton2");
         QCOMPARE(options()->page(TfrOptions::SysLog), log);
         QVERIFY(log->CDS->recordCount() >= qMin(before + 1, 25));
@@ -250,7 +250,7 @@ private slots:
             asked << v;
             return UpdateAnswer{started, 2.5};
         });
-        CurrentVersion = 3.1;
+        Globals().CurrentVersion = 3.1;
         press("btCheckUpdate");
         QCOMPARE(asked, QList<double>{0});
         QVERIFY(!options()->btCheckUpdate->isEnabled());
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(page->cds->changeCount(), 0);
         shot("sysinfo");
         QCOMPARE(one("SELECT ini_value FROM dbSysvalue WHERE ini_desc='企业名称'"), QString("甲,乙;丙"));
-        QCOMPARE(CorpName, QString("甲,乙;丙")); // reloaded at once
+        QCOMPARE(Globals().CorpName, QString("甲,乙;丙")); // reloaded at once
         page->cds->edit();
         QVERIFY(page->StatusPanel2->text().isEmpty());
         page->cds->cancel();
@@ -475,7 +475,7 @@ private slots:
 
     void categoryListFollowsTheCategoryRights()
     {
-        CurrentUser.user_able2 = 0;
+        Globals().CurrentUser.user_able2 = 0;
         press("PNGButton8");
         auto *page = qobject_cast<TfrNavigateCnfg *>(options()->page(TfrOptions::NavigateCnfg));
         QCOMPARE(page->CDS->recordCount(), 0);
@@ -585,7 +585,7 @@ private slots:
     void doubleClickActionIsKept()
     {
         KillFrameHost host;
-        DblClickOption = 0;
+        Globals().DblClickOption = 0;
         host.resize(300, 220);
         auto *page = TfrConfigMouse::CreateIn(&host, "utwsjh", &host);
         page->resize(300, 220);
@@ -594,15 +594,15 @@ private slots:
         shot("configmouse", &host);
         page->ListBox1->setCurrentRow(2);
         page->ListBox1Click();
-        QCOMPARE(DblClickOption, 2);
-        QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
+        QCOMPARE(Globals().DblClickOption, 2);
+        QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
         QCOMPARE(page->ListBox1->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(page->ListBox1->item(2)->checkState(), Qt::Checked);
         QTRY_COMPARE(host.kills, 1);
         // Closing without a choice keeps the action.
         clickAt(page->btClose, {5, 5});
         QTRY_COMPARE(host.kills, 2);
-        QCOMPARE(folioman::win::TIniFile(SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
+        QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
     }
 };
 

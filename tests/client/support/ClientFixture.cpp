@@ -17,6 +17,7 @@ ClientFixture::~ClientFixture() = default;
 
 void ClientFixture::start()
 {
+    ResetGlobals();
     setPasswordVault(&vault);
     folioman::kit::setToastObserver([this](const QString &text, int time) { toasts.append({text, time}); });
     SetBuiltInSettings();
@@ -36,6 +37,7 @@ void ClientFixture::stop()
     folioman::kit::setToastObserver({});
     setPasswordVault(nullptr);
     setShutdownWatcherProbe({});
+    ResetGlobals();
 }
 
 QString ClientFixture::iniPath()

@@ -1,8 +1,8 @@
 #pragma once
-// What a client test without a main window sets up before its first case: the in-memory
-// password vault, the toasts collected instead of shown, the built-in settings and skin
-// colours, a shutdown-watcher probe that ignores the machine's other programs, and the
-// client data module cDM.
+// What a client test without a main window sets up before its first case: a fresh run's
+// program-wide values, the in-memory password vault, the toasts collected instead of shown, the
+// built-in settings and skin colours, a shutdown-watcher probe that ignores the machine's other
+// programs, and the client data module cDM.
 #include "VaultStub.h"
 
 #include <QList>
