@@ -117,7 +117,7 @@ void TfrDataItem::open()
         btNew->setEnabled(false);
         m_data->edit();
         if (TField *f = m_data->findField(QStringLiteral("oper")))
-            f->setAsString(CurrentUser.user_oper);
+            f->setAsString(Globals().CurrentUser.user_oper);
     }
     const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString());
     Panel1->move(Panel1->x(), bottom + 20);
