@@ -226,7 +226,8 @@ QString TcDM::GetPickList(const QString &FieldName)
 
 QWidget *TcDM::CreateControlByClassName(const QString &ClassName, QWidget *Owner, QWidget *Parent)
 {
-    const auto it = controlClasses().constFind(ClassName);
+    // Layouts ask for classes in whatever case they were typed in ("TDBComboBoxEx").
+    const auto it = controlClasses().constFind(ClassName.toLower());
     if (it == controlClasses().constEnd())
         throw Error(QStringLiteral("Class %1 not found").arg(ClassName));
     if (!it->meta->inherits(&QWidget::staticMetaObject))
@@ -256,12 +257,12 @@ int CountComponentsOfClass(const QObject *Owner, const QMetaObject *Class)
 
 void RegisterControlClass(const QString &name, const QMetaObject *meta, ControlFactory factory)
 {
-    controlClasses().insert(name, ControlClass{meta, std::move(factory)});
+    controlClasses().insert(name.toLower(), ControlClass{meta, std::move(factory)});
 }
 
 void UnregisterControlClass(const QString &name)
 {
-    controlClasses().remove(name);
+    controlClasses().remove(name.toLower());
 }
 
 } // namespace folioman::client

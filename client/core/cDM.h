@@ -110,8 +110,8 @@ extern TcDM *cDM;
 int CountComponentsOfClass(const QObject *Owner, const QMetaObject *Class);
 
 // Control classes that record forms create by name. A factory makes an instance with the given
-// parent; meta is the class's meta-object, used for counting. Registering a name again
-// replaces it.
+// parent; meta is the class's meta-object, used for counting. Names are matched without regard
+// to case; registering a name again replaces it.
 using ControlFactory = std::function<QObject *(QWidget *parent)>;
 void RegisterControlClass(const QString &name, const QMetaObject *meta, ControlFactory factory);
 void UnregisterControlClass(const QString &name);

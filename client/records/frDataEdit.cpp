@@ -13,6 +13,9 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
+#include "frPrintItem.h"
+#include "frDataItem.h"
+#include "CommonRoutines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,14 +178,22 @@ void TfrRecordList::buildScreen()
     Panel5 = new QWidget(this);
     Panel5->setAutoFillBackground(true);
     Panel5->hide();
+    Panel0 = new QWidget(this);
+    Panel0->setAutoFillBackground(true);
+    Panel0->hide();
 
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRecordList::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrRecordList::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::textEdited, Panel2, &QWidget::hide);
     connect(btLayout, &TPNGButton::clicked, this, &TfrRecordList::btLayoutClick);
     connect(PNGButton6, &TPNGButton::clicked, this, &TfrRecordList::PNGButton6Click);
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrRecordList::PNGButton1Click);
+    connect(PNGButton1, &TPNGButton::clicked, this, [this] {
+        PNGButton1Click();
+        OpenRecordForm();
+    });
+    DBGrid1->viewport()->installEventFilter(this);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
+    connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
@@ -467,6 +478,26 @@ void TfrRecordList::btPrintClick()
     emit printRequested(m_current->tablename);
 }
 
+void TfrRecordList::PrintWithTemplate(const QString &table)
+{
+    // The print page works on its own copy of the chosen rows, so a search run while the preview
+    // is open cannot pull the rows from under it; the copy lives as long as the overlay's pages.
+    auto *rows = cDM->CopyGridRows(DBGrid1);
+    rows->setParent(Panel0);
+    QStringList extra;
+    for (int i = 0; i < CDS->fieldCount(); ++i) {
+        const QString name = CDS->field(i)->fieldName();
+        QString caption;
+        for (const auto &c : m_captions)
+            if (c.second.compare(name, Qt::CaseInsensitive) == 0) {
+                caption = c.first;
+                break;
+            }
+        extra << name + QLatin1Char('=') + FieldToReportLiteral(folioman::data::FieldType::String, caption, caption);
+    }
+    TfrPrintItem::PrintRecords(this, rows, Panel0, table, QString(), extra);
+}
+
 void TfrRecordList::btSubClick()
 {
     if (!CDS->active() || CDS->isEmpty() || !HasChildLevel())
@@ -475,8 +506,35 @@ void TfrRecordList::btSubClick()
         emit subListRequested(id->asInteger());
 }
 
+void TfrRecordList::OpenRecordForm()
+{
+    if (!m_current || !CDS->active() || CDS->isEmpty())
+        return;
+    // One form per list: a second request brings the open one to the front.
+    if (auto *open = Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly)) {
+        Panel0->show();
+        Panel0->raise();
+        open->raise();
+        return;
+    }
+    Panel0->setGeometry(rect());
+    Panel0->show();
+    Panel0->raise();
+    if (m_library == 1)
+        TfrDataItem::CreateIn(this, Panel0, m_current, CDS);
+    else
+        TfrPrepareItem::CreateIn(this, Panel0, m_current, CDS);
+}
+
+TfrDataItem *TfrRecordList::RecordForm() const
+{
+    return Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        OpenRecordForm();
     if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
         m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {
@@ -492,6 +550,7 @@ void TfrRecordList::placeOverlays()
 {
     const int w = std::min(450, width());
     Panel5->setGeometry(width() - w, 0, w, height());
+    Panel0->setGeometry(rect());
     TransPnl1->setGeometry(0, 0, width() - w, height());
     if (m_editCode)
         m_editCode->setGeometry(Panel5->rect());
@@ -507,7 +566,9 @@ void TfrRecordList::killFrame(QObject *child)
 {
     Q_UNUSED(child);
     Panel5->hide();
+    Panel0->hide();
     TransPnl1->hide();
+    qDeleteAll(Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
     if (m_editCode)
         delete m_editCode.data();
     if (m_current)

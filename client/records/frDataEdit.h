@@ -64,6 +64,7 @@ public:
     folioman::kit::TPNGButton *PNGButton7 = nullptr; // 编号
     folioman::kit::TPNGButton *btArchive = nullptr;  // 归档, pre-archive only
     QWidget *Panel5 = nullptr;
+    QWidget *Panel0 = nullptr; // overlay of the print page
     folioman::data::TClientDataSet *CDS = nullptr;
 
     // State.
@@ -92,6 +93,12 @@ public:
     void PNGButton7Click();       // 编号
     void btPrintClick();          // 打印
     void btSubClick();            // 卷内
+    // The record form of the current record (新增 and a double-click in the grid), once per list.
+    void OpenRecordForm();
+    class TfrDataItem *RecordForm() const;
+    // The print command behind printRequested: the template chooser for table, then the print
+    // page over the grid's selected rows (all when none is selected) in Panel0.
+    void PrintWithTemplate(const QString &table);
     void CalcArchiveNo();
     void killFrame(QObject *child);
 

@@ -144,7 +144,7 @@ void TfrPrintItem::PrintRecords(QWidget *ownerFrame, data::TClientDataSet *data,
             frame->setGeometry(parent->rect());
             parent->show();
             parent->raise();
-            const QStringList vars = QStringList{QStringLiteral("ReportName=") + quoted(reportName)} + extra;
+            const QStringList vars = QStringList{QStringLiteral("ReportName=") + quoted(reportName.isEmpty() ? name : reportName)} + extra;
             frame->ShowReport(rowId, name, &vars);
         } catch (const Error &e) {
             ShowTips(e.text(), 2500);

@@ -52,8 +52,9 @@ public:
     static TfrPrintItem *CreateIn(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *parent);
 
     // A list frame's print command: the main window's chooser lists the templates of key; the
-    // chosen one is previewed over data in a new frame inside overlay, with ReportName and the
-    // caller's own lines as variables. ownerFrame frees the frame on WM_KILLFRAME.
+    // chosen one is previewed over data in a new frame inside overlay, with ReportName (the
+    // chosen template's name when reportName is empty) and the caller's own lines as
+    // variables. ownerFrame frees the frame on WM_KILLFRAME.
     static void PrintRecords(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *overlay,
                              const QString &key, const QString &reportName, const QStringList &extra = {});
 
@@ -73,6 +74,8 @@ public:
     QString TemplateName() const { return m_templateName; }
     const QByteArray &templateBytes() const { return m_template.data(); }
     QStringList baseVariables() const { return m_baseVariables; }
+    // Every variable the preview was given: the base ones, then the caller's.
+    QStringList variables() const { return m_baseVariables + m_addedVariables; }
     // The text of the last failure the frame showed (empty when none).
     QString lastError() const { return m_lastError; }
 
@@ -88,7 +91,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QStringList variables() const { return m_baseVariables + m_addedVariables; }
     bool readTemplate();
     bool SaveTemplate(const QByteArray &bytes);
     void view(const QStringList &variables, bool withProgress);

@@ -1032,12 +1032,39 @@ void TClientDataSet::mergeChangeLog()
 
 Delta TClientDataSet::delta() const
 {
+    return deltaOf(-1);
+}
+
+Delta TClientDataSet::recordDelta() const
+{
+    if (m_cur < 0 || m_cur >= m_view.size())
+        return deltaOf(-2); // no current record: an empty delta
+    return deltaOf(m_view.at(m_cur));
+}
+
+void TClientDataSet::mergeRecordChange()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur < 0 || m_cur >= m_view.size())
+        return;
+    const int slot = m_view.at(m_cur);
+    Rec &rec = m_records[slot];
+    rec.status = Unchanged;
+    rec.original.clear();
+    rec.assigned.clear();
+    m_log.erase(std::remove_if(m_log.begin(), m_log.end(), [slot](const LogEntry &e) { return e.rec == slot; }),
+                m_log.end());
+}
+
+Delta TClientDataSet::deltaOf(int onlyRec) const
+{
     Delta d;
     d.fields = m_defs;
     const int n = int(m_defs.size());
     std::vector<bool> seen(m_records.size(), false);
     for (const LogEntry &e : m_log) {
-        if (seen[e.rec])
+        if (seen[e.rec] || (onlyRec != -1 && e.rec != onlyRec))
             continue;
         seen[e.rec] = true;
         const Rec &rec = m_records[e.rec];

@@ -164,6 +164,10 @@ public:
     void cancelUpdates();
     void mergeChangeLog();
     Delta delta() const;
+    // The change log of the current record alone, and forgetting it once the server has it, so
+    // that a form saving one record neither resends nor marks as saved its neighbours' edits.
+    Delta recordDelta() const;
+    void mergeRecordChange();
 
     // Index: "a;b" sorts ascending by a then b; a name followed by " DESC" sorts descending.
     void setIndexFieldNames(const QString &fields);
@@ -253,6 +257,7 @@ private:
     void setState(DataSetState s);
     void notifyReset();
     void notifyRow(int row);
+    Delta deltaOf(int onlyRec) const;
     void addLog(int rec, ChangeKind kind, const Row &before,
                 const QBitArray &assignedBefore, RecStatus statusBefore);
 

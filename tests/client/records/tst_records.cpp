@@ -19,10 +19,18 @@
 #include "cDM.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "frPrintItem.h"
+#include "frDataItem.h"
+#include "FormBuilder.h"
+#include "DataSource.h"
+#include "DBEdit.h"
+#include "DBcomboBoxEx.h"
+#include "DBDateTimePicker.h"
 #include "fmMain.h"
 #include "RecordModules.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -578,6 +586,191 @@ private slots:
         Globals().CurrentUser.user_able2 = 0;
         TfrRecordCatalog none(1, nullptr);
         QCOMPARE(int(none.Categories().size()), 0);
+    }
+
+    void printFromTheList()
+    {
+        TfmMain main;
+        main.resize(1200, 800);
+        auto list = formal();
+        list->setParent(&main);
+        exec("INSERT INTO dbfrtemplate (tablename,name,description,frfcontent,forder) SELECT " + QuotedSql(t())
+             + ",name,description,frfcontent,forder FROM dbfrtemplate WHERE tablename='utwsjh' AND name='文书档案目录'");
+        search(*list, QString());
+        QVERIFY(list->CDS->recordCount() > 0);
+        list->btPrintClick();
+        auto *chooser = main.overlayFrame();
+        QVERIFY(chooser);
+        QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 0)));
+        QTRY_VERIFY(list->Panel0->findChild<TfrPrintItem *>());
+        auto *frame = list->Panel0->findChild<TfrPrintItem *>();
+        QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案目录"));
+        QVERIFY(list->Panel0->isVisibleTo(list.get()));
+        const QStringList vars = frame->variables();
+        QVERIFY2(vars.contains(QStringLiteral("ReportName='文书档案目录'")), qPrintable(vars.join('|')));
+        QVERIFY2(vars.contains(QStringLiteral("ArchiveNo='档号'")), qPrintable(vars.join('|')));
+
+        // the page is freed with its rows when the list closes it
+        QPointer<TfrPrintItem> alive(frame);
+        list->killFrame(frame);
+        QVERIFY(alive.isNull());
+        QVERIFY(!list->Panel0->isVisibleTo(list.get()));
+        QVERIFY(list->Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    void formBuiltFromStoredLayout()
+    {
+        exec("DELETE FROM dbugridinterface WHERE tablename='formtest'");
+        exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,dorder,dleft,dtop,dwidth,dheight,greadonly,dfstyle,picklist)"
+             " VALUES ('formtest','title','题名',1,0,0,300,25,1,0,''),"
+             "('formtest','status','状态',2,420,-25,200,25,0,3,'在库;借出'),"
+             "('formtest','nosuchcol','旧字段',3,0,5,100,25,0,0,''),"
+             "('formtest','lenddate','日期',4,0,5,150,25,1,1,''),"
+             "('formtest','title','题名2',5,0,5,150,25,1,2,'甲;乙;丙'),"
+             "('formtest','kind','类别',6,0,5,150,25,0,3,'文书;科技'),"
+             "('formtest','amount','金额',7,0,5,150,25,0,3,'一;二'),"
+             "('formtest','title','隐藏',8,0,5,150,25,0,0,'')");
+        exec("UPDATE dbugridinterface SET dvisible=0 WHERE tablename='formtest' AND gdescription='隐藏'");
+        folioman::data::DataPacket p;
+        auto def = [](const char *name, folioman::data::FieldType type) {
+            folioman::data::FieldDef d;
+            d.name = QString::fromLatin1(name);
+            d.type = type;
+            d.size = 40;
+            return d;
+        };
+        using FT = folioman::data::FieldType;
+        p.fields = {def("title", FT::String), def("status", FT::Integer), def("lenddate", FT::Date),
+                    def("kind", FT::String), def("amount", FT::Float)};
+        p.rows = {{QStringLiteral("关于档案"), 1, QDate(2024, 1, 2), QStringLiteral("科技"), 3.5}};
+        folioman::data::TClientDataSet records;
+        records.setData(p);
+        TDataSource source;
+        source.setDataSet(&records);
+        QWidget form;
+        const int bottom = BuildForm(&form, &source, &records, QStringLiteral("formtest"));
+
+        const auto edits = form.findChildren<TDBEdit *>();
+        const auto combos = form.findChildren<TDBcomboBoxEx *>();
+        const auto pickers = form.findChildren<TDBDateTimePicker *>();
+        QCOMPARE(edits.size(), 1);  // the row of a missing column is skipped, the hidden row not asked for
+        QCOMPARE(combos.size(), 4);
+        QCOMPARE(pickers.size(), 1);
+        QCOMPARE(form.findChildren<QLabel *>().size(), 6);
+
+        TDBEdit *title = edits.first();
+        QCOMPARE(title->geometry(), QRect(120, 50, 300, 25));
+        QCOMPARE(title->text(), QStringLiteral("关于档案"));
+        QVERIFY(title->isReadOnly());
+        QCOMPARE(title->palette().color(QPalette::Base), QColor(0xEE, 0xEE, 0xEE));
+        QCOMPARE(title->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(title->palette().color(QPalette::Text), QColor(0x00, 0x62, 0x91));
+
+        TDBcomboBoxEx *status = combos.at(0);
+        QCOMPARE(status->geometry(), QRect(540, 50, 200, 25));
+        QCOMPARE(status->Items(), (QStringList{"0", "1"})); // an integer column stores the position
+        QCOMPARE(status->currentText(), QStringLiteral("借出"));
+        // the skipped row still took its place in the walk: the date row sits below it
+        QCOMPARE(pickers.first()->geometry(), QRect(120, 110, 150, 25));
+        QVERIFY(pickers.first()->isEnabled());
+        TDBcomboBoxEx *pick = combos.at(1);
+        QCOMPARE(pick->Items(), (QStringList{"甲", "乙", "丙"}));
+        QVERIFY(pick->isEditable());
+        QCOMPARE(combos.at(2)->Items(), (QStringList{"文书", "科技"})); // a text column stores the text
+        QVERIFY(combos.at(3)->Items().isEmpty());                      // any other type: no values
+        QCOMPARE(bottom, 225); // the last row's own height once more
+
+        // the editors follow the dataset's tab order of creation
+        QList<QWidget *> chain;
+        for (QWidget *w = title->nextInFocusChain(); w && w != title; w = w->nextInFocusChain())
+            if (qobject_cast<TDBcomboBoxEx *>(w) || qobject_cast<TDBDateTimePicker *>(w))
+                chain << w;
+        QCOMPARE(chain.mid(0, 2), (QList<QWidget *>{status, pickers.first()}));
+    }
+
+    void recordFormEditsSavesNavigatesDeletes()
+    {
+        TfmMain main;
+        auto list = formal();
+        list->setParent(&main);
+        search(*list, QString());
+        QVERIFY(list->CDS->recordCount() > 2);
+        list->CDS->first();
+        const int first = list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger();
+        main.resize(1200, 800);
+        main.show();
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+        TfrDataItem *form = list->RecordForm();
+        QVERIFY(form);
+        QCOMPARE(form->RowId(), first);
+        TDBEdit *title = nullptr;
+        for (TDBEdit *e : form->findChildren<TDBEdit *>())
+            if (e->DataField().compare(QStringLiteral("MainTitle"), Qt::CaseInsensitive) == 0)
+                title = e;
+        QVERIFY2(title, "the stored layout binds an editor to MainTitle");
+        QCOMPARE(title->text(), list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString());
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            main.grab().save(QDir(shots).filePath(QStringLiteral("record-form.png")));
+
+        // an unchanged save sends nothing and says nothing
+        form->btSubmitClick();
+        QVERIFY(m_fx.toasts.isEmpty());
+
+        // typing and saving reaches the server
+        title->setFocus();
+        QTRY_VERIFY(title->hasFocus());
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Edited title"));
+        form->btSubmit->setFocus();
+        form->btSubmitClick();
+        QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("已修改"));
+        QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(first)),
+                 QStringLiteral("Edited title"));
+        QCOMPARE(list->CDS->changeCount(), 0);
+
+        // next: the editors follow
+        form->PNGButton1Click();
+        QVERIFY(form->RowId() != first);
+        QCOMPARE(title->text(), list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString());
+
+        // 新增 then 保存: a new row with its own row_id
+        const int before = count("SELECT COUNT(*) FROM " + t());
+        m_fx.toasts.clear();
+        form->btNewClick();
+        QCOMPARE(form->RowId(), 0);
+        QVERIFY(!form->btNew->isEnabled());
+        title->setFocus();
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("New one"));
+        form->btSubmit->setFocus();
+        form->btSubmitClick();
+        QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("新条目已保存！"));
+        QVERIFY(form->RowId() > 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+        QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(form->RowId())),
+                 QStringLiteral("New one"));
+        QVERIFY(form->btNew->isEnabled());
+        // saving again updates that row, never inserts it twice
+        m_fx.toasts.clear();
+        form->btSubmitClick();
+        QVERIFY(m_fx.toasts.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+
+        // 删除 answered with 取消 changes nothing; with 确定 the row goes
+        const int doomed = form->RowId();
+        form->DeleteConfirmed(2);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
+        form->DeleteConfirmed(1);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + t() + " WHERE row_id=" + QString::number(doomed)), 0);
+        QVERIFY(form->RowId() != doomed);
+
+        // 返回 hands the form back to the list, which frees it
+        QPointer<TfrDataItem> alive(form);
+        form->btCloseClick();
+        QTRY_VERIFY(alive.isNull());
     }
 
     void levelChooser()

@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "DBDateTimePicker.h"
 #include "DBcomboBoxEx.h"
+#include "DBEdit.h"
 #include "DataSource.h"
 #include "Dialogs.h"
 #include "FieldDataLink.h"
@@ -98,6 +99,46 @@ class TestDbControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void editShowsTypesAndWritesOnLeaving()
+    {
+        Form f;
+        auto *edit = new TDBEdit(&f.window);
+        f.window.layout()->addWidget(edit);
+        edit->setDataSource(&f.source);
+        edit->setDataField(QStringLiteral("title"));
+        QCOMPARE(edit->text(), QStringLiteral("甲"));
+        f.ds.next();
+        QCOMPARE(edit->text(), QStringLiteral("乙"));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("No.3"));
+        QVERIFY(f.ds.state() != DataSetState::Browse);
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("title"))->asString(), QStringLiteral("乙"));
+        f.other->setFocus();
+        QTRY_VERIFY(f.other->hasFocus());
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("title"))->asString(), QStringLiteral("No.3"));
+        QVERIFY(!edit->DataLink().IsModified());
+    }
+
+    void readOnlyEditNeverEdits()
+    {
+        Form f;
+        auto *edit = new TDBEdit(&f.window);
+        f.window.layout()->addWidget(edit);
+        edit->setDataSource(&f.source);
+        edit->setDataField(QStringLiteral("title"));
+        edit->setReadOnly(true);
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        f.other->setFocus();
+        QTRY_VERIFY(f.other->hasFocus());
+        QCOMPARE(edit->text(), QStringLiteral("甲"));
+        QCOMPARE(f.ds.state(), DataSetState::Browse);
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("title"))->asString(), QStringLiteral("甲"));
+    }
+
     void init() { folioman::win::dialogs::clear(); }
 
     void listShowsTheFieldsPosition_data()

@@ -53,6 +53,39 @@ class TestClientDataSet : public QObject
 {
     Q_OBJECT
 private slots:
+    void recordDeltaHoldsOnlyTheCurrentRecord()
+    {
+        TClientDataSet ds;
+        ds.setData(layoutRows());
+        ds.first();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(9);
+        ds.post();
+        ds.next();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("gorder"))->setAsInteger(8);
+        ds.post();
+        ds.append();
+        ds.fieldByName(QStringLiteral("gfield"))->setAsString(QStringLiteral("new"));
+        ds.post();
+
+        Delta d = ds.recordDelta();
+        QCOMPARE(d.changes.size(), 1);
+        QCOMPARE(d.changes.at(0).kind, ChangeKind::Insert);
+        QCOMPARE(d.changes.at(0).newValues.at(1).toString(), QStringLiteral("new"));
+
+        // the saved record leaves the log; the others' edits stay pending
+        ds.mergeRecordChange();
+        QVERIFY(ds.recordDelta().changes.isEmpty());
+        d = ds.delta();
+        QCOMPARE(d.changes.size(), 2);
+        for (const DeltaChange &c : d.changes)
+            QCOMPARE(c.kind, ChangeKind::Modify);
+        ds.first();
+        QCOMPARE(ds.recordDelta().changes.size(), 1);
+        QCOMPARE(ds.recordDelta().changes.at(0).newValues.at(2).toInt(), 9);
+    }
+
     void navigationAndFields()
     {
         TClientDataSet ds;

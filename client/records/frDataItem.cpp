@@ -1,0 +1,229 @@
+#include "frDataItem.h"
+
+#include "ClientDataSet.h"
+#include "ClientGlobals.h"
+#include "DataSource.h"
+#include "FormBuilder.h"
+#include "PNGButton.h"
+#include "TableDesc.h"
+#include "cDM.h"
+#include "fmMain.h"
+#include "fmShowTop.h"
+#include "frDataEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace folioman::client {
+
+using namespace folioman::kit;
+using folioman::data::TField;
+
+namespace {
+
+TPNGButton *barButton(QWidget *parent, const QString &caption, const QString &hint = {})
+{
+    auto *b = new TPNGButton(parent);
+    b->setCaption(caption);
+    b->setToolTip(hint);
+    b->setFixedSize(72, 30);
+    return b;
+}
+
+int rowIdOf(const data::TClientDataSet *data)
+{
+    if (!data->active() || data->isEmpty())
+        return 0;
+    const TField *f = data->findField(QStringLiteral("row_id"));
+    return f ? f->asInteger() : 0;
+}
+
+} // namespace
+
+TfrDataItem *TfrDataItem::CreateIn(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data)
+{
+    auto *form = new TfrDataItem(host, parent, level, data, false);
+    form->open();
+    return form;
+}
+
+TfrPrepareItem *TfrPrepareItem::CreateIn(TfrRecordList *host, QWidget *parent, TTableDesc *level,
+                                         data::TClientDataSet *data)
+{
+    auto *form = new TfrPrepareItem(host, parent, level, data, true);
+    form->open();
+    return form;
+}
+
+TfrDataItem::TfrDataItem(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data,
+                         bool prepare)
+    : TfrBase(parent), m_host(host), m_level(level), m_data(data), m_prepare(prepare)
+{
+    HostFrame = host;
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(15);
+    setFont(f);
+    TDS = new TDataSource(this);
+    Label0 = new QLabel(this);
+    Label0->setGeometry(20, 10, 400, 30);
+    btClose = barButton(this, QStringLiteral("×"), QStringLiteral("关闭此页"));
+    btClose->setFixedSize(30, 30);
+
+    Panel1 = new QWidget(this);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    btNew = barButton(Panel1, QStringLiteral("新增"));
+    btSubmit = barButton(Panel1, QStringLiteral("保存"));
+    btscan = barButton(Panel1, QStringLiteral("扫描"), QStringLiteral("快拍仪扫描图像"));
+    btDelete = barButton(Panel1, QStringLiteral("删除"), QStringLiteral("删除此条目"));
+    if (prepare)
+        btPermit = barButton(Panel1, QStringLiteral("角色"));
+    btBack = barButton(Panel1, QStringLiteral("返回"));
+    for (TPNGButton *b : {btNew, btSubmit, btscan, btDelete, btPermit, btBack})
+        if (b)
+            bar->addWidget(b);
+    Panel1->setGeometry(120, 70, prepare ? 6 * 78 : 5 * 78, 32);
+
+    Box1 = new QWidget(this);
+    auto *nav = new QHBoxLayout(Box1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    PNGButton2 = barButton(Box1, QStringLiteral("<"), QStringLiteral("上一条"));
+    PNGButton1 = barButton(Box1, QStringLiteral(">"), QStringLiteral("下一条"));
+    PNGButton2->setFixedSize(36, 30);
+    PNGButton1->setFixedSize(36, 30);
+    nav->addWidget(PNGButton2);
+    nav->addWidget(PNGButton1);
+    Box2 = new QWidget(this);
+    Box2->setFixedWidth(258);
+
+    connect(btNew, &TPNGButton::clicked, this, &TfrDataItem::btNewClick);
+    connect(btSubmit, &TPNGButton::clicked, this, &TfrDataItem::btSubmitClick);
+    connect(btDelete, &TPNGButton::clicked, this, &TfrDataItem::btDeleteClick);
+    connect(btClose, &TPNGButton::clicked, this, &TfrDataItem::btCloseClick);
+    connect(btBack, &TPNGButton::clicked, this, &TfrDataItem::btCloseClick);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrDataItem::PNGButton2Click);
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrDataItem::PNGButton1Click);
+    bindDrag(this);
+}
+
+void TfrDataItem::open()
+{
+    Label0->setText(m_level ? m_level->content_desc : QString());
+    TDS->setDataSet(m_data);
+    m_rowId = rowIdOf(m_data);
+    if (m_rowId == 0) {
+        Box1->hide();
+        btNew->setEnabled(false);
+        m_data->edit();
+        if (TField *f = m_data->findField(QStringLiteral("oper")))
+            f->setAsString(Globals().CurrentUser.user_oper);
+    }
+    const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString());
+    Panel1->move(Panel1->x(), bottom + 20);
+    Box1->setGeometry(Panel1->geometry().right() + 30, bottom + 18, 80, 34);
+    Box2->raise();
+    if (m_data->recordCount() == 1)
+        Box1->hide();
+    setGeometry(parentWidget() ? parentWidget()->rect() : QRect(0, 0, 1000, 700));
+    show();
+}
+
+void TfrDataItem::followRecord()
+{
+    m_rowId = rowIdOf(m_data);
+}
+
+void TfrDataItem::btNewClick()
+{
+    // The list appends the record, so its carry-over and new-record values fill it in.
+    m_host->PNGButton1Click();
+    m_data->post();
+    m_rowId = 0;
+    Box1->hide();
+    btSubmit->setEnabled(true);
+    btNew->setEnabled(false);
+}
+
+void TfrDataItem::btSubmitClick()
+{
+    m_data->checkBrowseMode();
+    const data::Delta change = m_data->recordDelta();
+    if (change.changes.isEmpty())
+        return; // nothing to send: no toast either
+    const int n = cDM->ApplyRow(m_level->tablename, change, QStringLiteral("row_id"));
+    if (n == 0) {
+        ShowTips(QStringLiteral("已修改"), 800);
+        m_data->mergeRecordChange();
+        btNew->setEnabled(true);
+    } else if (n < 0) {
+        ShowTips(QStringLiteral("修改失败！"), 600);
+    } else {
+        m_data->edit();
+        m_data->fieldByName(QStringLiteral("row_id"))->setAsInteger(n);
+        m_data->post();
+        m_data->mergeRecordChange();
+        m_rowId = n;
+        ShowTips(QStringLiteral("新条目已保存！"), 500);
+        btNew->setEnabled(true);
+        Box1->setVisible(m_data->recordCount() > 1);
+    }
+}
+
+void TfrDataItem::btDeleteClick()
+{
+    if (!fmMain)
+        return;
+    QPointer<TfrDataItem> self(this);
+    fmMain->ShowConfirm(QStringLiteral("要删除这一条目吗?"), [self](TPNGButton *sender) {
+        if (self)
+            self->DeleteConfirmed(sender ? sender->Tag : 0);
+    });
+}
+
+void TfrDataItem::DeleteConfirmed(int tag)
+{
+    if (tag != 1 || m_data->isEmpty())
+        return;
+    m_data->checkBrowseMode();
+    m_data->deleteRecord();
+    if (m_data->changeCount() > 0) {
+        if (cDM->ApplyDelta(m_level->tablename, m_data->delta(), QStringLiteral("row_id")) == 0) {
+            ShowTips(QStringLiteral("操作完成!"), 500);
+            m_data->mergeChangeLog();
+        } else {
+            // The server kept the record: so does the list, and the user is told.
+            m_data->undoLastChange(true);
+            ShowTips(QStringLiteral("删除失败！"), 2500);
+        }
+    }
+    followRecord();
+}
+
+void TfrDataItem::btCloseClick()
+{
+    if (m_data->active())
+        m_data->cancelUpdates();
+    postKillFrame();
+}
+
+void TfrDataItem::PNGButton2Click()
+{
+    m_data->prior();
+    followRecord();
+}
+
+void TfrDataItem::PNGButton1Click()
+{
+    m_data->next();
+    followRecord();
+}
+
+void TfrDataItem::resizeEvent(QResizeEvent *e)
+{
+    TfrBase::resizeEvent(e);
+    btClose->move(width() - btClose->width() - 1, -2);
+    Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
+}
+
+} // namespace folioman::client
