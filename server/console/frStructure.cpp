@@ -31,16 +31,11 @@ TfrStructure::TfrStructure(const admin::CategoryEntry &category, QWidget *parent
     btClose = ui->btClose;
     btBack = ui->btBack;
     Panel0 = ui->Panel0;
-    Label0->setText(QStringLiteral("类目名称:"));
     Label1->setText(m_category.class_desc);
     Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19, true));
     Label1->setStyleSheet(QStringLiteral("color: red"));
     LiBox1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
     LiBox1->FontColor = 0xC08000;
-    PNGButton2->setCaption(QStringLiteral("修改类目名称"));
-    btClose->setToolTip(QStringLiteral("关闭"));
-    btClose->setCaption(QStringLiteral("×"));
-    btBack->setCaption(QStringLiteral("返回"));
     bindDrag(Label0);
     setSubFramePanel(Panel0);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrStructure::PNGButton2Click);
@@ -84,13 +79,6 @@ void TfrStructure::LiBox1Change(int index)
     console::guarded(this, [&] {
         showSubFrame(new TfrAlterTable(m_levels.at(index).tablename, Panel0));
     });
-}
-
-void TfrStructure::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    btClose->move(width() - btClose->width() - 1, 1);
-    btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
 }
 
 } // namespace folioman::console

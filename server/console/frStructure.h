@@ -35,11 +35,7 @@ public:
     void PNGButton2Click();
     void LiBox1Change(int index);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-
     std::unique_ptr<Ui::TfrStructure> ui;
     folioman::admin::CategoryEntry m_category;
     QList<folioman::admin::CategoryEntry> m_levels;
