@@ -2,7 +2,7 @@
 // scripts/screenshots/all-windows.sh: the server starts on the database of FOLIOMAN_HOME,
 // the administrator logs in through the window's own login frame, and the page named on
 // the command line is opened the way a user opens it. Prints "ready" once the page shows and
-// quits after the given seconds.
+// quits after the given seconds. --list names the pages.
 #include "ConsolePages.h"
 
 #include <QApplication>
@@ -13,6 +13,10 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--list") {
+        std::printf("%s\n", qPrintable(folioman::test::ConsolePages::pageNames().join(QLatin1Char(' '))));
+        return 0;
+    }
     const QString page = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("menu");
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
     folioman::test::ConsolePages console;
