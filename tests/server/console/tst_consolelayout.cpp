@@ -6,6 +6,8 @@
 #include "fmVaultShare.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 using folioman::test::ConsolePages;
@@ -46,6 +48,21 @@ private slots:
                                 .arg(inWindow.width()).arg(inWindow.height())));
         const QStringList outside = folioman::test::widgetsOutside(shown);
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
+    // The login log's columns share the grid's width: the last one, 时间, ends inside it.
+    void loginLogColumnsInsideTheGrid()
+    {
+        QString error;
+        QWidget *log = console.open(QStringLiteral("syslog"), &error);
+        QVERIFY2(log, qPrintable(error));
+        auto *grid = folioman::test::formWidget<QTableView>(log, QStringLiteral("DBGrid1"));
+        QVERIFY(grid);
+        QHeaderView *header = grid->horizontalHeader();
+        const int last = header->logicalIndex(header->count() - 1);
+        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), QString::fromUtf8("时间"));
+        QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <= grid->viewport()->width());
+        QVERIFY(header->sectionSize(last) > 100);
     }
 };
 
