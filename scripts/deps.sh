@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-declarative-dev qt6-charts-dev qt6-pdf-dev qt6-webengine-dev
   qt6-webchannel-dev qt6-svg-dev qt6-5compat-dev libgl-dev qt6-qpa-plugins qt6-image-formats-plugins
   # database
-  libmariadbd-dev mariadb-server-core mariadb-client
+  libmariadb-dev libmariadbd-dev mariadb-server-core mariadb-client
   # crypto, hashing, formats
   libssl-dev libcrypt-dev libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev libzint-dev
   qtkeychain-qt6-dev zlib1g-dev

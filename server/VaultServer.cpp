@@ -13,9 +13,16 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace folioman::server {
 using namespace folioman::kit;
@@ -23,6 +30,19 @@ using namespace folioman::kit;
 namespace {
 
 SelfUpdate g_selfUpdate;
+
+// SIGTERM (a logout or a shutdown of the desktop), SIGINT (Ctrl+C) and SIGHUP (the terminal went
+// away) end the program as its menu does: the handler only notes the signal on a pipe, and the
+// event loop then takes the one safe way out, so that the database is stopped the clean way.
+int g_exitSignalPipe[2] = {-1, -1};
+
+void noteExitSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_exitSignalPipe[1], &byte, 1);
+    errno = saved;
+}
 
 QString classKey()
 {
@@ -85,6 +105,27 @@ void setSelfUpdate(SelfUpdate update)
 
 TVaultServer::TVaultServer() = default;
 
+void TVaultServer::watchExitSignals()
+{
+    if (g_exitSignalPipe[0] < 0 && ::pipe2(g_exitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qWarning("vaultkeeper: signals cannot be watched: %s", std::strerror(errno));
+        return;
+    }
+    auto *notifier = new QSocketNotifier(g_exitSignalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(g_exitSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        shutdown();
+    });
+    struct sigaction action = {};
+    action.sa_handler = noteExitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 TVaultServer::~TVaultServer()
 {
     shutdown();
@@ -99,6 +140,7 @@ int TVaultServer::start(const QStringList &arguments)
         return 0;
     }
 
+    watchExitSignals();
     const QString first = arguments.value(0);
     // The class is registered at every start, except when it is being removed.
     if (isSwitch(first, "unregserver")) {

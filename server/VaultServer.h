@@ -57,6 +57,9 @@ public:
     int firstClientGraceMs = -1;
 
 private:
+    // SIGTERM, SIGINT and SIGHUP take the way of shutdown() from the event loop.
+    void watchExitSignals();
+
     std::unique_ptr<win::SingleInstance> m_guard;
     std::unique_ptr<TfmVaultShare> m_window;
     std::unique_ptr<com::RpcServer> m_rpc;

@@ -1,7 +1,7 @@
 #pragma once
 // The server program's administration window: a skinned window with the tab strip of the
 // console pages over the page area, the confirmation overlay, and the tray icon with its menu.
-// It starts the embedded database when it is created and holds the main thread's connection.
+// It starts the database when it is created and holds the main thread's connection.
 // Closing or minimising only hides it; the program ends through "退出程序".
 #include "SkinForm.h"
 #include "frConfirm.h"

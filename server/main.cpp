@@ -1,4 +1,4 @@
-// vaultkeeper: the database server program. It runs once per machine, keeps the embedded
+// vaultkeeper: the database server program. It runs once per machine, keeps the
 // database, serves the data module to the archive clients and shows the administration window
 // from its tray icon.
 #include "ProgramVersion.h"

@@ -4,6 +4,7 @@
 // Run: FOLIOMAN_HOME=$(mktemp -d) build/bin/bench_mysql
 #include "Connection.h"
 #include "Database.h"
+#include "EmbeddedServer.h"
 #include "Error.h"
 
 #include <mysql.h>
@@ -32,9 +33,9 @@ double median(std::vector<double> v)
 qint64 bareFetch(const char *sql)
 {
     MYSQL *m = mysql_init(nullptr);
-    mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(m, nullptr, "root", nullptr, "folioman", 0, nullptr, 0))
+    const QByteArray socket = mysql::EmbeddedServer::socketPath().toLocal8Bit();
+    if (!mysql_real_connect(m, nullptr, "root", nullptr, "folioman", 0, socket.constData(), 0))
         throw Error(QString::fromUtf8(mysql_error(m)));
     QElapsedTimer t;
     t.start();

@@ -75,13 +75,13 @@ long long bareQuery(MYSQL *db, const char *sql)
 
 void inProcess(int repeats)
 {
-    std::printf("== bare client API in process (embedded server)\n");
+    std::printf("== bare client API in process (the private server's socket)\n");
     db::startDatabase(); // the data that the server created and left
     mysql_thread_init();
     MYSQL *db = mysql_init(nullptr);
-    mysql_options(db, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(db, nullptr, "root", nullptr, "folioman", 0, nullptr, 0))
+    const QByteArray socket = mysql::EmbeddedServer::socketPath().toLocal8Bit();
+    if (!mysql_real_connect(db, nullptr, "root", nullptr, "folioman", 0, socket.constData(), 0))
         throw Error(QString::fromUtf8(mysql_error(db)));
     mysql::EmbeddedServer::connectionOpened();
 

@@ -245,27 +245,30 @@ ServerAddress ServerAddress::fromSettings()
 Connection::Connection(const QString &database, const ServerAddress &address)
     : m_embedded(address.isEmbedded())
 {
-    if (m_embedded && !EmbeddedServer::isRunning())
+    EmbeddedServer::ensureClientLibrary();
+    const QString ownSocket = m_embedded ? EmbeddedServer::socketPath() : QString();
+    if (m_embedded && (!EmbeddedServer::isRunning() || ownSocket.isEmpty()))
         throw Error(QStringLiteral("嵌入式数据库未启动"));
-    if (!m_embedded)
-        EmbeddedServer::ensureClientLibrary(win::programDir(), win::runDir() + QStringLiteral("/dbclient"));
     threadAttach();
     m_db = mysql_init(nullptr);
     if (!m_db) {
         threadDetach();
         throw Error(QStringLiteral("数据库连接无法建立: 内存不足"));
     }
-    mysql_options(m_db, m_embedded ? MYSQL_OPT_USE_EMBEDDED_CONNECTION : MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
     mysql_options(m_db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // LOAD DATA LOCAL would let the server ask this program for any file it can read.
+    const unsigned int noLocalFiles = 0;
+    mysql_options(m_db, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     const QByteArray db = database.toUtf8();
     const QByteArray host = address.host.toUtf8();
+    // The program's own server is reached as its administrator on a socket only this
+    // account can open; an outside server with the account of the settings.
     const QByteArray user = m_embedded ? QByteArray("root") : address.user.toUtf8();
     const QByteArray password = address.password.toUtf8();
-    const QByteArray socket = address.socket.toUtf8();
+    const QByteArray socket = (m_embedded ? ownSocket : address.socket).toLocal8Bit();
     if (!mysql_real_connect(m_db, m_embedded || host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             m_embedded ? nullptr : password.constData(), db.isEmpty() ? nullptr : db.constData(),
-                            m_embedded ? 0 : unsigned(address.port),
-                            m_embedded || socket.isEmpty() ? nullptr : socket.constData(),
+                            m_embedded ? 0 : unsigned(address.port), socket.isEmpty() ? nullptr : socket.constData(),
                             CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS)) {
         const SqlError error(mysql_errno(m_db), QString::fromUtf8(mysql_error(m_db)));
         mysql_close(m_db);

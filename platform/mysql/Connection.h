@@ -12,11 +12,11 @@ struct st_mysql;
 
 namespace folioman::mysql {
 
-// Where connections go: the embedded server (the default) or a MariaDB server named in the
+// Where connections go: the own server of this program (the default) or a MariaDB server named in the
 // settings ([Database] Host, Port, User, Password, Socket). Only openConnection() reads it.
 struct ServerAddress
 {
-    QString host;   // empty: the embedded server of this process
+    QString host;   // empty: the own server of this program
     int port = 3306;
     QString user;
     QString password;

@@ -22,5 +22,7 @@ shoot() { # what, seconds to wait, file
 }
 shoot logon 3 "$out/logon.png"
 shoot main 12 "$out/main.png"
+shoot records 12 "$out/records.png"
+shoot numbering 12 "$out/numbering.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Error.h"
 #include "SqlError.h"
+#include "TableChain.h"
 
 #include <QSet>
 
@@ -105,15 +106,11 @@ void createCategory(Connection &c, const QString &templateText, const QString &n
 
 QStringList levelTables(Connection &c, const QString &table)
 {
-    QStringList out;
-    QString t = table;
-    while (!t.isEmpty() && !out.contains(t, Qt::CaseInsensitive)) {
+    return folioman::kit::WalkTableChain(table, [&c](const QString &t) {
         Connection::identifier(t); // throws for a name that is not a plain identifier
-        out.append(t);
-        const auto child = c.query(QStringLiteral(" select tablename,childtable  FROM dbchildlist WHERE  tablename=") + c.quote(t));
-        t = child.rows.isEmpty() ? QString() : child.rows.first().value(1).toString();
-    }
-    return out;
+        const auto child = c.query(folioman::kit::ChildLinkSql(c.quote(t)));
+        return child.rows.isEmpty() ? QString() : child.rows.first().value(1).toString();
+    });
 }
 
 qint64 clearCategories(Connection &c, const ConsoleSession &session, const QList<CategoryEntry> &checked)

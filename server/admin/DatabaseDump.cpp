@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace folioman::admin {
@@ -21,6 +22,10 @@ using mysql::Connection;
 using mysql::RawColumn;
 
 namespace {
+
+// The first and the last line of every backup: a restore takes nothing else.
+const QByteArray BackupHeader = QByteArrayLiteral("-- folioman database backup, ");
+const QByteArray BackupTrailer = QByteArrayLiteral("-- end of backup");
 
 // Extended INSERTs are cut at this size, well below the server's packet limit.
 constexpr qsizetype MaxInsertBytes = 1 << 20;
@@ -187,6 +192,104 @@ QStringList orderViews(const QStringList &views, const QHash<QString, QString> &
     return ordered;
 }
 
+// The names a statement writes with a qualifier ("x.y" or "x.y.z": x names a database, or in
+// the short form also a table), and the first word of the statement. String literals are
+// skipped; the text of executable comments (/*! ... */) counts as code.
+struct StatementNames
+{
+    QString firstWord;
+    QStringList qualifiers;      // x of every x.y
+    QStringList databaseQualifiers; // x of every x.y.z
+};
+
+StatementNames namesOf(const QString &sql)
+{
+    struct Token
+    {
+        QString text;
+        enum Kind { Word, Quoted, Dot, Other } kind;
+    };
+    QList<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80; };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            qsizetype j = i + 2;
+            if (j < n && sql.at(j) == QLatin1Char('M'))
+                ++j;
+            if (j < n && sql.at(j) == QLatin1Char('!')) { // executable: its text is code
+                ++j;
+                while (j < n && sql.at(j).isDigit())
+                    ++j;
+                i = j;
+            } else {
+                const qsizetype end = sql.indexOf(QLatin1String("*/"), j);
+                i = end < 0 ? n : end + 2;
+            }
+        } else if (c == QLatin1Char('*') && i + 1 < n && sql.at(i + 1) == QLatin1Char('/')) {
+            i += 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                const QChar d = sql.at(j);
+                if (d == QLatin1Char('\\') && c != QLatin1Char('`') && j + 1 < n) {
+                    text += sql.at(++j);
+                } else if (d == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        text += c;
+                        ++j;
+                    } else {
+                        break;
+                    }
+                } else {
+                    text += d;
+                }
+            }
+            i = j + 1;
+            // A string literal is no name; a double-quoted text is one in the ANSI mode.
+            tokens.append({text, c == QLatin1Char('\'') ? Token::Other : Token::Quoted});
+        } else if (c == QLatin1Char('.')) {
+            tokens.append({QStringLiteral("."), Token::Dot});
+            ++i;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(sql.at(j)))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            // X'..' and B'..' literals, and numbers such as 1.5 or 2e3, are no names.
+            if (j < n && sql.at(j) == QLatin1Char('\'') && word.size() == 1) {
+                i = j;
+                continue;
+            }
+            const bool number = word.at(0).isDigit();
+            tokens.append({word, number ? Token::Other : Token::Word});
+            i = j;
+        } else {
+            tokens.append({QString(c), Token::Other});
+            ++i;
+        }
+    }
+    StatementNames names;
+    if (!tokens.isEmpty() && tokens.first().kind == Token::Word)
+        names.firstWord = tokens.first().text.toUpper();
+    auto isName = [](const Token &t) { return t.kind == Token::Word || t.kind == Token::Quoted; };
+    for (qsizetype k = 0; k + 2 < tokens.size(); ++k) {
+        if (!isName(tokens.at(k)) || tokens.at(k + 1).kind != Token::Dot)
+            continue;
+        if (k > 0 && tokens.at(k - 1).kind == Token::Dot)
+            continue; // the middle of a longer name
+        names.qualifiers.append(tokens.at(k).text);
+        if (k + 4 < tokens.size() && isName(tokens.at(k + 2)) && tokens.at(k + 3).kind == Token::Dot)
+            names.databaseQualifiers.append(tokens.at(k).text);
+    }
+    return names;
+}
+
 QString currentDatabase(Connection &c)
 {
     const QString db = c.query(QStringLiteral("SELECT DATABASE()")).rows.value(0).value(0).toString();
@@ -273,7 +376,7 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             lastPercent = 0;
         }
 
-        w.line(QByteArrayLiteral("-- folioman database backup, ") + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
+        w.line(BackupHeader + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
         w.line(QByteArrayLiteral("SET @folioman_sql_mode=@@SQL_MODE, @folioman_fk=@@FOREIGN_KEY_CHECKS, "
                                  "@folioman_uc=@@UNIQUE_CHECKS, @folioman_tz=@@TIME_ZONE;"));
         w.line(QByteArrayLiteral("SET NAMES utf8mb4;"));
@@ -286,11 +389,19 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             w.line("DROP TABLE IF EXISTS " + name + ';');
             w.line(tableDefinitions.value(t).toUtf8() + ';');
 
+            // Every column by name: SELECT * leaves out invisible ones (such as a primary key
+            // added to an existing table), whose values are data as well.
+            QByteArray columnList;
+            for (const auto &col : c.query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                                               .arg(c.quote(t)))
+                                       .rows)
+                columnList += (columnList.isEmpty() ? QByteArray() : QByteArray(",")) + backquoted(col.value(0).toString());
             QList<RawColumn> columns;
-            const QByteArray head = "INSERT INTO " + name + " VALUES ";
+            const QByteArray head = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
             qsizetype statementStart = -1;
             c.streamRows(
-                QStringLiteral("SELECT * FROM ") + QString::fromUtf8(name),
+                QStringLiteral("SELECT ") + QString::fromUtf8(columnList) + QStringLiteral(" FROM ") + QString::fromUtf8(name),
                 [&](const QList<RawColumn> &cols) { columns = cols; },
                 [&](const char *const *values, const unsigned long *lengths) {
                     QByteArray &b = w.buffer();
@@ -353,7 +464,7 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
         w.line(QByteArray());
         w.line(QByteArrayLiteral("SET SQL_MODE=@folioman_sql_mode, FOREIGN_KEY_CHECKS=@folioman_fk, "
                                  "UNIQUE_CHECKS=@folioman_uc, TIME_ZONE=@folioman_tz;"));
-        w.line(QByteArrayLiteral("-- end of backup"));
+        w.line(BackupTrailer);
         w.flush();
         c.run(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -368,6 +479,41 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
         progress(100);
     stats.bytes = w.written();
     return stats;
+}
+
+QString restoreScriptProblem(const QString &script, const QString &database, const QStringList &databases)
+{
+    const QString untouched = QStringLiteral("数据库未改动。");
+    if (!script.startsWith(QString::fromUtf8(BackupHeader)))
+        return QStringLiteral("文件不是本程序的数据库备份 (没有备份的文件头), ") + untouched;
+    QString end = script;
+    while (end.endsWith(QLatin1Char('\n')) || end.endsWith(QLatin1Char('\r')))
+        end.chop(1);
+    if (!end.endsWith(QLatin1Char('\n') + QString::fromUtf8(BackupTrailer)))
+        return QStringLiteral("备份文件不完整 (没有结尾行 \"%1\", 文件可能被截断), ").arg(QString::fromUtf8(BackupTrailer)) + untouched;
+
+    for (const mysql::ScriptStatement &s : mysql::splitScript(script)) {
+        const StatementNames names = namesOf(s.text);
+        const QString &first = names.firstWord;
+        auto refuse = [&](const QString &what) {
+            return QStringLiteral("备份文件第%1行%2, 恢复只能改动当前数据库 %3; ").arg(s.line).arg(what, database) + untouched;
+        };
+        if (first == QLatin1String("USE") || first == QLatin1String("CONNECT"))
+            return refuse(QStringLiteral("切换了数据库"));
+        if (first == QLatin1String("CREATE") || first == QLatin1String("DROP") || first == QLatin1String("ALTER")) {
+            static const QRegularExpression wholeDatabase(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\s+(DATABASE|SCHEMA)\\b"),
+                                                          QRegularExpression::CaseInsensitiveOption);
+            if (wholeDatabase.match(s.text).hasMatch())
+                return refuse(QStringLiteral("建立, 删除或修改整个数据库"));
+        }
+        for (const QString &q : names.databaseQualifiers)
+            if (q.compare(database, Qt::CaseInsensitive) != 0)
+                return refuse(QStringLiteral("用到了数据库 %1").arg(q));
+        for (const QString &q : names.qualifiers)
+            if (q.compare(database, Qt::CaseInsensitive) != 0 && databases.contains(q, Qt::CaseInsensitive))
+                return refuse(QStringLiteral("用到了数据库 %1").arg(q));
+    }
+    return {};
 }
 
 void runDumpScript(Connection &c, const QString &script, const Progress &progress)
@@ -449,6 +595,12 @@ void restoreDatabase(Connection &console, const ConsoleSession &session, const Q
         throw Error(QStringLiteral("文件不是SQL备份脚本(UTF-8文本): ") + file);
     const QString script = QString::fromUtf8(bytes);
     const QString db = currentDatabase(console);
+    QStringList databases;
+    for (const auto &row : console.query(QStringLiteral("SHOW DATABASES")).rows)
+        databases.append(row.value(0).toString());
+    const QString problem = restoreScriptProblem(script, db, databases);
+    if (!problem.isEmpty())
+        throw Error(problem + QStringLiteral(" (") + file + QLatin1Char(')'));
 
     {
         const auto gate = MaintenanceGate::instance().enterExclusive(MaintenanceGate::Work::Restore);

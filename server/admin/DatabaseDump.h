@@ -41,6 +41,12 @@ DumpStats writeDump(mysql::Connection &c, QIODevice &out, const Progress &progre
 // text is that statement followed by the database's message.
 void runDumpScript(mysql::Connection &c, const QString &script, const Progress &progress = {});
 
+// Why script may not be restored into database (databases: every database of the server), or
+// "" when it may: it must be a whole backup of this program (its header line first and its
+// trailer line last, so that a file cut short is refused), and no statement may leave the
+// database (USE, a statement on a whole database, a name qualified with another database).
+QString restoreScriptProblem(const QString &script, const QString &database, const QStringList &databases);
+
 // The console's backup: holds the maintenance gate (client calls are refused meanwhile),
 // dumps the database of console on a connection of its own into file (written under a
 // temporary name and renamed into place only when complete), and then writes the log row
@@ -48,7 +54,8 @@ void runDumpScript(mysql::Connection &c, const QString &script, const Progress &
 DumpStats backupDatabase(mysql::Connection &console, const ConsoleSession &session, const QString &file,
                          const Progress &progress = {});
 
-// The console's restore: reads file (it must be UTF-8 text), holds the maintenance gate,
+// The console's restore: reads file (it must be UTF-8 text and pass restoreScriptProblem,
+// checked before anything is touched), holds the maintenance gate,
 // first writes a safety backup of the current database into safetyFile, then runs the
 // script. When a statement fails, the database is emptied and the safety backup is run, so
 // that it is as it was, and Error names the failing statement and the database's message.

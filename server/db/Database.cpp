@@ -6,6 +6,7 @@
 #include "Password.h"
 #include "Paths.h"
 #include "Settings.h"
+#include "SqlError.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -35,6 +36,53 @@ void applyCategoryTemplate(Connection &c, const QString &script, const QString &
     mysql::runScript(c, text, QStringLiteral("template"));
 }
 
+namespace {
+
+// The last step of an install: a database without it was left half-way.
+const char *const InstalledComment = "folioman installed";
+
+// Tables of earlier installs that had no primary key (a cluster that requires one refuses
+// writes to them), with the statement that gives them one without changing what they hold or
+// what SELECT * answers.
+struct KeyFix
+{
+    const char *table;
+    const char *statement;
+};
+const KeyFix KeyFixes[] = {
+    {"dbloginlog", "ALTER TABLE dbloginlog ADD COLUMN log_id BIGINT NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY FIRST"},
+    {"dbchildlist", "ALTER TABLE dbchildlist ADD PRIMARY KEY (tablename)"},
+};
+
+void markInstalled(Connection &c, const QString &db)
+{
+    c.run(QStringLiteral("ALTER DATABASE ") + Connection::identifier(db) + QStringLiteral(" COMMENT ")
+          + c.quote(QString::fromLatin1(InstalledComment)));
+}
+
+} // namespace
+
+QStringList tablesWithoutPrimaryKey(Connection &c)
+{
+    const auto p = c.query(QStringLiteral(
+        "SELECT t.TABLE_NAME FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() "
+        "AND t.TABLE_TYPE = 'BASE TABLE' AND NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS k "
+        "WHERE k.TABLE_SCHEMA = t.TABLE_SCHEMA AND k.TABLE_NAME = t.TABLE_NAME AND k.CONSTRAINT_TYPE = 'PRIMARY KEY') "
+        "ORDER BY t.TABLE_NAME"));
+    QStringList names;
+    for (const auto &row : p.rows)
+        names.append(row.value(0).toString());
+    return names;
+}
+
+void addMissingPrimaryKeys(Connection &c)
+{
+    const QStringList missing = tablesWithoutPrimaryKey(c);
+    for (const KeyFix &fix : KeyFixes)
+        if (missing.contains(QLatin1String(fix.table), Qt::CaseInsensitive))
+            c.run(QString::fromLatin1(fix.statement));
+}
+
 void installDatabase(Connection &c)
 {
     const QString db = QString::fromLatin1(DatabaseName);
@@ -51,21 +99,59 @@ void installDatabase(Connection &c)
                   .arg(c.quote(kit::hashPassword(password)), c.quote(QStringLiteral("系统管理员"))));
 
     applyCategoryTemplate(c, sqlScript(QStringLiteral("template-2level.sql")), QStringLiteral("传统文书档案"));
+    markInstalled(c, db);
 }
 
 bool startDatabase()
 {
     const mysql::ServerAddress address = mysql::ServerAddress::fromSettings();
-    if (address.isEmbedded())
-        return mysql::EmbeddedServer::start(win::programDir(), win::statePath(QStringLiteral("data")), installDatabase);
+    const QString db = QString::fromLatin1(DatabaseName);
+    if (address.isEmbedded()) {
+        if (mysql::EmbeddedServer::start(win::programDir(), win::statePath(QStringLiteral("data")), installDatabase))
+            return true;
+        Connection c(db);
+        addMissingPrimaryKeys(c);
+        return false;
+    }
 
     Connection c(QString(), address);
-    const auto found = c.query(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
-                               + c.quote(QString::fromLatin1(DatabaseName)));
-    if (!found.rows.isEmpty())
-        return false;
-    installDatabase(c);
-    return true;
+    // A secure_file_priv that is empty or not set (NULL) lets every logged-on account read and
+    // write the server's files through SQL.
+    const auto files = c.query(QStringLiteral("SELECT @@secure_file_priv"));
+    if (files.rows.value(0).value(0).toString().isEmpty())
+        throw Error(QStringLiteral("数据库服务器的 secure_file_priv 未设置, 任何登录的帐号都能通过 SQL 读写该服务器上的文件。"
+                                   "请在服务器的配置中把 secure_file_priv 设为专用的目录, 重新启动服务器后再启动本程序。"));
+    const auto found = c.query(QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
+                               + c.quote(db));
+    if (found.rows.isEmpty()) {
+        // A failed install removes the database it created: what it holds is only the half.
+        // One that another program created meanwhile (1007) is not ours to remove.
+        // On a connection of its own: the failure may have cost the install its connection.
+        const auto dropHalfInstall = [&] {
+            try {
+                Connection(QString(), address).run(QStringLiteral("DROP DATABASE IF EXISTS ") + Connection::identifier(db));
+            } catch (const Error &) {
+            }
+        };
+        try {
+            installDatabase(c);
+        } catch (const mysql::SqlError &e) {
+            if (e.number() != 1007)
+                dropHalfInstall();
+            throw;
+        } catch (const Error &) {
+            dropHalfInstall();
+            throw;
+        }
+        return true;
+    }
+    if (found.rows.at(0).value(0).toString() != QLatin1String(InstalledComment))
+        throw Error(QStringLiteral("数据库服务器上的数据库 %1 不完整 (安装未完成)。请删除它 (DROP DATABASE %1) 后重新启动,"
+                                   " 本程序会重新安装; 它若是完整的旧数据库, 请执行 ALTER DATABASE %1 COMMENT '%2' 后重新启动。")
+                        .arg(db, QString::fromLatin1(InstalledComment)));
+    c.run(QStringLiteral("USE ") + Connection::identifier(db));
+    addMissingPrimaryKeys(c);
+    return false;
 }
 
 void stopDatabase()

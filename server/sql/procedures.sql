@@ -57,6 +57,8 @@ BEGIN
   IF tname NOT REGEXP '^[A-Za-z_][A-Za-z0-9_]*$' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'invalid table name';
   END IF;
+  -- ix_navigation serves the navigation tree over the default navigation fields (its GROUP BY
+  -- within the library's scope); ArchiveNo, the default order field, lets a search stop early.
   SET @folioman_ddl = CONCAT('CREATE TABLE `', tname, '` (',
     ' row_id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,',
     ' pid INT NOT NULL DEFAULT 0,',
@@ -81,7 +83,8 @@ BEGIN
     ' combine INT NOT NULL DEFAULT 0,',
     ' permits INT NOT NULL DEFAULT 0,',
     ' isdelete INT NOT NULL DEFAULT 0,',
-    ' KEY ix_pid (pid), KEY ix_archiveno (ArchiveNo))');
+    ' KEY ix_pid (pid), KEY ix_archiveno (ArchiveNo),',
+    ' KEY ix_navigation (archiving, FilingYear, Retention))');
   PREPARE stmt FROM @folioman_ddl;
   EXECUTE stmt;
   DEALLOCATE PREPARE stmt;

@@ -7,6 +7,10 @@
 #include "cDM.h"
 #include "fmLogon.h"
 #include "fmMain.h"
+#include "frDataEdit.h"
+#include "frEditCode.h"
+#include "DataPacket.h"
+#include "SqlText.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,6 +19,42 @@
 
 using namespace folioman::kit;
 using namespace folioman::client;
+
+// The formal list of the installed category with a dozen volumes searched, or its numbering
+// page with the fields of the number ticked.
+static int showRecords(QApplication &app, bool numbering)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
+    const QString table = p.rows.value(0).value(0).toString();
+    QStringList values;
+    const QStringList kinds = {QStringLiteral("合同"), QStringLiteral("通知"), QStringLiteral("会议纪要"), QStringLiteral("请示")};
+    for (int i = 1; i <= 12; ++i)
+        values << QStringLiteral("('F1','ML','%1','永久','%2','F1-ML-%1-%3',%4,%5)")
+                      .arg(2015 + i % 5)
+                      .arg(i)
+                      .arg(i, 4, 10, QLatin1Char('0'))
+                      .arg(QuotedSql(QStringLiteral("%1年度%2第%3号").arg(2015 + i % 5).arg(kinds.at(i % 4)).arg(i)))
+                      .arg(i % 3 - 1);
+    int code = 0;
+    cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(table)
+                         + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,EntityStatus) VALUES ")
+                         + values.join(QLatin1Char(',')),
+                     code);
+    TTableDesc desc;
+    desc.tablename = table;
+    QWidget window;
+    window.resize(1100, 760);
+    auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
+    list->setGeometry(window.rect());
+    window.show();
+    list->EditBoxButtonClick();
+    if (numbering) {
+        list->PNGButton7Click();
+        list->EditCodePage()->DBGrid1CellClick(QStringLiteral("CatalogNo"));
+    }
+    return app.exec();
+}
 
 int main(int argc, char *argv[])
 {
@@ -44,6 +84,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    if (what == QLatin1String("records") || what == QLatin1String("numbering"))
+        return showRecords(app, what == QLatin1String("numbering"));
     TfmMain main;
     main.show();
     return app.exec();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -30,7 +31,11 @@ QStringList describe(Connection &c)
         const QString name = t.value(0).toString();
         const bool view = t.value(1).toString() == "VIEW";
         out << (view ? "view " : "table ") + name;
-        out << c.query(QString("SHOW CREATE %1 `%2`").arg(view ? "VIEW" : "TABLE", name)).rows.value(0).value(1).toString();
+        QString definition = c.query(QString("SHOW CREATE %1 `%2`").arg(view ? "VIEW" : "TABLE", name)).rows.value(0).value(1).toString();
+        // The log rows that the backup and the restore themselves write move the log's counter.
+        if (name == "dbloginlog")
+            definition.remove(QRegularExpression(" AUTO_INCREMENT=\\d+"));
+        out << definition;
         if (view)
             continue;
         const auto rows = c.query(QString("SELECT * FROM `%1` ORDER BY 1").arg(name));
@@ -224,6 +229,94 @@ private slots:
         QVERIFY(!QFile::exists(test::stateDir() + "/never.sql"));
         compareDescriptions(describe(*c), before);
         QVERIFY_THROWS_EXCEPTION(Error, restoreDatabase(*c, session, test::stateDir() + "/missing.sql", test::stateDir() + "/never.sql"));
+    }
+
+    // Only a whole backup of this program that stays in its database is restored.
+    void restoreScriptChecks_data()
+    {
+        QTest::addColumn<QString>("body");    // statements between the header and the trailer
+        QTest::addColumn<QString>("refusal"); // a part of the refusal, "" when taken
+        QTest::newRow("own tables") << "DROP TABLE IF EXISTS `t`;\nCREATE TABLE `t` (a INT);\nINSERT INTO `t` (`a`) VALUES (1);" << "";
+        QTest::newRow("the same database by name") << "INSERT INTO folioman.t VALUES (1);\nSELECT `folioman`.`t`.`a` FROM t;" << "";
+        QTest::newRow("a table's column") << "CREATE VIEW v AS SELECT t.a, x.b FROM t JOIN u x ON t.a = x.a;" << "";
+        QTest::newRow("names in strings and numbers") << "INSERT INTO t VALUES ('mysql.user', 1.5, X'2E', \"a\");" << "";
+        QTest::newRow("USE") << "USE mysql;" << "切换了数据库";
+        QTest::newRow("USE in an executable comment") << "/*!40101 USE mysql */;" << "切换了数据库";
+        QTest::newRow("another database's table") << "INSERT INTO mysql.user VALUES (1);" << "用到了数据库 mysql";
+        QTest::newRow("back-quoted") << "DROP TABLE IF EXISTS `mysql`.`db`;" << "用到了数据库 mysql";
+        QTest::newRow("in a routine") << "DELIMITER ;;\nCREATE PROCEDURE p() BEGIN DELETE FROM mysql.proc; END;;\nDELIMITER ;" << "用到了数据库 mysql";
+        QTest::newRow("a column of another database") << "SELECT elsewhere.t.a FROM t;" << "用到了数据库 elsewhere";
+        QTest::newRow("information_schema") << "CREATE VIEW v AS SELECT * FROM information_schema.TABLES;" << "用到了数据库 information_schema";
+        QTest::newRow("CREATE DATABASE") << "CREATE DATABASE other;" << "整个数据库";
+        QTest::newRow("DROP SCHEMA") << "drop schema folioman;" << "整个数据库";
+    }
+    void restoreScriptChecks()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, refusal);
+        const QString script = "-- folioman database backup, 2024-01-01T00:00:00\nSET NAMES utf8mb4;\n" + body + "\n-- end of backup\n";
+        const QStringList databases{"folioman", "mysql", "information_schema", "performance_schema", "restored"};
+        const QString problem = restoreScriptProblem(script, "folioman", databases);
+        if (refusal.isEmpty()) {
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QVERIFY2(problem.contains(refusal), qPrintable(problem));
+            QVERIFY2(problem.contains("数据库未改动"), qPrintable(problem));
+        }
+    }
+
+    // A file that is not a whole backup is refused before anything is touched: no safety
+    // backup, no change, no log row.
+    void restoreRefusesWhatIsNoWholeBackup_data()
+    {
+        QTest::addColumn<QString>("cut");     // what is made of a real backup
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("empty file") << "empty" << "没有备份的文件头";
+        QTest::newRow("no header") << "no header" << "没有备份的文件头";
+        QTest::newRow("cut at a statement") << "cut" << "文件可能被截断";
+        QTest::newRow("cut inside a statement") << "cut inside" << "文件可能被截断";
+        QTest::newRow("leaves the database") << "use" << "切换了数据库";
+    }
+    void restoreRefusesWhatIsNoWholeBackup()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, refusal);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        {
+            Connection dumper("folioman");
+            writeDump(dumper, out);
+        }
+        QString script = QString::fromUtf8(out.data());
+        QVERIFY(script.startsWith("-- folioman database backup, "));
+        QVERIFY(script.endsWith("\n-- end of backup\n"));
+        const qsizetype samples = script.indexOf("DROP TABLE IF EXISTS `samples`");
+        QVERIFY(samples > 0);
+        if (cut == "empty")
+            script.clear();
+        else if (cut == "no header")
+            script = script.mid(script.indexOf('\n') + 1);
+        else if (cut == "cut") // ends after a whole statement, before the table samples
+            script.truncate(samples);
+        else if (cut == "cut inside")
+            script.truncate(samples + 12);
+        else if (cut == "use")
+            script.insert(samples, "USE mysql;\n");
+        const QString file = test::writeStateFile("partial.sql", script.toUtf8());
+        QFile::remove(test::stateDir() + "/never.sql");
+        const QStringList before = describe(*c);
+        const qint64 logRows = count(*c, "SELECT COUNT(*) FROM dbloginlog");
+        try {
+            restoreDatabase(*c, session, file, test::stateDir() + "/never.sql");
+            QFAIL("the restore should have been refused");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains(refusal), qPrintable(e.text()));
+            QVERIFY2(e.text().contains("数据库未改动"), qPrintable(e.text()));
+            QVERIFY2(!e.text().contains("还原为恢复前"), qPrintable(e.text()));
+        }
+        QVERIFY(!QFile::exists(test::stateDir() + "/never.sql"));
+        QCOMPARE(count(*c, "SELECT COUNT(*) FROM dbloginlog"), logRows);
+        compareDescriptions(describe(*c), before);
     }
 
     // A backup that cannot be saved leaves neither a file nor a log row.

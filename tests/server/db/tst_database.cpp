@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "Database.h"
+#include "EmbeddedServer.h"
 #include "Password.h"
 #include "Paths.h"
 #include "SqlError.h"
@@ -11,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 using namespace folioman::kit;
 
@@ -68,6 +72,52 @@ private slots:
     {
         c.reset();
         db::stopDatabase();
+    }
+
+    // A cluster that requires primary keys takes every table of an install.
+    void everyTableHasPrimaryKey()
+    {
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList());
+        QVERIFY(count("SELECT count(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='folioman'") > 10);
+    }
+
+    // A database of an earlier install whose log and level list had no primary key gets them
+    // at the next start, with its rows, and SELECT * still answers the columns it did.
+    void missingPrimaryKeysAreAddedAtStart()
+    {
+        c->run("ALTER TABLE dbloginlog DROP PRIMARY KEY, DROP COLUMN log_id");
+        c->run("ALTER TABLE dbchildlist DROP PRIMARY KEY");
+        c->execute("INSERT INTO dbloginlog (id, user, eventlog) VALUES ('old', 'admin', '旧行'), ('old', 'admin', '旧行')");
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList({"dbchildlist", "dbloginlog"}));
+        const int columns = int(c->query("SELECT * FROM dbloginlog LIMIT 1").fields.size());
+        const qint64 levels = count("SELECT count(*) FROM dbchildlist");
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        QCOMPARE(db::tablesWithoutPrimaryKey(*c), QStringList());
+        QCOMPARE(count("SELECT count(*) FROM dbloginlog WHERE id='old' AND eventlog='旧行'"), 2);
+        QCOMPARE(count("SELECT count(DISTINCT log_id) FROM dbloginlog WHERE id='old'"), 2);
+        QCOMPARE(int(c->query("SELECT * FROM dbloginlog LIMIT 1").fields.size()), columns);
+        QCOMPARE(count("SELECT count(*) FROM dbchildlist"), levels);
+    }
+
+    // A start from a worker thread that then ends keeps the server: it ends with the process,
+    // not with the thread that happened to start it.
+    void startedFromAThreadThatEnds()
+    {
+        c.reset();
+        db::stopDatabase();
+        QThread *starter = QThread::create([] { db::startDatabase(); });
+        starter->start();
+        QVERIFY(starter->wait(120000));
+        delete starter;
+        const qint64 server = mysql::EmbeddedServer::processId();
+        QVERIFY(server > 0);
+        QTest::qWait(1500); // a stop request would have arrived by now
+        QCOMPARE(::kill(pid_t(server), 0), 0);
+        c = openConnection();
+        QCOMPARE(count("SELECT count(*) FROM dboper WHERE user_name='admin'"), 1);
     }
 
     // Two processes one after the other on one state folder: the first installs, the second

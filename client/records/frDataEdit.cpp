@@ -1,0 +1,592 @@
+#include "frDataEdit.h"
+
+#include "ButtonEdit.h"
+#include "ClientDataSet.h"
+#include "ClientGlobals.h"
+#include "DBGridEh.h"
+#include "Error.h"
+#include "GridColumn.h"
+#include "Messages.h"
+#include "PNGButton.h"
+#include "SqlText.h"
+#include "TrPanel.h"
+#include "cDM.h"
+#include "fmShowTop.h"
+#include "frEditCode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace folioman::client {
+
+using namespace folioman::kit;
+using folioman::data::TClientDataSet;
+using folioman::data::TField;
+
+namespace {
+
+constexpr int RightNumbering = 5;
+constexpr int RightArchiving = 8;
+const QString NoRightText = QStringLiteral("你无此权限!");
+const QString HelpText = QStringLiteral(
+    "1、搜索框中输入要查询关键词。\r    可以组合模糊查询,格式如下:\r     关键词1 空格 关键词2 空格 关键词3...\r\r"
+    "2、对于有立卷的档案,可先录入案卷条目，再录入卷内条目，也可直接录入卷内条目后再组卷。");
+
+TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint = {})
+{
+    auto *b = new TPNGButton(parent);
+    b->setCaption(caption);
+    b->setToolTip(hint);
+    b->setMinimumSize(64, 30);
+    return b;
+}
+
+} // namespace
+
+TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
+    : QFrame(parent), m_library(library)
+{
+    CDS = new TClientDataSet(this);
+    buildScreen();
+    m_chain = WalkChain(table);
+    for (const auto &d : m_chain) {
+        auto *item = new QListWidgetItem(d->content_desc, ListBox1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    ListBox1->setVisible(m_chain.size() > 1);
+    if (!m_chain.empty())
+        SelectLevel(0);
+}
+
+TfrRecordList::~TfrRecordList() = default;
+
+TfrEditCode *TfrRecordList::EditCodePage() const
+{
+    return m_editCode.data();
+}
+
+void TfrRecordList::buildScreen()
+{
+    setAutoFillBackground(true);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PLeft = new QWidget(this);
+    PLeft->setFixedWidth(GroupWidth > 0 ? GroupWidth : 200);
+    auto *leftLay = new QVBoxLayout(PLeft);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new QTreeWidget(PLeft);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setStyleSheet(QStringLiteral("QTreeView::item{height:22px;}"
+                                            "QTreeView::item:selected{background:#A6CAF0;color:red;}"));
+    leftLay->addWidget(TreeView1);
+    PLeft->hide();
+    outer->addWidget(PLeft);
+
+    auto *content = new QWidget(this);
+    auto *lay = new QVBoxLayout(content);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    outer->addWidget(content, 1);
+
+    Panel1 = new QWidget(content);
+    Panel1->setFixedHeight(100);
+    auto *top = new QHBoxLayout(Panel1);
+    Label0 = new QLabel(Panel1);
+    QFont f = Label0->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    Label0->setFont(f);
+    top->addWidget(Label0);
+    top->addStretch();
+    Box1 = new QWidget(Panel1);
+    auto *box = new QHBoxLayout(Box1);
+    box->setContentsMargins(0, 0, 0, 0);
+    btLayout = button(Box1, QStringLiteral("导航"), QStringLiteral("分级导航"));
+    btLayout->hide();
+    EditBox = new TButtonEdit(Box1);
+    EditBox->setMinimumWidth(320);
+    EditBox->setPlaceholderText(QStringLiteral("搜索"));
+    btOption = button(Box1, QStringLiteral("设置"), QStringLiteral("栅格设置"));
+    PNGButton6 = button(Box1, QStringLiteral("目录"), QStringLiteral("选择目录层次"));
+    box->addWidget(btLayout);
+    box->addWidget(EditBox);
+    box->addWidget(btOption);
+    box->addWidget(PNGButton6);
+    top->addWidget(Box1);
+    top->addStretch();
+    lay->addWidget(Panel1);
+
+    DBGrid1 = new TDBGridEh(content);
+    DBGrid1->setDataSet(CDS);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setMultiSelect(true);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(22);
+    DBGrid1->hide();
+    lay->addWidget(DBGrid1, 1);
+    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), content);
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
+    Panel2->setFixedSize(300, 36);
+    Panel2->hide();
+    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
+
+    Panel3 = new QWidget(content);
+    auto *help = new QVBoxLayout(Panel3);
+    ListBox1 = new QListWidget(Panel3);
+    ListBox1->setMaximumHeight(120);
+    help->addWidget(ListBox1);
+    auto *helpText = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
+    helpText->setWordWrap(true);
+    help->addWidget(helpText);
+    help->addStretch();
+    lay->addWidget(Panel3, 1);
+
+    Panel4 = new QWidget(content);
+    auto *bottom = new QHBoxLayout(Panel4);
+    btSub = button(DBGrid1, QStringLiteral("卷内"));
+    btSub->setMinimumSize(42, 20);
+    btSub->hide();
+    btSub2 = button(Panel4, QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
+    PNGButton1 = button(Panel4, QStringLiteral("新增"), QStringLiteral("添加新记录"));
+    PNGButton2 = button(Panel4, QStringLiteral("导入"), QStringLiteral("批量导入"));
+    PNGButton3 = button(Panel4, QStringLiteral("附件"), QStringLiteral("挂接附件"));
+    btPrint = button(Panel4, QStringLiteral("打印"));
+    btCombine = button(Panel4, QStringLiteral("组卷"));
+    PNGButton7 = button(Panel4, QStringLiteral("编号"), QStringLiteral("自动编档号"));
+    btArchive = button(Panel4, QStringLiteral("归档"));
+    btArchive->setVisible(m_library == 0);
+    bottom->addStretch();
+    for (TPNGButton *b : {btSub2, PNGButton1, PNGButton2, PNGButton3, btPrint, btCombine, PNGButton7, btArchive})
+        bottom->addWidget(b);
+    btSub2->hide();
+    btPrint->hide();
+    btCombine->hide();
+    lay->addWidget(Panel4);
+
+    TransPnl1 = new TTrPanel(this);
+    TransPnl1->setAlphaByte(30);
+    TransPnl1->hide();
+    Panel5 = new QWidget(this);
+    Panel5->setAutoFillBackground(true);
+    Panel5->hide();
+
+    connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRecordList::EditBoxButtonClick);
+    connect(EditBox, &QLineEdit::returnPressed, this, &TfrRecordList::EditBoxButtonClick);
+    connect(EditBox, &QLineEdit::textEdited, Panel2, &QWidget::hide);
+    connect(btLayout, &TPNGButton::clicked, this, &TfrRecordList::btLayoutClick);
+    connect(PNGButton6, &TPNGButton::clicked, this, &TfrRecordList::PNGButton6Click);
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrRecordList::PNGButton1Click);
+    connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
+    connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
+    connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
+        if (CDS->active() && m_current)
+            cDM->SaveGridLayout(DBGrid1, m_current->tablename);
+    });
+    EditBox->installEventFilter(this);
+    TreeView1->viewport()->installEventFilter(this);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) {
+        // Only a click on the node's text lists its records; beside it the click only clears
+        // the selection.
+        const QRect row = TreeView1->visualItemRect(n);
+        const QRect text(row.left(), row.top(), TreeView1->fontMetrics().horizontalAdvance(n->text(0)) + 8, row.height());
+        if (!text.contains(m_treePress)) {
+            TreeView1->clearSelection();
+            return;
+        }
+        TreeView1Change(n);
+    });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
+}
+
+void TfrRecordList::SelectLevel(int index)
+{
+    if (index < 0 || index >= int(m_chain.size()))
+        return;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        ListBox1->item(i)->setCheckState(i == index ? Qt::Checked : Qt::Unchecked);
+    m_current = m_chain.at(index).get();
+    m_parent = index > 0 ? m_chain.at(index - 1).get() : nullptr;
+    EditBox->setHint(m_current->keyworddescr);
+    EditBox->setToolTip(m_current->keyworddescr);
+    Label0->setText(m_current->content_desc);
+    ReadTableSettings(*m_current, m_settings);
+    m_settings.copyfield.replace(QLatin1Char(','), QLatin1Char(';'));
+    btLayout->setVisible(!m_settings.groupfield.isEmpty());
+    CDS->close();
+    TreeView1->clear();
+    setupColumns();
+    m_watched.clear();
+    if (!m_settings.jscript.isEmpty())
+        m_watched = CollectWatchedFields(m_settings.jscript, m_captions);
+}
+
+void TfrRecordList::ListBox1Click(int index)
+{
+    SelectLevel(index);
+    // The combine button shows only once a level was chosen by hand.
+    btCombine->setVisible(m_current && m_current->cancombine);
+}
+
+void TfrRecordList::setupColumns()
+{
+    cDM->LoadGridLayout(DBGrid1, m_current->tablename);
+    DBGrid1->setReadOnly(true);
+    m_captions.clear();
+    for (TColumnEh *c : DBGrid1->Columns())
+        m_captions.append({c->Title(), c->FieldName()});
+    btSub->hide();
+    DBGrid1->setFloatingButton(nullptr, nullptr);
+    if (HasChildLevel()) {
+        DBGrid1->setFrozenCols(1);
+        btSub2->setCaption(m_current->entity_unit);
+        btSub->setCaption(m_current->entity_unit);
+        btSub->setToolTip(QStringLiteral("查看") + m_current->entity_unit + QStringLiteral("目录"));
+        DBGrid1->BeginUpdate();
+        TColumnEh *btn = DBGrid1->AddColumn(QStringLiteral("btn"), QStringLiteral("层次"));
+        btn->setWidth(42);
+        btn->setReadOnly(true);
+        DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+        DBGrid1->EndUpdate();
+        DBGrid1->setFloatingButton(btSub, btn, 42);
+    }
+    if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
+        c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+        c->setPickList({QStringLiteral("未入库"), QStringLiteral("在库"), QStringLiteral("借出")});
+        c->setVisible(m_library == 1);
+    }
+    if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("combine"))) {
+        c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QString()});
+        c->setPickList({QStringLiteral("已组卷"), QStringLiteral("未组卷"), QStringLiteral("在组卷")});
+        c->setReadOnly(true);
+    }
+    DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &col, TCellParams &p) {
+        if (col.FieldName().compare(QLatin1String("EntityStatus"), Qt::CaseInsensitive) != 0 || !CDS->active())
+            return;
+        const TField *f = CDS->findField(QStringLiteral("EntityStatus"));
+        if (!f)
+            return;
+        switch (CDS->valueAt(row, f->index()).toInt()) {
+        case 0: p.text = QColor(0x80, 0x80, 0x80); break;
+        case 1: p.text = QColor(0, 0, 0xFF); break;
+        default: p.text = QColor(0xFF, 0, 0); break;
+        }
+    });
+}
+
+void TfrRecordList::loadPacket(const QString &sql)
+{
+    CDS->disableControls();
+    try {
+        cDM->QueryData(sql, *CDS);
+    } catch (...) {
+        CDS->enableControls();
+        throw;
+    }
+    CDS->enableControls();
+    DBGrid1->ClearSortMarkers();
+    Panel2->setVisible(CDS->isEmpty());
+    CDSAfterOpen();
+}
+
+QString TfrRecordList::SearchSql(const QString &text) const
+{
+    SearchParams p;
+    p.base = SearchBase();
+    p.firstConnector = QStringLiteral(" AND ");
+    p.nextConnector = QStringLiteral(" AND ");
+    p.keywordFields = m_current->keywordfield;
+    p.orderField = m_current->orderField;
+    p.limit = true;
+    return KeywordSearchSql(p, text);
+}
+
+void TfrRecordList::EditBoxButtonClick()
+{
+    if (!m_current)
+        return;
+    Panel3->hide();
+    try {
+        loadPacket(SearchSql(EditBox->text()));
+        if (EditBox->isVisible())
+            EditBox->setFocus();
+    } catch (const folioman::Error &e) {
+        ShowTips(e.text(), 2500);
+    }
+    TreeView1->clearSelection();
+}
+
+QString TfrRecordList::TreeScope() const
+{
+    return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(CurrentUser.user_able3);
+}
+
+void TfrRecordList::btLayoutClick()
+{
+    if (!m_current)
+        return;
+    if (TreeView1->topLevelItemCount() == 0) {
+        folioman::data::DataPacket rows;
+        cDM->QueryData(NavigationTreeSql(m_current->tablename, TreeScope(), m_settings.groupfield), rows);
+        BuildNavigationTree(TreeView1, rows, m_settings.groupfield);
+    }
+    PLeft->setVisible(!PLeft->isVisible());
+    Label0->setVisible(!PLeft->isVisible());
+    if (PLeft->isVisible())
+        Panel3->hide();
+}
+
+void TfrRecordList::TreeView1Change(QTreeWidgetItem *node)
+{
+    if (!node || !m_current)
+        return;
+    Panel3->hide();
+    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, m_current->orderField));
+}
+
+void TfrRecordList::UpdateButtons()
+{
+    Panel1->setFixedHeight(58);
+    Panel4->setFixedHeight(85);
+    Panel3->hide();
+    const bool records = CDS->active() && !CDS->isEmpty();
+    DBGrid1->setVisible(records);
+    btSub2->setVisible(records && HasChildLevel());
+    btPrint->setVisible(records);
+}
+
+void TfrRecordList::CDSAfterOpen()
+{
+    UpdateButtons();
+    m_watchedValues.clear();
+    for (const QString &name : m_watched) {
+        if (TField *f = CDS->findField(name))
+            f->onChange = [this](TField &) { CalcArchiveNo(); };
+    }
+}
+
+void TfrRecordList::CalcArchiveNo()
+{
+    if (CDS->controlsDisabled() || m_watched.isEmpty() || !CDS->findField(QStringLiteral("ArchiveNo")))
+        return;
+    QStringList captions;
+    QStringList values;
+    for (const QString &name : m_watched) {
+        QString caption;
+        for (const auto &[c, f] : m_captions)
+            if (f == name) {
+                caption = c;
+                break;
+            }
+        captions << caption;
+        TField *field = CDS->findField(name);
+        values << (field ? field->asString() : QString());
+    }
+    const FormulaResult r = RunFormula(*cDM->ScriptEngine(), captions, values, m_settings.jscript);
+    if (!r.ok) {
+        ShowTips(r.toast, 2500);
+        return;
+    }
+    if (CDS->state() == folioman::data::DataSetState::Browse)
+        CDS->edit();
+    CDS->fieldByName(QStringLiteral("ArchiveNo"))->setAsString(r.number);
+}
+
+void TfrRecordList::PNGButton1Click()
+{
+    if (!m_current)
+        return;
+    if (!CDS->active())
+        loadPacket(QStringLiteral(" SELECT *  FROM ") + SqlIdentifier(m_current->tablename).mid(1).chopped(1)
+                   + QStringLiteral("  Limit 0   "));
+    CDS->checkBrowseMode();
+    // Carry-over: the fields of the record the user stood on start the new record.
+    QStringList carry;
+    if (!m_settings.copyfield.isEmpty())
+        carry = NavigationFields(m_settings.copyfield);
+    m_carry.clear();
+    if (!carry.isEmpty() && !CDS->isEmpty())
+        for (const QString &name : carry)
+            if (TField *f = CDS->findField(name))
+                m_carry << f->asVariant();
+    CDS->append();
+    if (!m_carry.isEmpty()) {
+        int i = 0;
+        for (const QString &name : carry)
+            if (TField *f = CDS->findField(name))
+                f->setAsVariant(m_carry.value(i++));
+    }
+    if (TField *f = CDS->findField(QStringLiteral("oper")))
+        f->setAsString(CurrentUser.user_oper);
+    SetNewRecordValues();
+    UpdateButtons();
+    DBGrid1->show();
+}
+
+void TfrRecordList::PNGButton6Click()
+{
+    DBGrid1->hide();
+    Panel2->hide();
+    PLeft->hide();
+    btSub2->hide();
+    Panel3->show();
+    Panel1->setFixedHeight(100);
+    Label0->show();
+    TreeView1->clear();
+}
+
+void TfrRecordList::PNGButton7Click()
+{
+    if (!CurrentUser.hasRight(RightNumbering)) {
+        ShowTips(NoRightText, 2500);
+        return;
+    }
+    if (!m_current || m_editCode)
+        return;
+    m_editCode = TfrEditCode::CreateIn(this, m_library, m_current->tablename, Panel5);
+    placeOverlays();
+    TransPnl1->show();
+    TransPnl1->raise();
+    Panel5->show();
+    Panel5->raise();
+}
+
+void TfrRecordList::btPrintClick()
+{
+    if (!CDS->active() || CDS->isEmpty()) {
+        ShowTips(QStringLiteral("你还没有查询可打印档案"), 500);
+        return;
+    }
+    emit printRequested(m_current->tablename);
+}
+
+void TfrRecordList::btSubClick()
+{
+    if (!CDS->active() || CDS->isEmpty() || !HasChildLevel())
+        return;
+    if (TField *id = CDS->findField(QStringLiteral("row_id")))
+        emit subListRequested(id->asInteger());
+}
+
+bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
+        m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
+    if (watched == EditBox) {
+        if (e->type() == QEvent::MouseButtonDblClick)
+            EditBox->clear();
+        if (e->type() == QEvent::MouseButtonPress)
+            Panel2->hide();
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+void TfrRecordList::placeOverlays()
+{
+    const int w = std::min(450, width());
+    Panel5->setGeometry(width() - w, 0, w, height());
+    TransPnl1->setGeometry(0, 0, width() - w, height());
+    if (m_editCode)
+        m_editCode->setGeometry(Panel5->rect());
+}
+
+void TfrRecordList::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    placeOverlays();
+}
+
+void TfrRecordList::killFrame(QObject *child)
+{
+    Q_UNUSED(child);
+    Panel5->hide();
+    TransPnl1->hide();
+    if (m_editCode)
+        delete m_editCode.data();
+    if (m_current)
+        EditBox->setHint(m_current->keyworddescr);
+    if (CDS->active())
+        UpdateButtons();
+}
+
+bool TfrRecordList::event(QEvent *e)
+{
+    if (int(e->type()) == folioman::win::WM_KILLFRAME) {
+        killFrame(reinterpret_cast<QObject *>(static_cast<folioman::win::TMessageEvent *>(e)->wParam()));
+        return true;
+    }
+    return QFrame::event(e);
+}
+
+// The formal library.
+
+TfrDataEdit::TfrDataEdit(const QString &table, QWidget *parent) : TfrRecordList(1, table, parent) {}
+
+TfrDataEdit *TfrDataEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
+{
+    Q_UNUSED(owner);
+    auto *f = new TfrDataEdit(desc.tablename, parent);
+    f->show();
+    return f;
+}
+
+QString TfrDataEdit::SearchBase() const
+{
+    return FormalSearchBase(CurrentLevel()->tablename);
+}
+
+void TfrDataEdit::SetNewRecordValues()
+{
+    if (TField *f = CDS->findField(QStringLiteral("EntityStatus")))
+        f->setAsInteger(DefaultInStore ? 0 : -1);
+    if (TField *f = CDS->findField(QStringLiteral("archiving")))
+        f->setAsInteger(-1);
+}
+
+// The pre-archive library.
+
+TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecordList(0, table, parent)
+{
+    connect(btArchive, &TPNGButton::clicked, this, &TfrPrepareEdit::btArchiveClick);
+}
+
+TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
+{
+    Q_UNUSED(owner);
+    auto *f = new TfrPrepareEdit(desc.tablename, parent);
+    f->show();
+    return f;
+}
+
+QString TfrPrepareEdit::SearchBase() const
+{
+    return PrepareSearchBase(CurrentLevel()->tablename, CurrentUser.user_able3);
+}
+
+void TfrPrepareEdit::SetNewRecordValues()
+{
+    if (TField *f = CDS->findField(QStringLiteral("EntityStatus")))
+        f->setAsInteger(DefaultInStore ? 0 : -1);
+    if (TField *f = CDS->findField(QStringLiteral("archiving")))
+        f->setAsInteger(0);
+    if (TField *f = CDS->findField(QStringLiteral("permits")))
+        f->setAsInteger(CurrentUser.user_able3);
+}
+
+void TfrPrepareEdit::btArchiveClick()
+{
+    if (!CurrentUser.hasRight(RightArchiving)) {
+        ShowTips(NoRightText, 800);
+        return;
+    }
+    emit archiveRequested();
+}
+
+} // namespace folioman::client

@@ -1,0 +1,166 @@
+#pragma once
+// The volume-level record list of one archive category: TfrDataEdit in the formal library and
+// its twin TfrPrepareEdit in the pre-archive library, on one shared base. The list walks the
+// category's table chain, searches the chosen level, shows its navigation tree, starts new
+// records with their fixed values and carried-over fields, computes archive numbers while a
+// record is edited and opens the numbering page.
+#include "ArchiveNo.h"
+#include "RecordSearch.h"
+#include "TableDesc.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QPointer>
+#include <QVariantList>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDBGridEh;
+
+namespace folioman::data { class TClientDataSet; }
+namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTrPanel; }
+
+namespace folioman::client {
+
+class TfrEditCode;
+
+class TfrRecordList : public QFrame
+{
+    Q_OBJECT
+public:
+    ~TfrRecordList() override;
+
+    // 1 formal, 0 pre-archive.
+    int Library() const { return m_library; }
+
+    // Screen.
+    QWidget *PLeft = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *Label0 = nullptr;
+    QWidget *Box1 = nullptr;
+    folioman::kit::TPNGButton *btLayout = nullptr;
+    folioman::kit::TButtonEdit *EditBox = nullptr;
+    folioman::kit::TPNGButton *btOption = nullptr;
+    folioman::kit::TPNGButton *PNGButton6 = nullptr;
+    TDBGridEh *DBGrid1 = nullptr;
+    QLabel *Panel2 = nullptr;
+    QWidget *Panel3 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QWidget *Panel4 = nullptr;
+    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
+    folioman::kit::TPNGButton *btSub2 = nullptr;
+    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
+    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
+    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 附件
+    folioman::kit::TPNGButton *btPrint = nullptr;
+    folioman::kit::TPNGButton *btCombine = nullptr;
+    folioman::kit::TPNGButton *PNGButton7 = nullptr; // 编号
+    folioman::kit::TPNGButton *btArchive = nullptr;  // 归档, pre-archive only
+    QWidget *Panel5 = nullptr;
+    folioman::data::TClientDataSet *CDS = nullptr;
+
+    // State.
+    const TableChain &Chain() const { return m_chain; }
+    TTableDesc *CurrentLevel() const { return m_current; }
+    TTableDesc *ParentLevel() const { return m_parent; }
+    bool HasChildLevel() const { return m_current && !m_current->childtable.isEmpty(); }
+    const TTableSettings &Settings() const { return m_settings; }
+    const CaptionList &CaptionMap() const { return m_captions; }
+    const QStringList &WatchedFields() const { return m_watched; }
+    const QVariantList &CarryValue() const { return m_carry; }
+    TfrEditCode *EditCodePage() const; // the numbering page while it is open
+
+    // The SQL a search with text composes on the current level.
+    QString SearchSql(const QString &text) const;
+    QString TreeScope() const;
+
+    // Handlers.
+    void SelectLevel(int index);  // a level of the chain becomes the current one
+    void ListBox1Click(int index); // a click on a chooser entry
+    void EditBoxButtonClick();    // runs the search
+    void btLayoutClick();         // shows or hides the navigation tree
+    void TreeView1Change(QTreeWidgetItem *node);
+    void PNGButton1Click();       // 新增
+    void PNGButton6Click();       // back to the level chooser
+    void PNGButton7Click();       // 编号
+    void btPrintClick();          // 打印
+    void btSubClick();            // 卷内
+    void CalcArchiveNo();
+    void killFrame(QObject *child);
+
+signals:
+    // The in-volume list of the volume with this row_id is asked for.
+    void subListRequested(int rowId);
+    // A print template is to be chosen for the current table's rows.
+    void printRequested(const QString &table);
+
+protected:
+    TfrRecordList(int library, const QString &table, QWidget *parent);
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+    virtual QString SearchBase() const = 0;
+    virtual void SetNewRecordValues() = 0;
+
+private:
+    void buildScreen();
+    void UpdateButtons();
+    void CDSAfterOpen();
+    void setupColumns();
+    void loadPacket(const QString &sql);
+    void placeOverlays();
+
+    int m_library;
+    TableChain m_chain;
+    TTableDesc *m_current = nullptr;
+    TTableDesc *m_parent = nullptr;
+    TTableSettings m_settings;
+    CaptionList m_captions;
+    QStringList m_watched;
+    QStringList m_watchedValues; // the watched fields' texts the formula last saw
+    QVariantList m_carry;
+    QPointer<TfrEditCode> m_editCode;
+    QPoint m_treePress; // where the last press in the tree landed
+    folioman::kit::TTrPanel *TransPnl1 = nullptr;
+};
+
+class TfrDataEdit : public TfrRecordList
+{
+    Q_OBJECT
+public:
+    // The list of the formal library for the category whose first table is desc.tablename.
+    static TfrDataEdit *CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent);
+    TfrDataEdit(const QString &table, QWidget *parent);
+
+protected:
+    QString SearchBase() const override;
+    void SetNewRecordValues() override;
+};
+
+class TfrPrepareEdit : public TfrRecordList
+{
+    Q_OBJECT
+public:
+    static TfrPrepareEdit *CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent);
+    TfrPrepareEdit(const QString &table, QWidget *parent);
+
+    void btArchiveClick(); // 归档: needs the archiving right
+
+signals:
+    // The account may archive: the archiving layer opens on this.
+    void archiveRequested();
+
+protected:
+    QString SearchBase() const override;
+    void SetNewRecordValues() override;
+};
+
+} // namespace folioman::client

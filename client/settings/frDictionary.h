@@ -1,0 +1,36 @@
+#pragma once
+// The dictionary page (数据字典): the pick lists of sdictionary edited in a grid. Each saved
+// list is copied into the layout rows of its field, where the entry forms read it.
+#include "frBase.h"
+
+#include <memory>
+
+namespace Ui { class TfrDictionary; }
+
+class QLabel;
+class TDBGridEh;
+
+namespace folioman::data { class TClientDataSet; }
+
+namespace folioman::client {
+
+class TfrDictionary : public folioman::kit::TfrBase
+{
+    Q_OBJECT
+public:
+    explicit TfrDictionary(QWidget *parent = nullptr);
+    ~TfrDictionary() override;
+
+    TDBGridEh *DBGrid1;
+    folioman::data::TClientDataSet *CDS;
+    QLabel *StatusPanel1;
+    QLabel *StatusPanel2;
+
+private:
+    void CDSAfterPost();
+    void CDSAfterDelete();
+
+    std::unique_ptr<Ui::TfrDictionary> m_ui;
+};
+
+} // namespace folioman::client
