@@ -46,9 +46,11 @@ shoot_when_ready() { # file, program and arguments: shoot once the program print
   rm -f "$fifo"
 }
 fresh_home server
-shoot_after 8 "$out/server.png" "$bin/vaultkeeper"
+shoot_after 15 "$out/server.png" "$bin/vaultkeeper"
+# The client asks for a registered server before it shows its logon window.
 fresh_home logon
-shoot_after 4 "$out/logon.png" "$bin/folioman"
+QT_QPA_PLATFORM=offscreen "$bin/vaultkeeper" /regserver
+shoot_after 5 "$out/logon.png" "$bin/folioman"
 # The main window logs on to the registered server first; that server keeps off the display.
 fresh_home main
 QT_QPA_PLATFORM=offscreen "$bin/vaultkeeper" /regserver
