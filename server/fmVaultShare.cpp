@@ -37,8 +37,19 @@ QWidget *placeholderFrame(const char *name, QWidget *parent)
     return f;
 }
 
-TfmVaultShare::FrameFactory g_loginFactory;
-TfmVaultShare::FrameFactory g_menuFactory;
+// Held in functions: the console installs its factories from a static initialiser in the
+// program's own object, which may run before this file's globals are constructed; a global
+// constructed after it would wipe the factory and leave the window without its frames.
+TfmVaultShare::FrameFactory &loginFactory()
+{
+    static TfmVaultShare::FrameFactory factory;
+    return factory;
+}
+TfmVaultShare::FrameFactory &menuFactory()
+{
+    static TfmVaultShare::FrameFactory factory;
+    return factory;
+}
 TfmVaultShare::WatcherStarter g_watcherStarter;
 
 // Keeps every frame inside the page area as large as the area: the menu and the pages lie on
@@ -79,8 +90,8 @@ QIcon trayIcon()
 
 } // namespace
 
-void TfmVaultShare::setLoginFrameFactory(FrameFactory factory) { g_loginFactory = std::move(factory); }
-void TfmVaultShare::setMenuFrameFactory(FrameFactory factory) { g_menuFactory = std::move(factory); }
+void TfmVaultShare::setLoginFrameFactory(FrameFactory factory) { loginFactory() = std::move(factory); }
+void TfmVaultShare::setMenuFrameFactory(FrameFactory factory) { menuFactory() = std::move(factory); }
 void TfmVaultShare::setWatcherStarter(WatcherStarter starter) { g_watcherStarter = std::move(starter); }
 
 void TfmVaultShare::startShutdownWatcher()
@@ -236,7 +247,7 @@ void TfmVaultShare::FormCreate()
         });
         return;
     }
-    m_frLogin = g_loginFactory ? g_loginFactory(this, this) : placeholderFrame("frLogin", this);
+    m_frLogin = loginFactory() ? loginFactory()(this, this) : placeholderFrame("frLogin", this);
     QPalette framePal = m_frLogin->palette();
     framePal.setColor(QPalette::Window, palette().color(QPalette::Window));
     m_frLogin->setPalette(framePal);
@@ -272,7 +283,7 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
 void TfmVaultShare::ShowAdminMenu()
 {
     if (!m_frMenu)
-        m_frMenu = g_menuFactory ? g_menuFactory(this, Panel1) : placeholderFrame("frMenu", Panel1);
+        m_frMenu = menuFactory() ? menuFactory()(this, Panel1) : placeholderFrame("frMenu", Panel1);
     m_frMenu->setGeometry(Panel1->rect());
     m_frMenu->show();
     if (m_frLogin)

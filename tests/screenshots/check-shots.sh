@@ -23,5 +23,15 @@ for shot in $expected; do
     echo "PASS: $shot ($colours colours)"
   fi
 done
+# The server program as built shows the console's start button (its face is #FFFFF4, or
+# #E0F0FF under the pointer, which starts in the middle of the display), not an
+# empty window: the console's frames must be installed into the window before it is made.
+if [ -s "$out/server.png" ]; then
+  if convert "$out/server.png" -format %c histogram:info:- | grep -Eqi '#(FFFFF4|E0F0FF)'; then
+    echo "PASS: the server window shows the console's start button"
+  else
+    echo "FAIL: the server window shows no start button"; status=1
+  fi
+fi
 [ "$status" -eq 0 ] || tail -40 "$out/log.txt"
 exit "$status"
