@@ -46,7 +46,7 @@ shoot_when_ready() { # file, program and arguments: shoot once the program print
   rm -f "$fifo"
 }
 fresh_home server
-shoot_after 15 "$out/server.png" "$bin/vaultkeeper"
+shoot_after 25 "$out/server.png" "$bin/vaultkeeper" # a first start creates its database
 # The client asks for a registered server before it shows its logon window.
 fresh_home logon
 QT_QPA_PLATFORM=offscreen "$bin/vaultkeeper" /regserver

@@ -27,7 +27,8 @@ done
 # #E0F0FF under the pointer, which starts in the middle of the display), not an
 # empty window: the console's frames must be installed into the window before it is made.
 if [ -s "$out/server.png" ]; then
-  if convert "$out/server.png" -format %c histogram:info:- | grep -Eqi '#(FFFFF4|E0F0FF)'; then
+  histogram="$(convert "$out/server.png" -format %c histogram:info:-)"
+  if grep -Eqi '#(FFFFF4|E0F0FF)' <<<"$histogram"; then
     echo "PASS: the server window shows the console's start button"
   else
     echo "FAIL: the server window shows no start button"; status=1
