@@ -10,6 +10,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-declarative-dev qt6-charts-dev qt6-pdf-dev qt6-webengine-dev
   qt6-webchannel-dev qt6-svg-dev qt6-5compat-dev libgl-dev qt6-qpa-plugins qt6-image-formats-plugins
+  # Qt's own translations: the standard dialogs speak Chinese
+  qt6-translations-l10n
+  # the X connection Qt runs on (the server finds its tray icon's place through it)
+  libxcb1-dev
   # database
   libmariadb-dev libmariadbd-dev mariadb-server-core mariadb-client
   # crypto, hashing, formats

@@ -260,7 +260,7 @@ folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
     try {
         useDatabase(sob);
         noteStatement(SQL);
-        return {folioman::data::packetToBytes(m_conn->query(SQL))};
+        return {m_conn->queryBytes(SQL)};
     } catch (...) {
         raiseConverted();
     }

@@ -19,9 +19,17 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace folioman::server {
 using namespace folioman::kit;
@@ -72,6 +80,36 @@ protected:
         return false;
     }
 };
+
+constexpr int kBalloonWaitStepMs = 100;
+constexpr int kBalloonWaitSteps = 20; // two seconds
+
+// Where the X server has the tray icon's window: nothing where Qt does not run on X or has no
+// such window, an empty rectangle while no panel has embedded it yet.
+std::optional<QRect> embeddedTrayIconRect()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return std::nullopt;
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->inherits("QSystemTrayIconSys") || !w->isVisible() || !w->internalWinId())
+            continue;
+        const auto window = xcb_window_t(w->internalWinId());
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == root)
+            return QRect(); // not in a panel yet
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr),
+            &std::free);
+        if (!at)
+            return std::nullopt;
+        return QRect(at->dst_x, at->dst_y, w->width(), w->height());
+    }
+    return std::nullopt;
+}
 
 QIcon trayIcon()
 {
@@ -275,7 +313,34 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
         return;
     TrayIcon1->setIcon(trayIcon());
     TrayIcon1->show();
-    TrayIcon1->showMessage(QString(), QStringLiteral("嵌入式数据库"), QSystemTrayIcon::Information, balloonMsecs);
+    // The panel embeds the icon a moment after it is shown; a balloon asked for before that
+    // has no icon to point at and goes to the corner of the screen. It waits for the icon's
+    // place, a short while at most (a notification service places it by itself).
+    auto *waiter = new QTimer(TrayIcon1);
+    auto tries = std::make_shared<int>(0);
+    const QPointer<QSystemTrayIcon> tray = TrayIcon1;
+    const auto showBalloon = [tray, balloonMsecs, waiter, tries] {
+        if (!tray)
+            return;
+        const std::optional<QRect> placed = embeddedTrayIconRect();
+        const bool ready = placed ? placed->isValid() : !tray->geometry().isEmpty();
+        if (!ready && ++*tries < kBalloonWaitSteps)
+            return;
+        waiter->stop();
+        waiter->deleteLater();
+        const QString text = QStringLiteral("嵌入式数据库");
+        // An X tray panel that took the icon in leaves Qt without its place: its balloon would
+        // point at the screen's corner. Where the X server tells the place, the text is shown
+        // there instead.
+        if (placed && placed->isValid() && !placed->intersects(tray->geometry())) {
+            QToolTip::showText(placed->topLeft(), text, nullptr, QRect(), balloonMsecs);
+            return;
+        }
+        tray->showMessage(QString(), text, QSystemTrayIcon::Information, balloonMsecs);
+    };
+    connect(waiter, &QTimer::timeout, TrayIcon1, showBalloon);
+    waiter->start(kBalloonWaitStepMs);
+    showBalloon();
 }
 
 // ---- tab host ----------------------------------------------------------------------------

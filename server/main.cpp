@@ -4,9 +4,11 @@
 #include "ProgramVersion.h"
 #include "SelfUpdateStep.h"
 #include "TimeZone.h"
+#include "Translations.h"
 #include "VaultServer.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -17,7 +19,10 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("vaultkeeper"));
+    // The window and the tray icon show the server's own picture.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vaultkeeper/vaultkeeper.png")));
     // The window only hides; the program ends through its menu or after its last client.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,4 +1,5 @@
 // The document viewer parser.
+#include "Translations.h"
 #include "ViewerStart.h"
 
 #include <QApplication>
@@ -6,5 +7,6 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     return folioman::viewer::RunViewer(app, app.arguments());
 }

@@ -194,15 +194,14 @@ void explain(MYSQL *db, const QByteArray &sql)
 
 void inProcess(const Plan &plan)
 {
-    std::printf("== the same SQL on the bare client API in process (embedded server)\n");
+    std::printf("== the same SQL on the bare client API in process (the program's own server)\n");
     db::startDatabase();
     mysql_thread_init();
     MYSQL *db = mysql_init(nullptr);
-    mysql_options(db, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(db, nullptr, "root", nullptr, "folioman", 0, nullptr, 0))
+    const QByteArray socket = mysql::EmbeddedServer::socketPath().toLocal8Bit();
+    if (!mysql_real_connect(db, nullptr, "root", nullptr, "folioman", 0, socket.constData(), 0))
         throw Error(QString::fromUtf8(mysql_error(db)));
-    mysql::EmbeddedServer::connectionOpened();
     const QByteArray search = plan.searchSql.toUtf8();
     const QByteArray tree = plan.treeSql.toUtf8();
     long long n = 0;
@@ -223,7 +222,6 @@ void inProcess(const Plan &plan)
     std::printf("search with (archiving, ArchiveNo), bare median %8.1f ms\n", medianMs(5, [&] { bareQuery(db, search); }));
     explain(db, search);
     mysql_close(db);
-    mysql::EmbeddedServer::connectionClosed();
     mysql_thread_end();
     db::stopDatabase();
 }

@@ -1,7 +1,9 @@
 // bench_server [repeats]: figures of the data module on this machine. Runs in a fresh state
 // folder: first the statements through vaultkeeper (activated on demand) over the RPC, then,
 // once the server has ended, the same statements on the bare client API of the embedded server
-// in this process, on the same data.
+// in this process, on the same data; last the same statements on a standalone mariadbd of the
+// system (fresh data folder, private socket, the same InnoDB settings) from the bare client API.
+// bench_server [repeats] [rows]
 #include "Connection.h"
 #include "DM.h"
 #include "Database.h"
@@ -11,6 +13,7 @@
 #include "Password.h"
 #include "RpcConnection.h"
 #include "SingleInstance.h"
+#include "StandaloneServer.h"
 #include "TimeZone.h"
 #include "VaultServer.h"
 
@@ -21,6 +24,11 @@
 #include <QThread>
 
 #include <mysql.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,9 +48,36 @@ namespace {
 
 const char *LogonSql = "SELECT row_id,user_name,user_pw,user_oper,user_able,user_able2,user_able3 "
                        "FROM folioman.dboper WHERE user_name='admin'";
-const char *OneRowSql = "SELECT row_id,name,amount,created,flag,note FROM bench100k WHERE row_id=4242";
-const char *AllRowsSql = "SELECT row_id,name,amount,created,flag,note FROM bench100k";
-const int Rows = 100000;
+// Ten columns: integers, texts, doubles, date-times and a flag.
+const char *OneRowSql = "SELECT * FROM bench100k WHERE row_id=4242";
+const char *AllRowsSql = "SELECT * FROM bench100k";
+const char *CreateSql = "CREATE TABLE bench100k (row_id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40), amount DOUBLE, "
+                        "created DATETIME, flag TINYINT(1), note VARCHAR(100), pages INT, ratio DOUBLE, "
+                        "changed DATETIME, title VARCHAR(200))";
+int Rows = 100000;
+
+QString insertSql()
+{
+    return QString("SET SESSION max_recursive_iterations=%1; "
+                   "INSERT INTO bench100k(name,amount,created,flag,note,pages,ratio,changed,title) WITH RECURSIVE s(n) AS "
+                   "(SELECT 1 UNION ALL SELECT n+1 FROM s WHERE n<%1) SELECT concat('档案',n), n*1.5, "
+                   "'2026-12-27 10:00:00' + INTERVAL n SECOND, n%2, concat('note of row ',n), n%300, n/7, "
+                   "'2025-01-01 08:00:00' + INTERVAL n MINUTE, concat('关于档案管理工作的通知 第', n, '号') FROM s")
+        .arg(Rows);
+}
+
+// The figures the ratios at the end are taken of (milliseconds).
+struct Figures
+{
+    double rpcOneRow = 0, rpcAllRows = 0;
+    double bareOneRow = 0, bareAllRows = 0;
+    double standaloneOneRow = 0, standaloneAllRows = 0;
+} figures;
+
+int bigRepeats()
+{
+    return Rows > 200000 ? 3 : 5;
+}
 
 double medianMs(int repeats, const std::function<void()> &f)
 {
@@ -54,6 +89,35 @@ double medianMs(int repeats, const std::function<void()> &f)
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
+}
+
+// The vaultkeeper this bench activated: the program of this build on this bench's state folder.
+qint64 serverPid()
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationDirPath() + "/vaultkeeper").canonicalFilePath();
+    const QByteArray home = "FOLIOMAN_HOME=" + qgetenv("FOLIOMAN_HOME");
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != exe)
+            continue;
+        QFile env("/proc/" + entry + "/environ");
+        if (env.open(QIODevice::ReadOnly) && env.readAll().split('\0').contains(home))
+            return pid;
+    }
+    return -1;
+}
+
+// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+double statusMiB(qint64 pid, const char *key)
+{
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
 }
 
 // The bare client API: send, fetch every row, touch every value.
@@ -98,11 +162,11 @@ void inProcess(int repeats)
     });
     std::printf("logon SELECT of dboper          median %8.3f ms\n", logonSelect);
     std::printf("  + password check               median %8.3f ms\n", hash);
-    std::printf("one-row SELECT                   median %8.3f ms\n",
-                medianMs(repeats, [&] { bareQuery(db, OneRowSql); }));
+    figures.bareOneRow = medianMs(repeats, [&] { bareQuery(db, OneRowSql); });
+    std::printf("one-row SELECT                   median %8.3f ms\n", figures.bareOneRow);
     long long bytes = 0;
-    std::printf("%d-row SELECT                median %8.1f ms\n", Rows,
-                medianMs(5, [&] { bytes = bareQuery(db, AllRowsSql); }));
+    figures.bareAllRows = medianMs(bigRepeats(), [&] { bytes = bareQuery(db, AllRowsSql); });
+    std::printf("%d-row SELECT                median %8.1f ms\n", Rows, figures.bareAllRows);
     std::printf("  (%lld bytes of values)\n", bytes);
     std::printf("SELECT 1                         median %8.3f ms\n",
                 medianMs(repeats, [&] { bareQuery(db, "SELECT 1"); }));
@@ -118,10 +182,15 @@ void inProcess(int repeats)
         std::printf("one-row query() of the data layer median %6.3f ms\n",
                     medianMs(repeats, [&] { c->query(OneRowSql); }));
         std::printf("%d rows into a packet         median %8.1f ms\n", Rows,
-                    medianMs(5, [&] { p = c->query(AllRowsSql); }));
+                    medianMs(bigRepeats(), [&] { p = c->query(AllRowsSql); }));
         QByteArray bytes;
-        std::printf("  packet to bytes                median %8.1f ms\n", medianMs(5, [&] { bytes = data::packetToBytes(p); }));
-        std::printf("  bytes to packet                median %8.1f ms\n", medianMs(5, [&] { data::packetFromBytes(bytes); }));
+        std::printf("  packet to bytes                median %8.1f ms\n",
+                    medianMs(bigRepeats(), [&] { bytes = data::packetToBytes(p); }));
+        p = {};
+        std::printf("%d rows straight to bytes     median %8.1f ms  (%lld bytes)\n", Rows,
+                    medianMs(bigRepeats(), [&] { bytes = c->queryBytes(AllRowsSql); }), (long long)bytes.size());
+        std::printf("  bytes to packet                median %8.1f ms\n",
+                    medianMs(bigRepeats(), [&] { data::packetFromBytes(bytes); }));
     }
     db::stopDatabase();
 }
@@ -139,13 +208,8 @@ void throughServer(int repeats)
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     QCborArray out;
     keep.call("Login", {"bench", "admin", "908172"}, &out);
-    keep.call("ExecutSQL", {"folioman", "CREATE TABLE bench100k (row_id INT AUTO_INCREMENT PRIMARY KEY, "
-                                        "name VARCHAR(40), amount DOUBLE, created DATETIME, flag TINYINT(1), note VARCHAR(100))"});
-    keep.call("ExecutSQL", {"folioman", QString("SET SESSION max_recursive_iterations=1000000; "
-                                                "INSERT INTO bench100k(name,amount,created,flag,note) WITH RECURSIVE s(n) AS "
-                                                "(SELECT 1 UNION ALL SELECT n+1 FROM s WHERE n<%1) SELECT concat('档案',n), n*1.5, "
-                                                "'2026-12-27 10:00:00' + INTERVAL n SECOND, n%2, concat('note of row ',n) FROM s")
-                                            .arg(Rows)});
+    keep.call("ExecutSQL", {"folioman", CreateSql});
+    keep.call("ExecutSQL", {"folioman", insertSql()});
 
     std::printf("new connection + Login           median %8.3f ms\n", medianMs(std::max(5, repeats / 100), [&] {
                     com::RpcConnection c(progId);
@@ -157,19 +221,68 @@ void throughServer(int repeats)
                     QCborArray o;
                     keep.call("Login", {"bench", "admin", "908172"}, &o);
                 }));
-    std::printf("one-row QuerySQL                 median %8.3f ms\n", medianMs(repeats, [&] {
-                    data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", OneRowSql}));
-                }));
+    figures.rpcOneRow = medianMs(repeats, [&] {
+        data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", OneRowSql}));
+    });
+    std::printf("one-row QuerySQL                 median %8.3f ms\n", figures.rpcOneRow);
     qsizetype n = 0;
-    std::printf("%d-row QuerySQL              median %8.1f ms\n", Rows, medianMs(5, [&] {
-                    n = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql})).rows.size();
-                }));
+    figures.rpcAllRows = medianMs(bigRepeats(), [&] {
+        n = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql})).rows.size();
+    });
+    std::printf("%d-row QuerySQL              median %8.1f ms\n", Rows, figures.rpcAllRows);
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
+    {
+        // Memory: the server's peak over a big answer and what it keeps afterwards; the
+        // client's heap holding the decoded answer.
+        const qint64 pid = serverPid();
+        const double idle = statusMiB(pid, "VmRSS");
+        const size_t before = mallinfo2().uordblks;
+        data::DataPacket held = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql}));
+        const size_t holding = mallinfo2().uordblks - before;
+        QCborArray o;
+        keep.call("getsysDate", {}, &o); // the reply has gone out by the time the next call answers
+        std::printf("server (pid %lld): idle %.0f MiB, peak %.0f MiB, after the answer %.0f MiB\n", (long long)pid, idle,
+                    statusMiB(pid, "VmHWM"), statusMiB(pid, "VmRSS"));
+        std::printf("client heap holding the decoded answer: %.0f MiB (%lld rows)\n", holding / 1048576.0,
+                    (long long)held.rows.size());
+    }
     keep.close();
     // Let the server end before its state folder goes.
     QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());
     for (int i = 0; i < 300 && !lock.tryLock(0); ++i)
         QThread::msleep(100);
+}
+
+// The same statements on the same data, served by a standalone mariadbd to the bare client API.
+void standalone(int repeats)
+{
+    std::printf("== standalone mariadbd + bare client API (private socket)\n");
+    mysql_thread_init();
+    {
+        bench::StandaloneServer server;
+        MYSQL *db = server.connect();
+        const auto run = [&db](const QByteArray &sql) {
+            if (mysql_real_query(db, sql.constData(), (unsigned long)sql.size()))
+                throw Error(QString::fromUtf8(mysql_error(db)));
+            do {
+                if (MYSQL_RES *res = mysql_store_result(db))
+                    mysql_free_result(res);
+            } while (mysql_next_result(db) == 0);
+        };
+        mysql_set_server_option(db, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+        run("CREATE DATABASE folioman CHARACTER SET utf8mb4");
+        run("USE folioman");
+        run(CreateSql);
+        run(insertSql().toUtf8());
+        figures.standaloneOneRow = medianMs(repeats, [&] { bareQuery(db, OneRowSql); });
+        std::printf("one-row SELECT                   median %8.3f ms\n", figures.standaloneOneRow);
+        long long bytes = 0;
+        figures.standaloneAllRows = medianMs(bigRepeats(), [&] { bytes = bareQuery(db, AllRowsSql); });
+        std::printf("%d-row SELECT                median %8.1f ms  (%lld bytes of values)\n", Rows,
+                    figures.standaloneAllRows, bytes);
+        mysql_close(db);
+    }
+    mysql_thread_end();
 }
 
 } // namespace
@@ -181,6 +294,8 @@ int main(int argc, char *argv[])
     qputenv("FOLIOMAN_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(5, atoi(argv[1])) : 1000;
+    if (argc > 2)
+        Rows = std::max(10000, atoi(argv[2]));
     try {
         throughServer(repeats); // creates the database and the table, then ends
         // On a thread of its own, as the server's objects run.
@@ -195,6 +310,21 @@ int main(int argc, char *argv[])
         bare.join();
         if (failure)
             std::rethrow_exception(failure);
+        std::thread other([&] {
+            try {
+                standalone(repeats);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        other.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        std::printf("== ratios (QuerySQL through vaultkeeper, decoded on the client)\n");
+        std::printf("%d rows: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
+                    figures.rpcAllRows / figures.standaloneAllRows, figures.rpcAllRows / figures.bareAllRows);
+        std::printf("one row by key: %.2f x standalone + C client, %.2f x C API in process\n",
+                    figures.rpcOneRow / figures.standaloneOneRow, figures.rpcOneRow / figures.bareOneRow);
     } catch (const Error &e) {
         std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
         return 1;

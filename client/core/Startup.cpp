@@ -7,11 +7,13 @@
 #include "Error.h"
 #include "IniFile.h"
 #include "SingleInstance.h"
+#include "Translations.h"
 #include "cDM.h"
 #include "fmLogon.h"
 #include "fmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 namespace folioman::client {
@@ -79,6 +81,13 @@ bool PrepareClient()
     CurrentVersion = update.version;
     folioman::win::TIniFile(SettingsFile).WriteFloat(SecSystem, QStringLiteral("当前版本"), CurrentVersion);
     return !update.started;
+}
+
+void SetUpClientApplication()
+{
+    folioman::win::InstallQtTranslations();
+    InitClientResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Skin/app_folioman.png")));
 }
 
 int RunClient(QApplication &app)

@@ -41,6 +41,10 @@ bool PrepareClient();
 // The guard that keeps this run the only one (nullptr before PrepareClient took it).
 folioman::win::SingleInstance *instanceGuard();
 
+// What the program shows before any window: Qt's own texts in Chinese and the program's icon
+// on every window and on the taskbar.
+void SetUpClientApplication();
+
 // The whole start-up and the message loop; answers the exit code.
 int RunClient(QApplication &app);
 

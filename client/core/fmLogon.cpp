@@ -38,6 +38,9 @@ namespace {
 const QString KeyAccount = QStringLiteral("帐号");
 const QString KeyPassword = QStringLiteral("密码");
 const QString KeyRemember = QStringLiteral("记住");
+const QString PasswordHint = QStringLiteral("密码");
+// Set once the user has been told that this desktop has no keyring to keep passwords in.
+const QString KeyNoKeyringTold = QStringLiteral("NoKeyringTold");
 
 folioman::client::WatcherProbe g_watcherProbe;
 
@@ -118,7 +121,7 @@ TfmLogon::TfmLogon(QWidget *parent)
         e->installEventFilter(this);
     };
     setUpEdit(edtUser, QStringLiteral("帐号"), QStringLiteral("drop"));
-    setUpEdit(editPW, QStringLiteral("密码"), QStringLiteral("clear"));
+    setUpEdit(editPW, PasswordHint, QStringLiteral("clear"));
     editPW->setButtonVisible(false);
 
     btLogin->setCaption(QStringLiteral("登 录"));
@@ -143,6 +146,7 @@ TfmLogon::TfmLogon(QWidget *parent)
 
     SetBaseColor(SkinColor, true);
     Panel1->installEventFilter(this);
+    ListBox1->installEventFilter(this);
 
     connect(edtUser, &QLineEdit::textChanged, this, &TfmLogon::accountChanged);
     connect(edtUser, &TButtonEdit::buttonClicked, this, &TfmLogon::showAccountList);
@@ -266,6 +270,12 @@ void TfmLogon::btLoginClick()
 
 bool TfmLogon::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListBox1 && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // The open account list covers only part of the password field: its hint would show
+        // half hidden beside the list, so it waits until the list closes.
+        editPW->setHint(event->type() == QEvent::Show ? QString() : PasswordHint);
+        return TSkinForm::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -343,7 +353,12 @@ void rememberLogon(const TfmLogon &form)
         // The file keeps the keys, never the password: that goes to the keyring or nowhere.
         ini.WriteString(SecSystem, KeyPassword, QString());
         ini.WriteString(SecAccounts, account, QString());
-        vault.store(account, form.editPW->text());
+        if (!vault.store(account, form.editPW->text()) && !ini.ReadBool(SecSystem, KeyNoKeyringTold, false)) {
+            // Without a keyring 记住 keeps the account name only; the user hears why, once.
+            ini.WriteBool(SecSystem, KeyNoKeyringTold, true);
+            folioman::win::ShowMessageBox(nullptr, QMessageBox::Information, QStringLiteral("档案管理"),
+                                          NoKeyringText);
+        }
     } else {
         const QStringList remembered = ini.ReadSection(SecAccounts);
         for (const QString &other : remembered)

@@ -68,6 +68,10 @@ private:
 // window is already open.
 bool ExecuteLogon();
 
+// What the user is told, once, when 记住 finds no desktop keyring to keep the password in.
+inline const QString NoKeyringText =
+    QStringLiteral("这台电脑的桌面没有可用的密码保管服务，密码无法记住；下次登录时只填好用户名。");
+
 // Whether the shutdown watcher of the last server run is still running: a process named
 // "pulsewatch" anywhere on this machine. Tests that are not about it install an answer of
 // their own (an empty function restores the process list).

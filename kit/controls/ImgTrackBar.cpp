@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <cmath>
 
@@ -32,9 +33,25 @@ void TLnMoveImage::showPicture(const QImage &image)
 
 void TLnMoveImage::mousePressEvent(QMouseEvent *event)
 {
-    QLabel::mousePressEvent(event);
+    // Taken here, so that the window or panel under the bar does not start a drag of its own.
+    event->accept();
     m_last = event->globalPosition().toPoint();
     m_dragging = true;
+}
+
+void TLnMoveImage::paintEvent(QPaintEvent *event)
+{
+    if (!m_shown.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Without a thumb picture a plain raised handle shows where to grab the bar.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool hot = underMouse() || m_dragging;
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+    p.setBrush(hot ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE8, 0xE8, 0xE8));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
 void TLnMoveImage::mouseMoveEvent(QMouseEvent *event)
@@ -57,6 +74,7 @@ void TLnMoveImage::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     m_dragging = false;
+    update();
     if (Target) {
         KitMessage drop(folioman::kit::WM_THUMBDROP);
         QCoreApplication::sendEvent(Target, &drop);
@@ -66,6 +84,7 @@ void TLnMoveImage::mouseReleaseEvent(QMouseEvent *event)
 void TLnMoveImage::enterEvent(QEnterEvent *event)
 {
     QLabel::enterEvent(event);
+    update();
     if (!m_hot.isNull())
         showPicture(m_hot);
 }
@@ -73,6 +92,7 @@ void TLnMoveImage::enterEvent(QEnterEvent *event)
 void TLnMoveImage::leaveEvent(QEvent *event)
 {
     QLabel::leaveEvent(event);
+    update();
     showPicture(m_normal);
 }
 
@@ -121,6 +141,11 @@ void TPlayProgress::layoutChildren()
     m_load->raise();
     m_play->raise();
     m_thumb->raise();
+}
+
+void TPlayProgress::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 void TPlayProgress::resizeEvent(QResizeEvent *event)

@@ -141,6 +141,14 @@ void TPNGButton::leaveEvent(QEvent *event)
     setInside(false, false);
 }
 
+void TPNGButton::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_state == bsDown)
+        m_state = bsUp;
+    m_mouseInside = false;
+}
+
 void TPNGButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {

@@ -91,6 +91,9 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A button hidden under the pointer (its page was left by a click on it) gets no leave:
+    // it drops its hover look here, so that it is plain when its page shows again.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setInside(bool inside, bool now);

@@ -1,5 +1,6 @@
 #include "fmShowTop.h"
 
+#include "Compositing.h"
 #include "Gbk.h"
 #include "KitFont.h"
 #include "KitMessage.h"
@@ -34,6 +35,7 @@ namespace {
 QPointer<QWidget> g_mainForm;
 folioman::kit::ToastObserver g_observer;
 
+constexpr int kOpacity = 190; // of 255
 constexpr int kWidth = 362;
 constexpr int kHeight = 229;
 constexpr int kDeactivateGraceMs = 800;
@@ -61,7 +63,17 @@ TfmShowTop::TfmShowTop(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_ui->setupUi(this);
-    setWindowOpacity(190 / 255.0);
+    if (desktopComposites()) {
+        setWindowOpacity(kOpacity / 255.0);
+        m_ground = Qt::black;
+    } else {
+        // Nothing would blend the window: it is drawn as it would look over the window behind
+        // it rather than as a solid black box.
+        const QColor behind = owner ? owner->window()->palette().color(QPalette::Window)
+                                    : QApplication::palette().color(QPalette::Window);
+        const auto seen = [](int channel) { return channel * (255 - kOpacity) / 255; };
+        m_ground = QColor(seen(behind.red()), seen(behind.green()), seen(behind.blue()));
+    }
     setFont(folioman::kit::pixelFont(QStringLiteral("宋体"), 16));
     Panel1 = m_ui->Panel1;
     Label1 = m_ui->Label1;
@@ -122,28 +134,24 @@ bool TfmShowTop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
-        m_dragged = false;
-        if (me->button() == Qt::LeftButton) {
-            m_pressGlobal = me->globalPosition().toPoint();
-            m_drag->begin(m_pressGlobal);
-        }
+        if (me->button() == Qt::LeftButton)
+            m_drag->begin(me->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (m_drag->active() && (me->buttons() & Qt::LeftButton) &&
-            me->globalPosition().toPoint() != m_pressGlobal) {
-            m_dragged = true;
-            m_drag->follow(me->globalPosition().toPoint());
-        }
+        m_drag->follow(me->globalPosition().toPoint(), me->buttons() & Qt::LeftButton);
         return true;
     }
     case QEvent::MouseButtonRelease:
+    {
+        // A press and release without a drag in between is a click on the tip: it closes.
+        const bool dragged = m_drag->dragged();
         m_drag->end();
-        if (!m_dragged)
+        if (!dragged)
             close();
-        m_dragged = false;
         return true;
+    }
     case QEvent::MouseButtonDblClick:
         close();
         return true;
@@ -155,7 +163,7 @@ bool TfmShowTop::eventFilter(QObject *watched, QEvent *event)
 void TfmShowTop::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), m_ground);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(128, 128, 128), 1));
     p.setBrush(Qt::NoBrush);

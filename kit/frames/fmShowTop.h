@@ -1,6 +1,7 @@
 #pragma once
 // The toast: a dark, slightly see-through box that tells the user something instead of a
 // message box and closes by itself.
+#include <QColor>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,9 @@ public:
     QTimer *Timer1;
 
     qint64 age() const { return m_created.elapsed(); }
+    // What the box is filled with: black, see-through where the desktop blends windows; where
+    // it does not, the colour black at that opacity gives over the window behind, drawn opaque.
+    QColor ground() const { return m_ground; }
 
 protected:
     bool event(QEvent *event) override;
@@ -44,8 +48,7 @@ private:
     std::unique_ptr<Ui::TfmShowTop> m_ui;
     QElapsedTimer m_created;
     folioman::kit::WindowDrag *m_drag = nullptr;
-    QPoint m_pressGlobal;
-    bool m_dragged = false;
+    QColor m_ground;
 };
 
 // Shows a toast for time milliseconds; a toast still showing is closed first.

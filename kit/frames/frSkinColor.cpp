@@ -8,6 +8,7 @@
 #include "ui_frSkinColor.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 // The close picture lives in this static library; its registration must be pulled in.
 static void initPickerResources()
@@ -67,6 +68,7 @@ TfrSkinColor::TfrSkinColor(QWidget *parent, SkinColorHost *host)
     connect(btClose, &TPNGButton::clicked, this, &TfrSkinColor::closePicker);
     if (parent)
         new WindowDrag(this, parent, true);
+    setFocusPolicy(Qt::StrongFocus);
 
     // The picker starts from the colour the window shows.
     const TColor current = m_host ? m_host->currentColour() : clNone;
@@ -130,6 +132,22 @@ void TfrSkinColor::closePicker()
     ini.WriteString(m_host->colourSection(), m_host->colourKey(), colorText(m_color));
     if (QWidget *window = m_host->colourWindow())
         QCoreApplication::postEvent(window, new KitMessage(WM_KILLFRAME, reinterpret_cast<qintptr>(this)));
+}
+
+void TfrSkinColor::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    setFocus(Qt::PopupFocusReason);
+}
+
+void TfrSkinColor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        closePicker();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void TfrSkinColor::resizeEvent(QResizeEvent *event)

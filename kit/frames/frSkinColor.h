@@ -64,6 +64,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Escape closes the picker as its close button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setFrameColor(TColor color);

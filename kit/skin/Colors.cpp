@@ -127,4 +127,18 @@ QString colorText(TColor color)
     return QStringLiteral("$%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+bool isLightColour(const QColor &background)
+{
+    // Rec. 601 luma: green weighs most, so a light green skin counts as light.
+    const int luma = (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+    return luma >= 160;
+}
+
+TextOnColour textColoursOn(const QColor &background)
+{
+    if (isLightColour(background))
+        return {QColor(0x1E, 0x1E, 0x1E), QColor(255, 255, 255, 110)};
+    return {Qt::white, QColor(0, 0, 0, 90)};
+}
+
 } // namespace folioman::kit

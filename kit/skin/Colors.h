@@ -54,6 +54,16 @@ inline QColor withAlpha(QColor color, int alpha)
 
 // Colour texts as the settings files keep them: "$004BDAA7" (hex, $00BBGGRR) or a decimal
 // number. Anything else is not a colour.
+// Text drawn on background stays readable: white with a dark shadow on dark and mid colours,
+// near-black with a light shadow on light ones (judged by perceived lightness).
+struct TextOnColour
+{
+    QColor text;
+    QColor shadow;
+};
+bool isLightColour(const QColor &background);
+TextOnColour textColoursOn(const QColor &background);
+
 std::optional<TColor> parseColorText(const QString &text);
 QString colorText(TColor color);
 

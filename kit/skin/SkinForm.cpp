@@ -274,22 +274,40 @@ void TSkinForm::renderBackground()
     if (!icon.isNull() && !icon.availableSizes().isEmpty())
         p.drawPixmap(QRect(5, 5, 16, 16), icon.pixmap(16, 16));
     const QString caption = windowTitle().left(259);
-    if (!caption.isEmpty()) {
+    const QRect r = captionRect();
+    if (!caption.isEmpty() && r.width() > 0) {
         p.setFont(m_captionFont);
-        const QRect r(25, 5, w - 100 - 25, 16);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        const TextOnColour colours = textColoursOn(m_background.pixelColor(r.center()));
         p.setClipRect(r);
-        p.setPen(QColor(0x33, 0x33, 0x33));
+        p.setPen(colours.shadow);
+        p.drawText(r.translated(1, 1), flags, caption);
+        p.setPen(colours.text);
         p.drawText(r, flags, caption);
-        p.setPen(Qt::white);
-        p.drawText(r.translated(-1, -1), flags, caption);
     }
+}
+
+QRect TSkinForm::captionRect() const
+{
+    const int w = width();
+    QRect r(25, 5, w - 100 - 25, 16);
+    // Tool buttons that reach into the caption band push the caption past them, so that it is
+    // never drawn over a button's picture or frame.
+    for (const TSkinControl &c : m_controls)
+        if (c.Kind == ToolButton && c.Bounds.intersects(r))
+            r.setLeft(c.Bounds.right() + 9);
+    // Nor does it run under the system buttons, laid out from the right edge.
+    int systemLeft = w - 2;
+    for (const TSkinControl &c : m_controls)
+        if (c.Kind == SystemButton)
+            systemLeft -= c.Width;
+    r.setRight(qMin(r.right(), systemLeft - 5));
+    return r.width() >= 16 ? r : QRect();
 }
 
 void TSkinForm::renderControls()
 {
-    const int w = m_composite.width();
-    int x = w - 2;
+    int x = m_composite.width() - 2;
     for (int id : {IdClose, IdMaximize, IdMinimize, IdHelp}) {
         const int i = indexOfSystemButton(id);
         if (i < 0)
@@ -361,10 +379,14 @@ void TSkinForm::drawToolButton(QPainter &p, const TSkinControl &c) const
     if (c.CaptionLength > 0) {
         p.setFont(m_toolFont);
         const QRectF r(c.X + 1, c.Y + c.Height - 19, c.Width - 1, 18);
-        p.setPen(QColor(0, 0, 0, 60));
+        const QPoint probe = r.center().toPoint();
+        const QColor under = m_background.rect().contains(probe) ? m_background.pixelColor(probe)
+                                                                  : palette().color(QPalette::Window);
+        const TextOnColour colours = textColoursOn(under);
+        p.setPen(colours.shadow);
+        p.drawText(r.translated(1, 1), Qt::AlignCenter, c.Caption);
+        p.setPen(colours.text);
         p.drawText(r, Qt::AlignCenter, c.Caption);
-        p.setPen(Qt::white);
-        p.drawText(r.translated(-1, -1), Qt::AlignCenter, c.Caption);
     }
 }
 
@@ -515,9 +537,10 @@ void TSkinForm::changeEvent(QEvent *event)
 void TSkinForm::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
-    if (m_drag.active() && (event->buttons() & Qt::LeftButton)) {
-        m_drag.follow(event->globalPosition().toPoint());
-        return;
+    if (m_drag.active()) {
+        m_drag.follow(event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
+        if (m_drag.dragged())
+            return;
     }
     setHotIndex(controlAtPos(event->position().toPoint()));
 }
@@ -541,7 +564,7 @@ void TSkinForm::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    const bool dragged = m_drag.active();
+    const bool dragged = m_drag.dragged();
     m_drag.end();
     const int i = controlAtPos(event->position().toPoint());
     setPressedIndex(-1);

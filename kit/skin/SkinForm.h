@@ -52,6 +52,9 @@ public:
 
     int titleHeight() const { return m_titleHeight; }
     int toolbarHeight() const { return m_toolbarHeight; }
+    // Where the window's caption is drawn: the title band left of the system buttons and
+    // clear of the tool buttons; empty when no room is left.
+    QRect captionRect() const;
     int controlCount() const { return int(m_controls.size()); }
     int systemButtonCount() const { return m_systemButtonCount; }
     const TSkinControl &control(int index) const { return m_controls.at(index); }

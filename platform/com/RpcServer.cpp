@@ -15,6 +15,9 @@
 #include <QTimer>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace folioman::com {
 
@@ -31,6 +34,20 @@ private:
 };
 
 namespace {
+
+// A reply at least this big leaves megabytes free in the heap once it has gone out: they go
+// back to the system then, or a server that once answered a big query stays that big.
+constexpr qint64 kTrimAfterReply = 8 * 1024 * 1024;
+// Replies go into the socket a slice at a time as it drains: the socket copies what it is
+// given, and a whole big answer copied there would double what the server holds for it.
+constexpr qint64 kWriteSlice = 4 * 1024 * 1024;
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 QString failureText(const std::exception_ptr &failure)
 {
@@ -94,11 +111,29 @@ protected:
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &socket, [&] { socket.abort(); });
         bool paused = false;
+        bool bigReply = false; // sent, its memory not yet given back
+        QByteArrayList pending; // reply bytes not yet handed to the socket, in order
+        qsizetype pendingAt = 0; // of pending.front(), the bytes already handed over
+        qint64 pendingBytes = 0;
+        const auto unsent = [&] { return socket.bytesToWrite() + pendingBytes; };
+        const auto pump = [&] {
+            while (!pending.isEmpty() && socket.bytesToWrite() < kWriteSlice) {
+                const QByteArray &front = pending.front();
+                const qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
+                socket.write(front.constData() + pendingAt, n);
+                pendingAt += n;
+                pendingBytes -= n;
+                if (pendingAt == front.size()) {
+                    pending.removeFirst();
+                    pendingAt = 0;
+                }
+            }
+        };
         auto serve = [&] {
             try {
                 QByteArrayView body;
                 for (;;) {
-                    if (socket.bytesToWrite() > m_maxUnsent) {
+                    if (unsent() > m_maxUnsent) {
                         // Replies the client does not read: no further request until they
                         // have gone out.
                         paused = true;
@@ -113,8 +148,14 @@ protected:
                     }
                     if (socket.state() != QLocalSocket::ConnectedState)
                         break;
-                    for (const QByteArray &piece : answer(decodeRequestBody(body)))
-                        socket.write(piece);
+                    qint64 replySize = 0;
+                    for (QByteArray &piece : answer(decodeRequestBody(body))) {
+                        replySize += piece.size();
+                        pending.append(std::move(piece));
+                    }
+                    pendingBytes += replySize;
+                    bigReply = bigReply || replySize >= kTrimAfterReply;
+                    pump();
                 }
                 // Only a frame still arriving runs against the deadline; while paused, it is
                 // the client's unread replies that hold things up, and the deadline starts
@@ -134,7 +175,12 @@ protected:
                 serve();
         });
         QObject::connect(&socket, &QLocalSocket::bytesWritten, &socket, [&] {
-            if (paused && socket.bytesToWrite() <= m_maxUnsent)
+            pump();
+            if (bigReply && unsent() == 0) {
+                bigReply = false;
+                returnFreedMemory();
+            }
+            if (paused && unsent() <= m_maxUnsent)
                 serve();
         });
         QObject::connect(&socket, &QLocalSocket::disconnected, &socket, [this] { quit(); });

@@ -746,12 +746,12 @@ QCborValue encodePacket(const DataPacket &packet)
     return m;
 }
 
-void writePacket(QCborStreamWriter &writer, const DataPacket &packet)
+void writePacketHead(QCborStreamWriter &writer, const QList<FieldDef> &fields)
 {
     writer.startMap(2);
     writer.append(QLatin1String("fields"));
-    writer.startArray(quint64(packet.fields.size()));
-    for (const FieldDef &f : packet.fields) {
+    writer.startArray(quint64(fields.size()));
+    for (const FieldDef &f : fields) {
         writer.startMap(kFieldAttributeCount);
         putFieldAttributes(f, [&writer](const char *key, const auto &value) {
             writer.append(QLatin1String(key));
@@ -761,6 +761,11 @@ void writePacket(QCborStreamWriter &writer, const DataPacket &packet)
     }
     writer.endArray();
     writer.append(QLatin1String("rows"));
+}
+
+void writePacket(QCborStreamWriter &writer, const DataPacket &packet)
+{
+    writePacketHead(writer, packet.fields);
     writer.startArray(quint64(packet.rows.size()));
     const auto write = [&writer](const auto &v) { writer.append(v); };
     for (const Row &row : packet.rows) {

@@ -24,6 +24,9 @@ DataPacket decodePacket(const QCborValue &value);
 // The packet written straight to the stream, byte for byte what encodePacket(packet).toCbor()
 // gives, without building the tree first: what a server answers a big result with.
 void writePacket(QCborStreamWriter &writer, const DataPacket &packet);
+// What writePacket writes before the rows array: the map's head, the fields and the "rows" key.
+// For writers that put the rows array down themselves, straight from a result.
+void writePacketHead(QCborStreamWriter &writer, const QList<FieldDef> &fields);
 
 QCborValue encodeDelta(const Delta &delta);
 Delta decodeDelta(const QCborValue &value);

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -37,6 +38,51 @@ constexpr int kCellButtonWidth = 16;
 const char *const kDeleteRecordQuestion = "删除记录吗";
 
 // Pick-list cells edit in a combo box; ellipsis columns draw their button on the current row.
+// Titles drawn whole: the style's label area keeps margins all round, so a title row only as
+// high as the font (20 pixels for a CJK-capable face) loses what hangs below the baseline, the
+// underscores of "row_id" and "user_name" among it. The section is drawn by the style without
+// its text, the text then over the section's full height, centred as the style would.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    // Room the title text needs besides its advance: the style's margins on either side.
+    int textPadding() const { return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2; }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logicalIndex);
+        opt.rect = rect;
+        const QString text = opt.text;
+        const Qt::Alignment align = opt.textAlignment;
+        opt.text.clear();
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        const QVariant textColour = model() ? model()->headerData(logicalIndex, orientation(), Qt::ForegroundRole)
+                                            : QVariant();
+        painter->setPen(textColour.canConvert<QBrush>() ? textColour.value<QBrush>().color()
+                                                        : opt.palette.color(QPalette::ButtonText));
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        QRect textRect = rect.adjusted(margin, 0, -margin, 0);
+        if (opt.sortIndicator != QStyleOptionHeader::None)
+            textRect.setRight(textRect.right() - style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this));
+        const QFontMetrics fm = painter->fontMetrics();
+        // A title wider than its section keeps its start in view rather than losing both ends.
+        Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
+        if (fm.horizontalAdvance(text) > textRect.width())
+            horizontal = Qt::AlignLeft;
+        painter->setClipRect(rect);
+        painter->drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+};
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -99,6 +145,7 @@ private:
 
 TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridColumnModel(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setModel(m_columns);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -125,6 +172,7 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     connect(m_columns, &QAbstractItemModel::rowsMoved, this, refresh);
 
     m_frozen = new QTableView(this);
+    m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
     m_frozen->setModel(m_columns);
     m_frozen->setSelectionModel(selectionModel());
     m_frozen->setItemDelegate(itemDelegate());
@@ -813,12 +861,28 @@ void TDBGridEh::OptimizeColumnWidths()
     for (TColumnEh *col : m_columnList) {
         if (!col->Visible())
             continue;
-        const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(col->Title()) + 10;
-        if (col->Width() < titleWidth)
-            col->setWidth(titleWidth);
+        col->setWidth(qMax(col->Width(), titleWidth(*col)));
         if (col->Width() == 64)
             col->setWidth(63);
     }
+    EndUpdate();
+    Q_EMIT columnWidthsChanged();
+}
+
+int TDBGridEh::titleWidth(const TColumnEh &column) const
+{
+    const auto *header = static_cast<const GridHeader *>(horizontalHeader());
+    // An untitled column shows its field name: measure what the header shows.
+    const QString shown = m_columns->headerData(columnIndex(&column), Qt::Horizontal, Qt::DisplayRole).toString();
+    return header->fontMetrics().horizontalAdvance(shown) + qMax(10, header->textPadding());
+}
+
+void TDBGridEh::WidenToTitles()
+{
+    BeginUpdate();
+    for (TColumnEh *col : m_columnList)
+        if (col->Visible() && col->Width() < titleWidth(*col))
+            col->setWidth(titleWidth(*col));
     EndUpdate();
     Q_EMIT columnWidthsChanged();
 }

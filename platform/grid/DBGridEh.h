@@ -133,6 +133,10 @@ public:
     void ShowFindDialog(const QString &initialText);
     void ExportSelection(folioman::grid::ExportFormat format, const QString &path) const;
     void OptimizeColumnWidths();
+    // Widens every visible column narrower than its title to the title's width.
+    void WidenToTitles();
+    // The width a column needs to show its title whole.
+    int titleWidth(const TColumnEh &column) const;
     bool cellEditable(int column) const;
 
     // For TColumnEh.

@@ -1,16 +1,20 @@
 #include "Connection.h"
 
 #include "EmbeddedServer.h"
+#include "PacketCodec.h"
 #include "Paths.h"
 #include "Settings.h"
 #include "SqlError.h"
 
 #include <mysql.h>
 
+#include <QCborStreamWriter>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <charconv>
+#include <cstring>
 
 namespace folioman::mysql {
 
@@ -171,7 +175,7 @@ QVariant bitValue(FieldType type, const char *p, unsigned long len)
     return type == FieldType::Boolean ? QVariant(v != 0) : QVariant(qint64(v));
 }
 
-void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
+QList<FieldDef> fieldDefs(MYSQL *db, MYSQL_RES *res)
 {
     MY_CHARSET_INFO cs;
     mysql_get_character_set_info(db, &cs);
@@ -179,10 +183,8 @@ void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
 
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
-    packet.fields.clear();
-    packet.rows.clear();
-    packet.fields.reserve(n);
-    QList<bool> isBit(n);
+    QList<FieldDef> defs;
+    defs.reserve(n);
     for (unsigned i = 0; i < n; ++i) {
         const MYSQL_FIELD &f = fields[i];
         FieldDef def;
@@ -195,10 +197,20 @@ void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
         def.required = (f.flags & NOT_NULL_FLAG) && (f.flags & NO_DEFAULT_VALUE_FLAG) && !def.autoInc;
         def.table = QString::fromUtf8(f.org_table, f.org_table_length);
         def.readOnly = f.org_name_length == 0; // an expression, not a column
-        isBit[i] = f.type == MYSQL_TYPE_BIT;
-        packet.fields.append(def);
+        defs.append(def);
     }
-    packet.rows.reserve(qsizetype(mysql_num_rows(res)));
+    return defs;
+}
+
+void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
+{
+    packet.fields = fieldDefs(db, res);
+    packet.rows.clear();
+    const unsigned n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    QList<bool> isBit(n);
+    for (unsigned i = 0; i < n; ++i)
+        isBit[i] = fields[i].type == MYSQL_TYPE_BIT;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);
         data::Row values;
@@ -214,6 +226,244 @@ void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
         }
         packet.rows.append(std::move(values));
     }
+}
+
+// Whether p holds well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF): such
+// text goes on the wire as it came; anything else as QString::fromUtf8 would read it.
+bool isValidUtf8(const uchar *p, const uchar *end)
+{
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0, min = 0;
+        if ((b & 0xe0) == 0xc0) {
+            more = 1, c = b & 0x1f, min = 0x80;
+        } else if ((b & 0xf0) == 0xe0) {
+            more = 2, c = b & 0x0f, min = 0x800;
+        } else if ((b & 0xf8) == 0xf0) {
+            more = 3, c = b & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3f);
+        }
+        if (c < min || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// CBOR items appended to a byte array, in the shortest forms QCborStreamWriter writes.
+class CborOut
+{
+public:
+    explicit CborOut(QByteArray &out) : m_out(out) {}
+
+    // The head of an item of major type `major` with argument `arg`; answers its length.
+    static int head(char *buf, uchar major, quint64 arg)
+    {
+        const char m = char(major << 5);
+        if (arg < 24) {
+            buf[0] = char(m | char(arg));
+            return 1;
+        }
+        const int size = arg <= 0xff ? 1 : arg <= 0xffff ? 2 : arg <= 0xffffffffu ? 4 : 8;
+        buf[0] = char(m | (size == 1 ? 24 : size == 2 ? 25 : size == 4 ? 26 : 27));
+        for (int i = 0; i < size; ++i)
+            buf[size - i] = char(arg >> (8 * i));
+        return size + 1;
+    }
+    void head(uchar major, quint64 arg)
+    {
+        char buf[9];
+        m_out.append(buf, head(buf, major, arg));
+    }
+    void null() { m_out.append(char(0xf6)); }
+    void boolean(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
+    void integer(qint64 n) { n >= 0 ? head(0, quint64(n)) : head(1, quint64(-1 - n)); }
+    void real(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        char buf[9] = {char(0xfb)};
+        for (int i = 0; i < 8; ++i)
+            buf[8 - i] = char(bits >> (8 * i));
+        m_out.append(buf, 9);
+    }
+    void bytes(const char *p, qsizetype n)
+    {
+        head(2, quint64(n));
+        m_out.append(p, n);
+    }
+    void text(const char *p, qsizetype n)
+    {
+        const auto *u = reinterpret_cast<const uchar *>(p);
+        if (isValidUtf8(u, u + n)) {
+            head(3, quint64(n));
+            m_out.append(p, n);
+        } else {
+            bytesOfText(QString::fromUtf8(p, n).toUtf8());
+        }
+    }
+
+private:
+    void bytesOfText(const QByteArray &utf8)
+    {
+        head(3, quint64(utf8.size()));
+        m_out.append(utf8);
+    }
+
+    QByteArray &m_out;
+};
+
+void putDigits(char *out, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// "yyyy-MM-dd" of a date fieldValue takes as valid; false for those it reads as Null.
+bool dateText(const char *p, unsigned long len, char *out)
+{
+    int y = 0, m = 0, d = 0;
+    if (len < 10 || !parseNumber(p, p + 4, y) || !parseNumber(p + 5, p + 7, m) || !parseNumber(p + 8, p + 10, d)
+        || !QDate::isValid(y, m, d) || y < 0 || y > 9999)
+        return false;
+    putDigits(out, y, 4);
+    out[4] = '-';
+    putDigits(out + 5, m, 2);
+    out[7] = '-';
+    putDigits(out + 8, d, 2);
+    return true;
+}
+
+// "HH:mm:ss" of a time fieldValue takes as valid (the wire carries no fractions).
+bool timeText(const char *p, unsigned long len, char *out)
+{
+    int h = 0, m = 0, s = 0;
+    if (len < 8 || !parseNumber(p, p + 2, h) || !parseNumber(p + 3, p + 5, m) || !parseNumber(p + 6, p + 8, s)
+        || !QTime::isValid(h, m, s))
+        return false;
+    putDigits(out, h, 2);
+    out[2] = ':';
+    putDigits(out + 3, m, 2);
+    out[5] = ':';
+    putDigits(out + 6, s, 2);
+    return true;
+}
+
+// One value as the packet readPacket builds would carry it, written from the server's text.
+void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned long len)
+{
+    if (!p)
+        return w.null();
+    if (bit) {
+        quint64 v = 0;
+        for (unsigned long i = 0; i < len; ++i)
+            v = (v << 8) | quint8(p[i]);
+        return type == FieldType::Boolean ? w.boolean(v != 0) : w.integer(qint64(v));
+    }
+    switch (type) {
+    case FieldType::Integer: {
+        int v = 0;
+        return parseNumber(p, p + len, v) ? w.integer(v) : w.null();
+    }
+    case FieldType::LargeInt: {
+        qint64 v = 0;
+        if (parseNumber(p, p + len, v))
+            return w.integer(v);
+        quint64 u = 0;
+        return parseNumber(p, p + len, u) ? w.integer(qint64(u)) : w.null();
+    }
+    case FieldType::Float:
+    case FieldType::Bcd: {
+        double v = 0;
+        return parseNumber(p, p + len, v) ? w.real(v) : w.null();
+    }
+    case FieldType::Boolean:
+        return w.boolean(len > 0 && p[len - 1] != 0);
+    case FieldType::Date: {
+        char buf[10];
+        return dateText(p, len, buf) ? w.text(buf, 10) : w.null();
+    }
+    case FieldType::Time: {
+        char buf[8];
+        return timeText(p, len, buf) ? w.text(buf, 8) : w.null();
+    }
+    case FieldType::DateTime: {
+        // Rewritten from the server's text: the value as stored, with no time-zone rules asked.
+        char buf[19];
+        if (!dateText(p, len, buf))
+            return w.null();
+        buf[10] = 'T';
+        if (len > 11) {
+            if (!timeText(p + 11, len - 11, buf + 11))
+                return w.null();
+        } else {
+            std::memcpy(buf + 11, "00:00:00", 8);
+        }
+        return w.text(buf, 19);
+    }
+    case FieldType::Blob:
+        return w.bytes(p, qsizetype(len));
+    case FieldType::String:
+    case FieldType::Memo:
+        break;
+    }
+    w.text(p, qsizetype(len));
+}
+
+// The packet of a result as CBOR bytes, each row written as it is fetched: byte for byte what
+// packetToBytes gives for the packet readPacket would build, without the packet. The rows
+// array's count is known only at the end, so a gap is left for its head and the packet's head
+// moves up to meet it (the head is small; the rows stay where they were written).
+void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
+{
+    const QList<FieldDef> defs = fieldDefs(db, res);
+    out.clear();
+    {
+        QCborStreamWriter writer(&out);
+        data::writePacketHead(writer, defs);
+    }
+    const qsizetype headSize = out.size();
+    constexpr int gap = 9; // the longest head of an array
+    out.resize(headSize + gap);
+
+    const unsigned n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    QVarLengthArray<FieldType, 32> types;
+    QVarLengthArray<bool, 32> isBit;
+    for (unsigned i = 0; i < n; ++i) {
+        types.append(defs.at(i).type);
+        isBit.append(fields[i].type == MYSQL_TYPE_BIT);
+    }
+    CborOut w(out);
+    quint64 count = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long *lengths = mysql_fetch_lengths(res);
+        w.head(4, n);
+        for (unsigned i = 0; i < n; ++i)
+            encodeValue(w, types[i], isBit[i], row[i], lengths[i]);
+        ++count;
+    }
+    char rowsHead[gap];
+    const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
+    char *d = out.data();
+    std::memcpy(d + headSize + gap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
+    std::memmove(d + gap - rowsHeadSize, d, size_t(headSize));
+    out.remove(0, gap - rowsHeadSize);
 }
 
 // An UPDATE tells how many rows its condition found beside how many it changed; the delta
@@ -302,13 +552,15 @@ void Connection::send(const QByteArray &sql)
 
 // Reads every result of the statement batch just sent. A failing statement ends the batch:
 // the server runs none after it.
-ExecResult Connection::drain(bool keepLast, DataPacket *packet)
+ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArray *bytes)
 {
     ExecResult total;
     for (;;) {
         if (MYSQL_RES *res = mysql_use_result(m_db)) {
             if (keepLast && packet)
                 readPacket(m_db, res, *packet);
+            else if (keepLast && bytes)
+                encodeResult(m_db, res, *bytes);
             else
                 while (mysql_fetch_row(res)) {
                 }
@@ -341,6 +593,14 @@ DataPacket Connection::query(const QString &sql)
     DataPacket packet;
     drain(true, &packet);
     return packet;
+}
+
+QByteArray Connection::queryBytes(const QString &sql)
+{
+    send(sql.toUtf8());
+    QByteArray bytes;
+    drain(true, nullptr, &bytes);
+    return bytes.isEmpty() ? data::packetToBytes(DataPacket()) : bytes;
 }
 
 ExecResult Connection::run(const QString &sql)

@@ -55,6 +55,9 @@ public:
 
     // The result of the one statement sql (the last result set when it yields several).
     data::DataPacket query(const QString &sql);
+    // The same result as packetToBytes(query(sql)) gives, written from the rows as they are
+    // read: no packet and no QVariant per value are built, so a big answer costs its bytes.
+    QByteArray queryBytes(const QString &sql);
 
     // Runs one or several statements in one transaction, draining every result; answers the
     // sum of the rows affected. Any failure rolls the whole batch back and throws SqlError.
@@ -94,7 +97,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &sql = QString()) const;
     void send(const QByteArray &sql);
-    ExecResult drain(bool keepLast, data::DataPacket *packet);
+    ExecResult drain(bool keepLast, data::DataPacket *packet, QByteArray *bytes = nullptr);
 
     st_mysql *m_db = nullptr;
     bool m_embedded = true;

@@ -100,6 +100,7 @@ PageSettingsDialog::PageSettingsDialog(Report report, QWidget *parent)
     auto *ol = new QVBoxLayout(otherBox);
     m_twoPass = named(new QCheckBox(QStringLiteral("两遍报表(&T)"), otherBox), "PPCB2");
     m_overlay = named(new QCheckBox(QStringLiteral("套打输出"), otherBox), "PPCB4");
+    connect(m_overlay, &QCheckBox::toggled, this, [this] { m_overlayTouched = true; });
     auto *note = named(new QLabel(QStringLiteral("注意：选择两遍报表才能计算出页号"), otherBox), "Label9");
     note->setStyleSheet(QStringLiteral("color: gray"));
     ol->addWidget(m_twoPass);
@@ -265,6 +266,7 @@ void PageSettingsDialog::fill()
         m_version[i]->setText(QString::number(versions[i]));
     m_overlay->setChecked(r.hasVariable(kDirectPrint) && r.hasVariable(kOverlay)
                           && r.variable(kOverlay).trimmed() == QStringLiteral("是"));
+    m_overlayTouched = false;
     m_created->setText(r.created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     m_modified->setText(r.modified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     m_prevPage->setChecked(p.printToPrevPage);
@@ -331,7 +333,10 @@ Report PageSettingsDialog::result() const
     int *versions[4] = {&r.versionMajor, &r.versionMinor, &r.versionRelease, &r.versionBuild};
     for (int i = 0; i < 4; ++i)
         *versions[i] = m_version[i]->text().trimmed().toInt();
-    r.setVariable(kOverlay, m_overlay->isChecked() ? QStringLiteral("是") : QString());
+    // Only a switch the user moved is written: a template whose value the dialog does not show
+    // (no "直接打印") must not lose its overlay setting to an OK pressed for the paper.
+    if (m_overlayTouched)
+        r.setVariable(kOverlay, m_overlay->isChecked() ? QStringLiteral("是") : QString());
 
     Page &first = r.pages.first();
     first.printToPrevPage = m_prevPage->isChecked();
@@ -364,12 +369,14 @@ Report PageSettingsDialog::result() const
     for (int i = 0; i < 4; ++i)
         allNumbers = (values[i] = readMm(m_margin[i]->text())).has_value() && allNumbers;
     allNumbers = (values[4] = readMm(m_gap->text())).has_value() && allNumbers;
-    auto units = [&](int i) { return allNumbers ? mmToUnits(*values[i]) : 0; };
-    first.marginLeft = units(0);
-    first.marginTop = units(1);
-    first.marginRight = units(2);
-    first.marginBottom = units(3);
-    first.columnGap = units(4);
+    // A typing slip in one of the five keeps the page's margins and gap as they were.
+    if (allNumbers) {
+        first.marginLeft = mmToUnits(*values[0]);
+        first.marginTop = mmToUnits(*values[1]);
+        first.marginRight = mmToUnits(*values[2]);
+        first.marginBottom = mmToUnits(*values[3]);
+        first.columnGap = mmToUnits(*values[4]);
+    }
 
     bool columnsOk = false;
     const int columns = m_columns->text().trimmed().toInt(&columnsOk);

@@ -59,6 +59,7 @@ private:
     QLineEdit *m_width, *m_height, *m_margin[4], *m_columns, *m_gap;
     QListWidget *m_bins;
     QToolButton *m_up, *m_down;
+    bool m_overlayTouched = false;
 };
 
 // Runs the dialog on a stored template. True when the user confirmed: templateBytes then

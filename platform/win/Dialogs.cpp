@@ -1,6 +1,10 @@
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QQueue>
 
@@ -14,6 +18,7 @@ struct Seam
     QQueue<QString> fileNames;
     QQueue<std::function<int(QDialog &)>> dialogActions;
     QList<dialogs::Shown> shown;
+    QString lastFolder; // where the last file dialog of this run was answered
 };
 
 Seam &seam()
@@ -22,17 +27,49 @@ Seam &seam()
     return s;
 }
 
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// A dialog given no folder, or only a file name, starts where the user last answered one, or
+// in the documents folder: never in whatever folder the program happened to be started from.
+QString startFolder(const QString &dir)
+{
+    const QString base = seam().lastFolder.isEmpty() ? documentsFolder() : seam().lastFolder;
+    if (dir.isEmpty())
+        return base;
+    if (QFileInfo(dir).isRelative())
+        return QDir(base).filePath(dir);
+    return dir;
+}
+
 QString askFileName(dialogs::Shown::Kind kind, QWidget *owner, const QString &caption,
                     const QString &dir, const QString &filter)
 {
-    seam().shown.append({kind, owner, QMessageBox::NoIcon, caption, dir, {}, filter});
-    if (!seam().fileNames.isEmpty())
-        return seam().fileNames.dequeue();
-    switch (kind) {
-    case dialogs::Shown::OpenFile: return QFileDialog::getOpenFileName(owner, caption, dir, filter);
-    case dialogs::Shown::SaveFile: return QFileDialog::getSaveFileName(owner, caption, dir, filter);
-    default: return QFileDialog::getExistingDirectory(owner, caption, dir);
+    const QString start = startFolder(dir);
+    seam().shown.append({kind, owner, QMessageBox::NoIcon, caption, start, {}, filter});
+    QString answer;
+    if (!seam().fileNames.isEmpty()) {
+        answer = seam().fileNames.dequeue();
+    } else {
+        switch (kind) {
+        case dialogs::Shown::OpenFile:
+            answer = QFileDialog::getOpenFileName(owner, caption, start, filter);
+            break;
+        case dialogs::Shown::SaveFile:
+            answer = QFileDialog::getSaveFileName(owner, caption, start, filter);
+            break;
+        default:
+            answer = QFileDialog::getExistingDirectory(owner, caption, start);
+            break;
+        }
     }
+    if (!answer.isEmpty())
+        seam().lastFolder = kind == dialogs::Shown::Directory ? QDir(answer).absolutePath()
+                                                              : QFileInfo(answer).absolutePath();
+    return answer;
 }
 
 } // namespace
@@ -45,7 +82,9 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *owner, QMessageBox::Icon ico
     seam().shown.append({dialogs::Shown::MessageBox, owner, icon, caption, text, buttons, {}});
     if (!seam().answers.isEmpty())
         return seam().answers.dequeue();
-    QMessageBox box(icon, caption, text, buttons, owner);
+    // A box without an owner would get a taskbar entry of its own: it belongs to the window
+    // the user is in.
+    QMessageBox box(icon, caption, text, buttons, owner ? owner : QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

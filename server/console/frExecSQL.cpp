@@ -80,6 +80,8 @@ void TfrExecSQL::PNGButton1Click()
             DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
         }
         DBGrid1->EndUpdate();
+        // A narrow number column still shows its whole field name.
+        DBGrid1->WidenToTitles();
         m_table.clear();
         bool keyed = false;
         for (int i = 0; i < MyQuery1->fieldCount(); ++i) {

@@ -54,6 +54,21 @@ const KeyFix KeyFixes[] = {
     {"dbchildlist", "ALTER TABLE dbchildlist ADD PRIMARY KEY (tablename)"},
 };
 
+// Columns that later versions added to tables of earlier installs, with the statement that adds
+// each (and its index) without touching the rows.
+struct ColumnFix
+{
+    const char *table;
+    const char *column;
+    const char *statement;
+};
+const ColumnFix ColumnFixes[] = {
+    // The registration being prepared belongs to an account, not to an operator's full name.
+    {"dbusingregist", "accid",
+     "ALTER TABLE dbusingregist ADD COLUMN accid VARCHAR(40) NOT NULL DEFAULT '', "
+     "ADD KEY ix_status_accid (status, accid)"},
+};
+
 void markInstalled(Connection &c, const QString &db)
 {
     c.run(QStringLiteral("ALTER DATABASE ") + Connection::identifier(db) + QStringLiteral(" COMMENT ")
@@ -81,6 +96,18 @@ void addMissingPrimaryKeys(Connection &c)
     for (const KeyFix &fix : KeyFixes)
         if (missing.contains(QLatin1String(fix.table), Qt::CaseInsensitive))
             c.run(QString::fromLatin1(fix.statement));
+}
+
+void addMissingColumns(Connection &c)
+{
+    for (const ColumnFix &fix : ColumnFixes) {
+        const auto found = c.query(QStringLiteral("SELECT count(*) FROM information_schema.COLUMNS WHERE "
+                                                  "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 AND COLUMN_NAME = %2")
+                                       .arg(c.quote(QString::fromLatin1(fix.table)),
+                                            c.quote(QString::fromLatin1(fix.column))));
+        if (found.rows.value(0).value(0).toLongLong() == 0)
+            c.run(QString::fromLatin1(fix.statement));
+    }
 }
 
 void installDatabase(Connection &c)
@@ -111,6 +138,7 @@ bool startDatabase()
             return true;
         Connection c(db);
         addMissingPrimaryKeys(c);
+        addMissingColumns(c);
         return false;
     }
 
@@ -151,6 +179,7 @@ bool startDatabase()
                         .arg(db, QString::fromLatin1(InstalledComment)));
     c.run(QStringLiteral("USE ") + Connection::identifier(db));
     addMissingPrimaryKeys(c);
+    addMissingColumns(c);
     return false;
 }
 

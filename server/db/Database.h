@@ -27,6 +27,8 @@ QStringList tablesWithoutPrimaryKey(mysql::Connection &c);
 // Gives the tables of earlier installs that lacked one their primary key (on the current
 // database of c); run at every start.
 void addMissingPrimaryKeys(mysql::Connection &c);
+// Adds the columns that later versions gave to tables of earlier installs; run at every start.
+void addMissingColumns(mysql::Connection &c);
 
 // Brings the database up: starts the program's own server on <state>/data and installs the
 // database on first start, or, with a server named in the settings, installs it there when

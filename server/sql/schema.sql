@@ -149,8 +149,12 @@ CREATE TABLE dbusingregist (
   UsingSpan    INT NOT NULL DEFAULT 0,
   UsingType    INT NOT NULL DEFAULT 1,
   oper         VARCHAR(40) NOT NULL DEFAULT '',
+  -- The account that prepares the registration: two accounts may carry the same full name in
+  -- oper, but each finds only its own registration in preparation.
+  accid        VARCHAR(40) NOT NULL DEFAULT '',
   status       INT NOT NULL DEFAULT -1,
-  KEY ix_status_oper (status, oper)
+  KEY ix_status_oper (status, oper),
+  KEY ix_status_accid (status, accid)
 );
 
 -- A record sits at most once in one user's collection basket (status 0) and once in the

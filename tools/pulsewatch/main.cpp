@@ -1,5 +1,6 @@
 // pulsewatch: shows that the database is closing while the server process ends, then ends.
 #include "frBusy.h"
+#include "Translations.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // warning written to that closed pipe must not end the watcher.
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
+    folioman::win::InstallQtTranslations();
     folioman::tools::TfrBusy form;
     QObject::connect(&form, &folioman::tools::TfrBusy::finished, &app, &QCoreApplication::quit);
     form.show();

@@ -7,6 +7,8 @@
 #include "cDM.h"
 #include "fmLogon.h"
 #include "fmMain.h"
+#include "Startup.h"
+#include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
 #include "DataPacket.h"
@@ -61,6 +63,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("logon");
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10;
+    folioman::client::SetUpClientApplication();
     folioman::client::SetRunFormats();
     folioman::client::SetBuiltInSettings();
     folioman::client::LoadSettingsFile();
@@ -88,5 +91,10 @@ int main(int argc, char *argv[])
         return showRecords(app, what == QLatin1String("numbering"));
     TfmMain main;
     main.show();
+    // "picker" and "toast" show the main window with the colour picker or a toast over it.
+    if (what == QLatin1String("picker"))
+        QTimer::singleShot(1000, &main, [&main] { main.ShowSkinColor(300, 160); });
+    else if (what == QLatin1String("toast"))
+        QTimer::singleShot(1000, &main, [] { ShowTips(QStringLiteral("记录已经保存到数据库中了"), 20000); });
     return app.exec();
 }

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace folioman::kit;
@@ -165,6 +166,29 @@ private slots:
         QCOMPARE(ini.ReadSection(SecAccounts), QStringList{QStringLiteral("admin")});
         QVERIFY(!folioman::test::readFile(iniPath()).contains("908172"));
         QCOMPARE(m_fx.vault.kept.value(QStringLiteral("admin")), QStringLiteral("908172"));
+    }
+
+    void rememberWithoutAKeyringTellsOnceAndKeepsTheAccount()
+    {
+        m_fx.vault.kept.clear();
+        m_fx.vault.answers = false; // no keyring answers on this desktop
+        const auto restore = qScopeGuard([this] { m_fx.vault.answers = true; });
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok); // taken only if told twice
+        for (int logon = 0; logon < 2; ++logon) {
+            logOnWhenShown(QStringLiteral("admin"), QStringLiteral("908172"), true);
+            QVERIFY(ExecuteLogon());
+        }
+        QList<QString> told;
+        for (const auto &shown : folioman::win::dialogs::shown())
+            if (shown.kind == folioman::win::dialogs::Shown::MessageBox)
+                told << shown.text;
+        QCOMPARE(told, QList<QString>{NoKeyringText});
+        const TIniFile ini(iniPath());
+        QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("帐号"), QString()), QStringLiteral("admin"));
+        QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("记住"), QString()), QStringLiteral("1"));
+        QVERIFY(!folioman::test::readFile(iniPath()).contains("908172"));
+        QVERIFY(m_fx.vault.kept.isEmpty());
     }
 
     void logonWithoutRememberForgetsEveryAccount()

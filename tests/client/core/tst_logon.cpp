@@ -308,6 +308,39 @@ private slots:
         QVERIFY(form.ListBox1->isHidden());
         QCOMPARE(form.edtUser->text(), QStringLiteral("second"));
     }
+
+    void openAccountListHidesThePasswordHint()
+    {
+        TIniFile ini(iniPath());
+        ini.WriteString(SecSystem, QStringLiteral("帐号"), QString());
+        ini.WriteString(SecAccounts, QStringLiteral("first"), QString());
+        TfmLogon form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto hintPixels = [&form] {
+            // The grey of the hint, in the part of the password field the list leaves open.
+            const QRect field = form.editPW->geometry().adjusted(3, 3, -3, -3); // inside its frame
+            const QRect list = form.ListBox1->isVisible() ? form.ListBox1->geometry() : QRect();
+            const QImage shot = form.Panel1->grab().toImage();
+            int grey = 0;
+            for (int y = field.top(); y <= field.bottom(); ++y)
+                for (int x = field.left(); x <= field.right(); ++x)
+                    if (!list.contains(x, y) && qAbs(qGray(shot.pixel(x, y)) - 0xC0) < 24
+                        && qAbs(qRed(shot.pixel(x, y)) - qBlue(shot.pixel(x, y))) < 12)
+                        ++grey;
+            return grey;
+        };
+        form.editPW->clear();
+        QVERIFY(hintPixels() > 10);
+        click(form.edtUser->button());
+        QVERIFY(form.ListBox1->isVisible());
+        QVERIFY(form.ListBox1->geometry().intersects(form.editPW->geometry()));
+        QCOMPARE(form.editPW->hint(), QString());
+        QCOMPARE(hintPixels(), 0);
+        QTest::mouseClick(form.edtUser, Qt::LeftButton);
+        QVERIFY(form.ListBox1->isHidden());
+        QCOMPARE(form.editPW->hint(), QStringLiteral("密码"));
+    }
 };
 
 FOLIOMAN_TEST_GUI_MAIN(TestLogon)

@@ -112,6 +112,29 @@ private slots:
                  folioman::kit::toQColor(button->darkShade()));
     }
 
+    void hoverLookEndsWhenThePageIsLeft()
+    {
+        QWidget host;
+        host.resize(120, 60);
+        auto *page = new QWidget(&host);
+        page->resize(120, 60);
+        auto *button = new TPNGButton(page);
+        button->setGeometry(10, 10, 80, 32);
+        button->setButtonStyle(pbsFlat);
+        button->setBorderColor(clRed);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(button->mapToGlobal(QPoint(5, 5))));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(button->mouseInside());
+        // The click opens another page: this one goes with the pointer still over the button.
+        clickAt(button, QPoint(5, 5));
+        page->hide();
+        page->show();
+        QVERIFY(!button->mouseInside());
+        QVERIFY(button->grab().toImage().pixelColor(0, 16) != QColor(Qt::red));
+    }
+
     void pressDragOffReleaseIsNoClick()
     {
         QWidget host;

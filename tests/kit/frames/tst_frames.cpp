@@ -4,9 +4,12 @@
 #include "TestSupport.h"
 #include "frBase.h"
 #include "frConfirm.h"
+#include "frSkinColor.h"
+#include "ImgTrackBar.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace folioman::kit;
 
@@ -37,6 +40,31 @@ void dragBy(QWidget *w, QPoint delta)
 {
     dragBy(w, QPoint(3, 3), delta);
 }
+
+// A window that shows the colour picker in an overlay panel, as the main windows do.
+class PickerHost : public Host, public SkinColorHost
+{
+public:
+    PickerHost()
+    {
+        resize(600, 400);
+        overlay = new QWidget(this);
+        overlay->setGeometry(100, 80, 300, 190);
+        picker = new TfrSkinColor(overlay, this);
+        picker->setGeometry(0, 0, 300, 190);
+    }
+    QWidget *colourWindow() override { return this; }
+    TColor currentColour() const override { return 0x00C79732; }
+    void previewColour(TColor, Change) override {}
+    void keepColour(TColor) override {}
+    QString colourFile() const override { return dir.filePath(QStringLiteral("picker.ini")); }
+    QString colourSection() const override { return QStringLiteral("Skin"); }
+    QString colourKey() const override { return QStringLiteral("Color"); }
+
+    QTemporaryDir dir;
+    QWidget *overlay;
+    TfrSkinColor *picker;
+};
 
 } // namespace
 
@@ -154,6 +182,75 @@ private slots:
         dragBy(confirm->Label1, QPoint(12, -7));
         QCOMPARE(overlay->pos(), QPoint(112, 73));
         QCOMPARE(window.pos(), windowPos);
+    }
+
+    void pickerBarsDoNotDragThePicker()
+    {
+        PickerHost host;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TPlayProgress *bar = host.picker->PlayProgress2;
+        const int before = bar->posPlay();
+        const QPoint thumbAt = bar->thumb()->rect().center();
+        dragBy(bar->thumb(), thumbAt, QPoint(40, 6));
+        QCOMPARE(host.overlay->pos(), QPoint(100, 80));
+        QVERIFY(bar->posPlay() != before); // the thumb went with the pointer
+        dragBy(bar, QPoint(bar->width() - 3, bar->height() / 2), QPoint(-30, 10));
+        QCOMPARE(host.overlay->pos(), QPoint(100, 80));
+        // The picker's own surface still moves it.
+        dragBy(host.picker, QPoint(3, 3), QPoint(20, 15));
+        QCOMPARE(host.overlay->pos(), QPoint(120, 95));
+    }
+
+    void pickerStaysInsideItsWindow_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("up and right, over the close button") << QPoint(500, -300) << QPoint(300, 0);
+        QTest::newRow("down and left") << QPoint(-400, 600) << QPoint(0, 210);
+    }
+    void pickerStaysInsideItsWindow()
+    {
+        QFETCH(QPoint, delta);
+        QFETCH(QPoint, expected);
+        PickerHost host;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        dragBy(host.picker, QPoint(3, 3), delta);
+        QCOMPARE(host.overlay->pos(), expected);
+        const QRect close(host.picker->btClose->mapTo(&host, QPoint(0, 0)),
+                          host.picker->btClose->size());
+        QVERIFY(host.rect().intersects(close));
+    }
+
+    void pickerBarsShowAThumb()
+    {
+        PickerHost host;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TLnMoveImage *thumb = host.picker->PlayProgress1->thumb();
+        QVERIFY(thumb->isVisible());
+        const QImage shot = thumb->grab().toImage();
+        const QColor ground = host.picker->palette().color(QPalette::Window);
+        int differing = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                differing += shot.pixelColor(x, y).rgb() != ground.rgb();
+        QVERIFY2(differing > shot.width() * shot.height() / 2,
+                 qPrintable(QString::number(differing)));
+    }
+
+    void escapeClosesThePicker()
+    {
+        PickerHost host;
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(host.picker->hasFocus());
+        QTest::keyClick(host.picker, Qt::Key_A);
+        QCoreApplication::processEvents();
+        QVERIFY(host.killed.isEmpty());
+        QTest::keyClick(host.picker, Qt::Key_Escape);
+        QTRY_COMPARE(host.killed, QList<qintptr>{reinterpret_cast<qintptr>(host.picker)});
     }
 };
 

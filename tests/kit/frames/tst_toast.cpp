@@ -1,6 +1,7 @@
 #include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
+#include "Compositing.h"
 #include "fmShowTop.h"
 
 #include <QApplication>
@@ -46,10 +47,12 @@ private slots:
             delete t;
         folioman::kit::setToastObserver({});
         folioman::kit::setMainForm(nullptr);
+        folioman::kit::setDesktopCompositesOverride(std::nullopt);
     }
 
     void toastWindow()
     {
+        folioman::kit::setDesktopCompositesOverride(true);
         ShowTips(QStringLiteral("记录已经保存到数据库中了"), 5000);
         TfmShowTop *toast = currentToast();
         QVERIFY(toast);
@@ -72,6 +75,30 @@ private slots:
         QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
         // Black with a grey rounded outline.
         QCOMPARE(toast->grab().toImage().pixelColor(181, 5), QColor(Qt::black));
+    }
+
+    void toastIsOpaqueWithoutACompositor()
+    {
+        // The offscreen platform blends nothing, as an X desktop without a compositing manager.
+        QVERIFY(!folioman::kit::desktopComposites());
+        QWidget owner;
+        QPalette light = owner.palette();
+        light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+        owner.setPalette(light);
+        folioman::kit::setMainForm(&owner);
+        ShowTips(QStringLiteral("记录已经保存到数据库中了"), 5000);
+        TfmShowTop *toast = currentToast();
+        QVERIFY(toast);
+        QCOMPARE(toast->windowOpacity(), 1.0);
+        QVERIFY(toast->windowFlags() & Qt::Tool); // no taskbar entry of its own
+        // Black at 190 of 255 over the light window: a dark grey, not black.
+        const QColor ground(0x3D, 0x3D, 0x3D); // 0xF0 * 65 / 255
+        QCOMPARE(toast->ground(), ground);
+        QCOMPARE(toast->grab().toImage().pixelColor(181, 5), ground);
+        // The rounded shape comes from the mask: the corners are cut away.
+        QVERIFY(toast->mask().contains(QPoint(181, 114)));
+        QVERIFY(!toast->mask().contains(QPoint(0, 0)));
+        QVERIFY(!toast->mask().contains(QPoint(toast->width() - 1, toast->height() - 1)));
     }
 
     void textCentringByGbkLength_data()

@@ -1,10 +1,13 @@
 #include "KitMessage.h"
 #include "SkinForm.h"
+#include "WindowDrag.h"
 #include "MouseHelpers.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWindow>
 
 using namespace folioman::kit;
 
@@ -171,6 +174,48 @@ private slots:
         QTRY_VERIFY(!form.isMaximized());
     }
 
+    void captionReadableOnALightSkin()
+    {
+        TSkinForm form;
+        form.resize(400, 300);
+        form.setWindowTitle(QStringLiteral("档案管理"));
+        form.SetBaseColor(0x0050DBAE, false); // a light green
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage shot = form.grab().toImage();
+        const QRect band = form.captionRect();
+        QVERIFY(band.isValid());
+        int dark = 0, white = 0;
+        for (int x = band.left(); x <= band.right(); ++x)
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                dark += qGray(c.rgb()) < 80;
+                white += c == QColor(Qt::white);
+            }
+        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+        QCOMPARE(white, 0);
+    }
+
+    void captionKeepsClearOfToolButtons()
+    {
+        TSkinForm form;
+        form.SetTitleHeight(8);
+        form.SetToolbarHeight(80);
+        form.AddToolButton(1, QStringLiteral("首页"), QStringLiteral("HOME"), QStringLiteral("Skin"));
+        const int last = form.AddToolButton(2, QStringLiteral("档案"), QStringLiteral("NONE"),
+                                            QStringLiteral("Skin"));
+        form.setWindowTitle(QStringLiteral("档案管理"));
+        QVERIFY(showPainted(form, 600, 400));
+        const QRect band = form.captionRect();
+        QVERIFY(band.isValid());
+        for (int i = 0; i < form.controlCount(); ++i)
+            QVERIFY(!band.intersects(form.GetControlRect(i)));
+        QVERIFY(band.left() > form.GetControlRect(last).right());
+        // Too narrow a window leaves no room: no caption rather than one over the buttons.
+        form.resize(260, 400);
+        QVERIFY(!form.captionRect().isValid());
+    }
+
     void coloursOfTheSurface()
     {
         TSkinForm form;
@@ -230,6 +275,76 @@ private slots:
         dragTo(&form, QPoint(230, 170));
         releaseAt(&form, QPoint(230, 170));
         QTRY_COMPARE(form.pos(), start + QPoint(30, 20));
+    }
+
+    void quickClickLeavesTheWindowWhereItIs_data()
+    {
+        QTest::addColumn<bool>("windowManagerMoves");
+        QTest::newRow("window manager moves windows") << true;
+        QTest::newRow("window moves itself") << false;
+    }
+    void quickClickLeavesTheWindowWhereItIs()
+    {
+        // A tap delivers its press and release in one batch; a move begun at the press would
+        // be handed to the window manager, which then never sees the button come up.
+        QFETCH(bool, windowManagerMoves);
+        static int systemMoves;
+        systemMoves = 0;
+        static bool takesOver;
+        takesOver = windowManagerMoves;
+        WindowDrag::setSystemMove([](QWindow *) { ++systemMoves; return takesOver; });
+        const auto restore = qScopeGuard([] { WindowDrag::setSystemMove(nullptr); });
+
+        TSkinForm form;
+        form.resize(400, 300);
+        form.move(100, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint start = form.pos();
+        const QPoint at(200, 150), global = form.mapToGlobal(at);
+        const auto post = [&form](QEvent::Type type, QPoint pos, QPoint g, Qt::MouseButton button,
+                                  Qt::MouseButtons held) {
+            QCoreApplication::postEvent(&form, new QMouseEvent(type, QPointF(pos), QPointF(g),
+                                                               button, held, Qt::NoModifier));
+        };
+        post(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton);
+        for (int step = 1; step <= 5; ++step)
+            post(QEvent::MouseMove, at + QPoint(step * 20, step * 10),
+                 global + QPoint(step * 20, step * 10), Qt::NoButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(systemMoves, 0);
+        QCOMPARE(form.pos(), start);
+
+        // A press whose release was lost (the button is up at the next move) ends there too.
+        pressAt(&form, at);
+        hoverAt(&form, at + QPoint(40, 40));
+        dragTo(&form, at + QPoint(80, 80));
+        QCOMPARE(systemMoves, 0);
+        QCOMPARE(form.pos(), start);
+        releaseAt(&form, at + QPoint(80, 80));
+    }
+
+    void moveStartsPastTheDragDistance()
+    {
+        static int systemMoves;
+        systemMoves = 0;
+        WindowDrag::setSystemMove([](QWindow *) { ++systemMoves; return true; });
+        const auto restore = qScopeGuard([] { WindowDrag::setSystemMove(nullptr); });
+        TSkinForm form;
+        form.resize(400, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint at(200, 150);
+        const int distance = QApplication::startDragDistance();
+        pressAt(&form, at);
+        dragTo(&form, at + QPoint(distance - 1, 0));
+        QCOMPARE(systemMoves, 0);
+        dragTo(&form, at + QPoint(distance, 0));
+        QCOMPARE(systemMoves, 1);
+        dragTo(&form, at + QPoint(distance + 30, 0));
+        QCOMPARE(systemMoves, 1); // the window manager has it from the first step on
+        releaseAt(&form, at + QPoint(distance + 30, 0));
     }
 
     void resizingLaysTheButtonsOutAgain()

@@ -467,6 +467,9 @@ private slots:
         TestObject object;
         QTest::newRow("packet written by the server") << "TableEncoded" << QCborArray{3, 10}
                                                       << object.TableEncoded(3, 10).bytes;
+        // Bigger than the slices the server hands its socket: they join up whole and in order.
+        QTest::newRow("packet of several slices") << "TableEncoded" << QCborArray{60000, 30}
+                                                  << object.TableEncoded(60000, 30).bytes;
         QTest::newRow("packet built as a tree") << "Table" << QCborArray{2, 4}
                                                 << QCborValue(TestObject::buildTable(2, 4)).toCbor();
         QTest::newRow("text") << "Echo" << QCborArray{"典藏档案 𠀀"} << QCborValue("典藏档案 𠀀").toCbor();

@@ -6,6 +6,7 @@
 #include "DBGridEh.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "Fonts.h"
 #include "GridDataSource.h"
 #include "GridDialogs.h"
 #include "GridExport.h"
@@ -104,6 +105,50 @@ struct Fixture
         for (int r = 0; r < ds.recordCount(); ++r)
             out << cell(r, 0);
         return out;
+    }
+};
+
+
+// The box of the title's dark text pixels in section column of grid's header, in the section's
+// own coordinates; the separators and the bevel of the section are lighter than the text.
+QRect titleInk(TDBGridEh &grid, int column)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                        header->height());
+    const QImage shot = header->viewport()->grab(section).toImage();
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 110)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+struct TitleFixture
+{
+    TClientDataSet ds;
+    TDBGridEh grid;
+
+    TitleFixture(int columnWidth, int titleHeight)
+    {
+        DataPacket p;
+        p.fields = {fieldDef(QStringLiteral("row_id"), FieldType::Integer),
+                    fieldDef(QStringLiteral("user_name"), FieldType::String, 20),
+                    fieldDef(QStringLiteral("thread_id"), FieldType::Integer)};
+        p.rows = {{1, QStringLiteral("admin"), 7}, {2, QStringLiteral("甲"), 8}};
+        ds.setData(p);
+        grid.resize(700, 200);
+        // The console's frames: 15 pixel Verdana, whose CJK fallback makes the line tall.
+        grid.setFont(folioman::win::pixelFont(QStringLiteral("Verdana"), 15));
+        grid.setDataSet(&ds);
+        grid.setTitleHeight(titleHeight);
+        grid.horizontalHeader()->setMinimumSectionSize(10);
+        grid.BeginUpdate();
+        for (const FieldDef &f : p.fields)
+            grid.AddColumn(f.name)->setWidth(columnWidth);
+        grid.EndUpdate();
+        grid.show();
     }
 };
 
@@ -580,6 +625,31 @@ private Q_SLOTS:
         QCOMPARE(button.geometry().top(), f.grid.CellRect(1, 0).top() - 1);
         f.ds.close();
         QVERIFY(!button.isVisible());
+    }
+
+    void titlesAreDrawnWhole()
+    {
+        // Reference: each title with room to spare in both directions.
+        TitleFixture roomy(220, 60);
+        QVERIFY(QTest::qWaitForWindowExposed(&roomy.grid));
+        // The console's grid: 20 pixel titles, number columns 48 wide, then widened to fit
+        // their titles.
+        TitleFixture tight(48, 20);
+        QVERIFY(QTest::qWaitForWindowExposed(&tight.grid));
+        tight.grid.WidenToTitles();
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 3; ++c) {
+            const QRect whole = titleInk(roomy.grid, c), drawn = titleInk(tight.grid, c);
+            QVERIFY(whole.isValid());
+            const QString what = tight.grid.Columns().at(c)->Title() + QStringLiteral(": ")
+                                 + QString::number(drawn.width()) + 'x' + QString::number(drawn.height())
+                                 + QStringLiteral(" of ") + QString::number(whole.width()) + 'x'
+                                 + QString::number(whole.height());
+            QVERIFY2(qAbs(drawn.width() - whole.width()) <= 1, qPrintable(what));
+            QVERIFY2(qAbs(drawn.height() - whole.height()) <= 1, qPrintable(what)); // the underscore
+            QVERIFY2(drawn.left() > 0 && drawn.right() < tight.grid.Columns().at(c)->Width() - 1,
+                     qPrintable(what));
+        }
     }
 
     void optimizeWidths()

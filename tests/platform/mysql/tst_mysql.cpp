@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "EmbeddedServer.h"
+#include "PacketCodec.h"
 #include "Paths.h"
 #include "SqlError.h"
 #include "SqlScript.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
 
 using namespace folioman;
 using namespace folioman::mysql;
@@ -141,6 +143,73 @@ private slots:
         QVERIFY(!z.at(2).isValid() && !z.at(4).isValid() && !z.at(5).isValid());
         QVERIFY(!z.at(6).isValid()); // the zero date reads as Null
         QCOMPARE(z.at(11), QVariant(false));
+    }
+
+    // The bytes written straight from the rows are those of the packet encoded afterwards.
+    void bytesAsThePacket_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("every type, nulls, zero date") << "select t.*, n + 1 as calc from Wire t order by row_id";
+        QTest::newRow("no rows") << "select * from Wire where row_id < 0";
+        QTest::newRow("23 rows") << "select seq, concat('档', seq) from seq_1_to_23";
+        QTest::newRow("24 rows") << "select seq from seq_1_to_24";
+        QTest::newRow("256 rows") << "select seq, seq / 3 from seq_1_to_256";
+        QTest::newRow("70000 rows") << "select seq, -seq, seq * 1e300 from seq_1_to_70000";
+        QTest::newRow("extremes") << "select 18446744073709551615, -9223372036854775808, 2147483647, -2147483648, "
+                                     "cast(1e308 as double), 0.1e-300, '' as empty";
+        QTest::newRow("last of several results") << "select 1; select 'two', 2.5";
+        QTest::newRow("no result at all") << "do 1";
+        QTest::newRow("temporal expressions") << "select cast('2024-12-31 23:59:59.999' as datetime(3)), "
+                                                 "cast('838:59:59' as time), cast('-01:00:00' as time), "
+                                                 "cast('2024-02-29' as date), timestamp('2024-01-01')";
+    }
+
+    void bytesAsThePacket()
+    {
+        QFETCH(QString, sql);
+        c->run("CREATE TABLE IF NOT EXISTS Wire (row_id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, "
+               "big BIGINT UNSIGNED, tiny TINYINT, name VARCHAR(20) NOT NULL DEFAULT '', memo TEXT, pic BLOB, "
+               "d DATE, dt DATETIME(6), tm TIME, money DECIMAL(30,10), f DOUBLE, fl FLOAT, flag BIT(1), "
+               "bits BIT(12), ts TIMESTAMP NULL, bin VARBINARY(8), y YEAR)");
+        if (count("select count(*) from Wire") == 0) {
+            c->run("SET SESSION sql_mode = ''");
+            c->execute("INSERT INTO Wire VALUES (NULL, -7, 18446744073709551615, -128, '档案𠀀', 'long\ntext', "
+                       "X'00FF10', '2024-02-29', '2024-03-01 08:09:10.123456', '-12:00:01', "
+                       "12345678901234567890.0123456789, -0.1, 3.25, b'1', b'101010101010', "
+                       "'2024-05-05 05:05:05', X'0102', 2024), "
+                       "(NULL, 0, NULL, NULL, '', NULL, NULL, '0000-00-00', '0000-00-00 00:00:00', '00:00:00', "
+                       "NULL, NULL, NULL, b'0', b'0', NULL, X'', 0), "
+                       "(NULL, 2147483647, 0, 127, 'x', '', X'', '9999-12-31', '1000-01-01 00:00:00', "
+                       "'838:59:59', -0.5, 1e-310, -3e38, NULL, NULL, NULL, NULL, NULL)");
+            c->run("SET SESSION sql_mode = DEFAULT");
+        }
+        const QByteArray expected = data::packetToBytes(c->query(sql));
+        const QByteArray written = c->queryBytes(sql);
+        QCOMPARE(written.toHex(), expected.toHex());
+        QCOMPARE(data::packetFromBytes(written).rows.size(), c->query(sql).rows.size());
+    }
+
+    // A stored local time that the clock change of this machine's zone skips is still sent
+    // as it was stored, not as Null.
+    void bytesOfASkippedLocalTime()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QByteArray bytes = c->queryBytes("select cast('2026-03-29 02:30:00' as datetime) as t");
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QVERIFY2(bytes.contains("2026-03-29T02:30:00"), bytes.toHex().constData());
+    }
+
+    void bytesOfAFailingQuery()
+    {
+        QVERIFY_THROWS_EXCEPTION(SqlError, c->queryBytes("select * from no_such_table"));
+        // the connection is still in step
+        QCOMPARE(data::packetFromBytes(c->queryBytes("select 41 + 1")).rows.value(0).value(0), QVariant(qint64(42)));
     }
 
     void executeSumsAndCounts()

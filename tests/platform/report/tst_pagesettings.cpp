@@ -96,7 +96,8 @@ private slots:
         QTest::newRow("custom with point") << "210.5" << "10" << kPaperCustom << 2105 << 36;
         QTest::newRow("custom with comma") << " 210,5 " << "10,0" << kPaperCustom << 2105 << 36;
         QTest::newRow("width not a number") << "abc" << "10" << kPaperA4 << 2100 << 36;
-        QTest::newRow("margin not a number") << "210.5" << "x" << kPaperCustom << 2105 << 0;
+        // a typing slip keeps the page's margins (37 and 36 units) as they were
+        QTest::newRow("margin not a number") << "210.5" << "x" << kPaperCustom << 2105 << -37;
     }
     void okWritesTheSettings()
     {
@@ -126,8 +127,8 @@ private slots:
         QCOMPARE(p.paperSize, paper);
         QCOMPARE(p.width, tenthsWide);
         QCOMPARE(p.height, 2970);
-        QCOMPARE(p.marginLeft, leftUnits);
-        QCOMPARE(p.marginTop, leftUnits ? 18 : 0);
+        QCOMPARE(p.marginLeft, std::abs(leftUnits));
+        QCOMPARE(p.marginTop, leftUnits > 0 ? 18 : 36);
         QVERIFY(p.landscape);
         QVERIFY(r.twoPass);
         QCOMPARE(r.name, QStringLiteral("新名称"));
@@ -149,15 +150,18 @@ private slots:
         QTest::addColumn<bool>("directPrint");
         QTest::addColumn<QString>("overlay");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("both, yes") << true << " 是 " << true;
-        QTest::newRow("no direct print") << false << "是" << false;
-        QTest::newRow("both, other value") << true << "否" << false;
+        QTest::addColumn<QString>("stored");
+        // unchecking a shown switch stores the empty value; an untouched one keeps the template's
+        QTest::newRow("both, yes") << true << " 是 " << true << "";
+        QTest::newRow("no direct print") << false << "是" << false << "是";
+        QTest::newRow("both, other value") << true << "否" << false << "否";
     }
     void overlaySwitchNeedsDirectPrint()
     {
         QFETCH(bool, directPrint);
         QFETCH(QString, overlay);
         QFETCH(bool, shown);
+        QFETCH(QString, stored);
         Report r = twoPageTemplate();
         if (directPrint)
             r.setVariable(QStringLiteral("直接打印"), QString());
@@ -172,7 +176,7 @@ private slots:
         QCOMPARE(checked, shown);
         const Report back = fromXml(bytes);
         QVERIFY(back.hasVariable(QStringLiteral("不打印表线")));
-        QCOMPARE(back.variable(QStringLiteral("不打印表线")), QString());
+        QCOMPARE(back.variable(QStringLiteral("不打印表线")), stored);
     }
 
     void overlayCheckedIsStoredAsYes()

@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +18,43 @@ class TestDialogs : public QObject
     Q_OBJECT
 private slots:
     void init() { dialogs::clear(); }
+
+    void fileDialogsStartInDocumentsThenTheLastFolder()
+    {
+        QTemporaryDir home, elsewhere, started;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString oldCwd = QDir::currentPath();
+        qputenv("HOME", home.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        QDir::setCurrent(started.path());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig);
+            QDir::setCurrent(oldCwd);
+        });
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+
+        dialogs::setNextFileName(QString());
+        GetOpenFileName(nullptr, "导入");
+        QCOMPARE(dialogs::shown().last().text, home.path()); // no documents folder yet
+
+        QVERIFY(QDir().mkpath(documents));
+        dialogs::setNextFileName(QString()); // cancelled: remembers nothing
+        GetSaveFileName(nullptr, "导出", "report.csv");
+        QCOMPARE(dialogs::shown().last().text, QDir(documents).filePath("report.csv"));
+
+        const QString picked = QDir(elsewhere.path()).filePath("in.xls");
+        dialogs::setNextFileName(picked);
+        GetOpenFileName(nullptr, "导入");
+        dialogs::setNextFileName(QString());
+        GetSaveFileName(nullptr, "导出", "out.xls");
+        QCOMPARE(dialogs::shown().last().text, QDir(elsewhere.path()).filePath("out.xls"));
+        dialogs::setNextFileName(QString());
+        GetExistingDirectory(nullptr, "目录", "/tmp");
+        QCOMPARE(dialogs::shown().last().text, QStringLiteral("/tmp")); // a given folder holds
+        for (const auto &shown : dialogs::shown())
+            QVERIFY(!shown.text.startsWith(started.path()));
+    }
 
     void queuedAnswersAreUsedInOrderAndRecorded()
     {

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
@@ -228,7 +229,10 @@ private slots:
         win::dialogs::setNextFileName(file + ".sql");
         click(frame->PNGButton2);
         QCOMPARE(host->asked.last(), QString("要从文件恢复数据库吗?"));
-        QCOMPARE(win::dialogs::shown().value(0).text, QString("folioman"));
+        // The dialog offers the database's name, in a real folder rather than the current one.
+        const QFileInfo offered(win::dialogs::shown().value(0).text);
+        QCOMPARE(offered.fileName(), QString("folioman"));
+        QVERIFY(offered.isAbsolute());
         QCOMPARE(toasts.last(), QString("恢复数据库成功!"));
         QVERIFY(text("SELECT ini_value FROM dbSysvalue WHERE row_id=1") != "改后");
         QCOMPARE(text("SELECT eventlog FROM dbloginlog ORDER BY visittime DESC, eventlog DESC LIMIT 1"),
@@ -248,7 +252,10 @@ private slots:
         exec->Memo1->setPlainText("SELECT * FROM flags");
         click(exec->PNGButton1);
         QVERIFY(exec->DBGrid1->isVisible());
-        QCOMPARE(exec->DBGrid1->columnWidth(0), 48);
+        // Numbers get 48 pixels, bits 30, unless the field's name needs more ("row_id" does).
+        const int rowIdTitle = exec->DBGrid1->titleWidth(*exec->DBGrid1->Columns().at(0));
+        QVERIFY(rowIdTitle > 48);
+        QCOMPARE(exec->DBGrid1->columnWidth(0), rowIdTitle);
         QCOMPARE(exec->DBGrid1->columnWidth(1), 30);
         QCOMPARE(exec->DBGrid1->columnWidth(2), 95);
         // Rows of one table with a row_id are written back as they are posted.

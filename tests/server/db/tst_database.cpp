@@ -102,6 +102,31 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM dbchildlist"), levels);
     }
 
+    // A registration table of an earlier install gets the account column and its index at the
+    // next start, and keeps its rows.
+    void missingColumnsAreAddedAtStart()
+    {
+        c->run("ALTER TABLE dbusingregist DROP KEY ix_status_accid, DROP COLUMN accid");
+        c->execute("INSERT INTO dbusingregist (status, oper) VALUES (0, '旧')");
+        const qint64 rows = count("SELECT count(*) FROM dbusingregist");
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        QCOMPARE(count("SELECT count(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='folioman' "
+                       "AND TABLE_NAME='dbusingregist' AND COLUMN_NAME='accid'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='folioman' "
+                       "AND TABLE_NAME='dbusingregist' AND INDEX_NAME='ix_status_accid'"), 2);
+        QCOMPARE(count("SELECT count(*) FROM dbusingregist"), rows);
+        QCOMPARE(count("SELECT count(*) FROM dbusingregist WHERE oper='旧' AND accid=''"), 1);
+        // A second start finds nothing to add.
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        QCOMPARE(count("SELECT count(*) FROM dbusingregist"), rows);
+    }
+
     // A start from a worker thread that then ends keeps the server: it ends with the process,
     // not with the thread that happened to start it.
     void startedFromAThreadThatEnds()
