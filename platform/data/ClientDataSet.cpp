@@ -494,7 +494,11 @@ void TClientDataSet::appendData(const DataPacket &packet)
             throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields").arg(row.size()).arg(m_defs.size()));
     checkBrowseMode();
     const int firstNew = int(m_records.size());
-    m_records.reserve(m_records.size() + packet.rows.size());
+    // Room grows by doubling: reserving the exact size would move every record on each small
+    // packet, which makes appending one row cost as much as the rows already held.
+    const size_t needed = m_records.size() + size_t(packet.rows.size());
+    if (needed > m_records.capacity())
+        m_records.reserve(std::max(needed, 2 * m_records.capacity()));
     for (const Row &row : packet.rows) {
         Rec r;
         r.values = row;
