@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ViewerSettings.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -159,11 +160,7 @@ void TfrPICWin::decode(QSize target)
 
 void TfrPICWin::LoadPictureFile(const QString &file)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    folioman::kit::WaitCursor wait;
     m_file = file;
     m_fullSize = QSize();
     m_pageCount = 0;

@@ -104,6 +104,30 @@ int main(int argc, char *argv[])
     const double scrollMs = ms(t) / kScrolls;
     const long scrollCells = cellsAsked / kScrolls;
 
+    // Records entered at the end while the grid shows a row in the middle: what one more
+    // record costs, typed in (append + post) and arriving from the server (appendData).
+    grid.setCurrentCell(ds.recordCount() / 2, 1);
+    grid.scrollTo(grid.currentIndex(), QAbstractItemView::PositionAtCenter);
+    frame = grid.grab().toImage();
+    constexpr int kAppends = 20;
+    t.restart();
+    for (int i = 0; i < kAppends; ++i) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("row_id"))->setAsInteger(rows + i + 1);
+        ds.post();
+        frame = grid.grab().toImage();
+    }
+    const double typedAppendMs = ms(t) / kAppends;
+    grid.setCurrentCell(ds.recordCount() / 2, 1);
+    frame = grid.grab().toImage();
+    DataPacket one = makePacket(1);
+    t.restart();
+    for (int i = 0; i < kAppends; ++i) {
+        ds.appendData(one);
+        frame = grid.grab().toImage();
+    }
+    const double packetAppendMs = ms(t) / kAppends;
+
     QHeaderView *header = grid.horizontalHeader();
     const QPoint titleOfTitle(header->sectionViewportPosition(2) + 5, header->height() / 2);
     t.restart();
@@ -139,6 +163,8 @@ int main(int argc, char *argv[])
     std::printf("bind grid + lay out columns %.2f ms\n", bindMs);
     std::printf("first paint                %.2f ms (%ld cells asked)\n", firstPaintMs, firstPaintCells);
     std::printf("scroll + repaint           %.2f ms per step (%ld cells asked per step)\n", scrollMs, scrollCells);
+    std::printf("append one record + repaint %.2f ms typed, %.2f ms as a packet (mean of %d)\n",
+                typedAppendMs, packetAppendMs, kAppends);
     std::printf("sort by text, descending   %.2f ms (title click, dataset index)\n", sortDescMs);
     std::printf("repaint after sort         %.2f ms\n", paintAfterSortMs);
     std::printf("sort by text, ascending    %.2f ms\n", sortAscMs);

@@ -6,6 +6,7 @@
 #include "DBGridEh.h"
 #include "Dialogs.h"
 #include "SqlText.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -144,10 +145,9 @@ TClientDataSet *TcDM::CopyGridRows(TDBGridEh *Grid)
                                     ? Grid->SelectedRows()
                                     : QList<int>();
     if (selected.isEmpty()) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        folioman::kit::WaitCursor wait;
         for (source->first(); !source->eof(); source->next())
             copyRow();
-        QGuiApplication::restoreOverrideCursor();
     } else {
         for (int row : selected) {
             source->setRecNo(row + 1);

@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "PrinterForm.h"
 #include "SqlText.h"
+#include "WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,16 +31,6 @@ using folioman::data::TClientDataSet;
 namespace {
 
 const QString NotConnected = QStringLiteral("未连接主机,无指定帐套!");
-
-// The SQL-wait cursor for the length of one remote call, restored on every path.
-class SqlWaitCursor
-{
-public:
-    SqlWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~SqlWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    SqlWaitCursor(const SqlWaitCursor &) = delete;
-    SqlWaitCursor &operator=(const SqlWaitCursor &) = delete;
-};
 
 struct ControlClass
 {
@@ -116,7 +107,7 @@ void TcDM::requireSob() const
 void TcDM::QueryData(const QString &SQL, DataPacket &Data)
 {
     requireSob();
-    SqlWaitCursor cursor;
+    folioman::kit::WaitCursor cursor; // for the length of one remote call
     try {
         OpenConnection();
         // The packet is decoded straight from the reply's bytes, without a CBOR tree.

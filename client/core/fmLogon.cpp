@@ -16,6 +16,7 @@
 #include "Scramble.h"
 #include "cDM.h"
 #include "fmShowTop.h"
+#include "WaitCursor.h"
 #include "ui_fmLogon.h"
 
 #include <QApplication>
@@ -261,8 +262,7 @@ void TfmLogon::btLoginClick()
     QPointer<TfmLogon> self(this);
     try {
         {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            struct Restore { ~Restore() { QGuiApplication::restoreOverrideCursor(); } } restore;
+            folioman::kit::WaitCursor wait;
             cDM->OpenConnection();
         }
         const QString caller = QSysInfo::machineHostName() + QStringLiteral("/folioman");

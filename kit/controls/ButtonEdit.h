@@ -12,6 +12,9 @@ class TPNGButton;
 class TButtonEdit : public QLineEdit
 {
     Q_OBJECT
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
+    Q_PROPERTY(bool buttonVisible READ buttonVisible WRITE setButtonVisible)
+    Q_PROPERTY(int buttonWidth READ buttonWidth WRITE setButtonWidth)
 public:
     explicit TButtonEdit(QWidget *parent = nullptr);
 

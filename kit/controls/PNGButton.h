@@ -20,7 +20,14 @@ QImage MakeDisabledImage(const QImage &source);
 class TPNGButton : public QWidget
 {
     Q_OBJECT
+    // What a .ui file sets; colours are the kit's 0xBBGGRR values.
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(uint color READ color WRITE setColor)
+    Q_PROPERTY(uint hotColor READ hotColor WRITE setHotColor)
+    Q_PROPERTY(uint borderColor READ borderColor WRITE setBorderColor)
+    Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(uint hotFontColor READ hotFontColor WRITE setHotFontColor)
+    Q_PROPERTY(QImage imageNormal READ imageNormal WRITE setImageNormal)
 public:
     enum ButtonState { bsUp, bsDown, bsDisabled };
 

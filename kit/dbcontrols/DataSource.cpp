@@ -23,6 +23,10 @@ void TDataSource::setDataSet(TClientDataSet *dataSet)
     if (dataSet) {
         connect(dataSet, &TClientDataSet::dataSetReset, this, &TDataSource::dataChanged);
         connect(dataSet, &TClientDataSet::currentRowChanged, this, &TDataSource::dataChanged);
+        // An added, removed or moved row may be the current record, or move it.
+        connect(dataSet, &TClientDataSet::rowsInserted, this, &TDataSource::dataChanged);
+        connect(dataSet, &TClientDataSet::rowsRemoved, this, &TDataSource::dataChanged);
+        connect(dataSet, &TClientDataSet::rowMoved, this, &TDataSource::dataChanged);
         connect(dataSet, &TClientDataSet::rowChanged, this, [this](int row) {
             if (m_dataSet && row == m_dataSet->currentRow())
                 Q_EMIT recordChanged();

@@ -6,6 +6,7 @@
 #include "WindowDrag.h"
 
 #include <QCoreApplication>
+#include <QResizeEvent>
 
 namespace folioman::kit {
 
@@ -32,6 +33,48 @@ void TfrBase::postKillFrame()
         QCoreApplication::postEvent(HostFrame, new folioman::kit::KitMessage(
                                                    folioman::kit::WM_KILLFRAME,
                                                    reinterpret_cast<qintptr>(this)));
+}
+
+void TfrBase::setSubFramePanel(QWidget *panel)
+{
+    m_panel = panel;
+    panel->setGeometry(rect());
+    panel->hide();
+}
+
+void TfrBase::showSubFrame(TfrBase *frame)
+{
+    Q_ASSERT(m_panel && frame->parentWidget() == m_panel);
+    if (m_sub && m_sub != frame)
+        delete m_sub;
+    frame->HostFrame = this;
+    m_sub = frame;
+    frame->setGeometry(m_panel->rect());
+    frame->show();
+    frame->raise();
+    m_panel->show();
+    m_panel->raise();
+}
+
+bool TfrBase::event(QEvent *event)
+{
+    if (m_panel && int(event->type()) == folioman::kit::WM_KILLFRAME) {
+        m_panel->lower();
+        m_panel->hide();
+        delete m_sub;
+        subFrameClosed();
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void TfrBase::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (m_panel)
+        m_panel->setGeometry(rect());
+    if (m_sub && m_panel)
+        m_sub->setGeometry(m_panel->rect());
 }
 
 } // namespace folioman::kit

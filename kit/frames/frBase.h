@@ -1,6 +1,8 @@
 #pragma once
 // The base of most work screens: a cream frame that fills its parent, drags its window when
-// pressed on its own surface and asks its creator to close it with WM_KILLFRAME.
+// pressed on its own surface and asks its creator to close it with WM_KILLFRAME. A frame may
+// host one sub-frame at a time in a panel laid over it: the panel fills the frame, the
+// sub-frame fills the panel, and the sub-frame's WM_KILLFRAME takes it away again.
 #include <QFrame>
 #include <QPointer>
 
@@ -19,6 +21,24 @@ public:
     void bindDrag(QWidget *w);
     // Posts WM_KILLFRAME with this frame as wParam to HostFrame.
     void postKillFrame();
+
+    // The hosted sub-frame, null while none is shown.
+    QWidget *subFrame() const { return m_sub; }
+
+protected:
+    // The panel sub-frames are shown in; hidden until one is.
+    void setSubFramePanel(QWidget *panel);
+    // Shows frame, a child of the panel, as the sub-frame: it closes itself through this frame.
+    void showSubFrame(TfrBase *frame);
+    // After a sub-frame's WM_KILLFRAME took it away.
+    virtual void subFrameClosed() {}
+
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_sub;
 };
 
 } // namespace folioman::kit

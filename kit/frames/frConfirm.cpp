@@ -37,6 +37,13 @@ TfrConfirm::TfrConfirm(QWidget *parent)
         b->Tag = tag;
         b->setButtonStyle(pbsFlat);
         b->setHotFontColor(clRed);
+        // A line round a white face and the hand pointer: the two answers read as buttons,
+        // not as words of the question.
+        b->setBevelEdges(beLeft | beTop | beRight | beBottom);
+        b->setBevelColor(0xB06010);
+        b->setColor(clWhite);
+        b->setHotColor(0xFFF0E0);
+        b->setCursor(Qt::PointingHandCursor);
         connect(b, &TPNGButton::clicked, this, [this, b] { answer(b->Tag); });
     };
     setUpButton(PNGButton2, QStringLiteral("确定"), 1);

@@ -361,16 +361,23 @@ bool TIceTabSet::HasImage(const TIceTab *tab) const
     return !m_images.isEmpty() && tab->ImageIndex() >= 0 && tab->ImageIndex() < m_images.size();
 }
 
-int TIceTabSet::MeasureText(const QString &text) const
+const TIceFont &TIceTabSet::TabFont(const TIceTab *tab) const
 {
-    return qRound(QFontMetricsF(m_font.Font).horizontalAdvance(text));
+    return tab->Selected() ? m_selectedFont : tab->Modified() ? m_modifiedFont : m_font;
+}
+
+// Measured in the font the caption is drawn in, so that a selected tab's wider caption keeps
+// clear of its close cross.
+int TIceTabSet::MeasureText(const TIceTab *tab) const
+{
+    return qRound(QFontMetricsF(TabFont(tab).Font).horizontalAdvance(tab->Caption()));
 }
 
 int TIceTabSet::AutoWidth(const TIceTab *tab, int cap) const
 {
     const bool cross = HasCloseCross(tab);
     const int image = HasImage(tab) ? m_images.first().width() + 4 : 0;
-    int w = MeasureText(tab->Caption()) + 2 * m_edgeWidth + (cross ? 8 : 1) + image;
+    int w = MeasureText(tab) + 2 * m_edgeWidth + (cross ? 8 : 1) + image;
     if (cap > 0)
         w = std::min(w, cap);
     if (m_minTabWidth != 0)
@@ -523,19 +530,16 @@ void TIceTabSet::DrawTab(QPainter &p, const QRect &rect, const TIceTab *tab) con
     const qreal e = m_edgeWidth;
 
     QColor start, stop;
-    const TIceFont *font;
+    const TIceFont *font = &TabFont(tab);
     if (tab->Selected()) {
         start = m_selectedTabStartColor;
         stop = m_selectedTabStopColor;
-        font = &m_selectedFont;
     } else if (tab->Modified()) {
         start = m_modifiedTabStartColor;
         stop = m_modifiedTabStopColor;
-        font = &m_modifiedFont;
     } else {
         start = withAlpha(m_tabStartColor, m_tabStartAlpha);
         stop = withAlpha(m_tabStopColor, m_tabStopAlpha);
-        font = &m_font;
     }
 
     QPainterPath outline(QPointF(l, b));
@@ -567,7 +571,8 @@ void TIceTabSet::DrawTab(QPainter &p, const QRect &rect, const TIceTab *tab) con
         p.drawPixmap(x, ti + (h - pm.height()) / 2, pm);
         x += pm.width() + 4;
     }
-    const int textWidth = ri - x - ei;
+    // The caption stops short of the cross rather than running under it.
+    const int textWidth = ri - x - ei - (HasCloseCross(tab) ? 8 : 0);
     if (textWidth > 10) {
         const QRect textRect(x, ti + 1, textWidth, h);
         p.save();

@@ -248,7 +248,9 @@ private:
     bool HiddenOnRight() const;
     bool HasCloseCross(const TIceTab *tab) const;
     bool HasImage(const TIceTab *tab) const;
-    int MeasureText(const QString &text) const;
+    // The font a tab's caption is drawn in: selected, modified or plain.
+    const TIceFont &TabFont(const TIceTab *tab) const;
+    int MeasureText(const TIceTab *tab) const;
     int AutoWidth(const TIceTab *tab, int cap) const;
     void SetDropIndex(int index);
 

@@ -493,21 +493,39 @@ void TClientDataSet::appendData(const DataPacket &packet)
         if (row.size() != m_defs.size())
             throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields").arg(row.size()).arg(m_defs.size()));
     checkBrowseMode();
-    m_records.reserve(m_records.size() + packet.rows.size());
+    const int firstNew = int(m_records.size());
+    // Room grows by doubling: reserving the exact size would move every record on each small
+    // packet, which makes appending one row cost as much as the rows already held.
+    const size_t needed = m_records.size() + size_t(packet.rows.size());
+    if (needed > m_records.capacity())
+        m_records.reserve(std::max(needed, 2 * m_records.capacity()));
     for (const Row &row : packet.rows) {
         Rec r;
         r.values = row;
         m_records.push_back(std::move(r));
     }
     const bool wasEmpty = m_view.isEmpty();
-    rebuildView();
+    const int oldCount = int(m_view.size());
+    // Without an index the new rows go below the ones shown, so views hear of an insertion at
+    // the end and keep their place; an index may put them anywhere, which is a reset.
+    const bool atEnd = m_activeIndex.fields.isEmpty();
+    if (atEnd) {
+        QList<int> shown;
+        for (int i = firstNew; i < int(m_records.size()); ++i)
+            if (passesFilter(i))
+                shown.append(i);
+        insertRows(oldCount, shown, std::max(m_cur, 0));
+    } else {
+        rebuildView();
+    }
     if (wasEmpty && !m_view.isEmpty()) {
         m_cur = 0;
         m_eof = m_bof = false;
     } else if (m_eof && m_cur + 1 < m_view.size()) {
         m_eof = false;
     }
-    notifyReset();
+    if (!atEnd)
+        notifyReset();
 }
 
 bool TClientDataSet::getNextPacket()
@@ -804,13 +822,11 @@ void TClientDataSet::startInsert(int at)
     m_records.push_back(std::move(r));
     m_editRec = int(m_records.size()) - 1;
     at = std::clamp(at, 0, int(m_view.size()));
-    m_view.insert(at, m_editRec);
-    m_cur = at;
+    insertRows(at, {m_editRec}, at);
     m_eof = m_bof = false;
     m_editBuf = Row(n);
     m_editAssigned = QBitArray(n);
     setState(DataSetState::Insert);
-    notifyReset();
     if (onNewRecord)
         onNewRecord(*this);
     scrolled();
@@ -881,15 +897,18 @@ void TClientDataSet::post()
     m_editRec = -1;
     m_editBuf.clear();
     if (!m_activeIndex.fields.isEmpty() || m_filtered) {
-        m_view.removeAt(m_cur);
+        const int from = m_cur;
         if (passesFilter(slot)) {
-            m_cur = sortedPosition(slot);
-            m_view.insert(m_cur, slot);
+            m_view.removeAt(from);
+            const int to = sortedPosition(slot);
+            m_view.insert(from, slot);
+            moveCurrentRow(to);
+            setState(DataSetState::Browse);
+            notifyRow(m_cur);
         } else {
-            m_cur = std::min(m_cur, int(m_view.size()) - 1);
+            removeCurrentRow();
+            setState(DataSetState::Browse);
         }
-        setState(DataSetState::Browse);
-        notifyReset();
     } else {
         setState(DataSetState::Browse);
         notifyRow(m_cur);
@@ -901,15 +920,14 @@ void TClientDataSet::post()
 void TClientDataSet::cancel()
 {
     if (m_state == DataSetState::Insert) {
+        // The row leaves the views while it still reads as it did.
+        removeCurrentRow();
         m_records[m_editRec].dead = true;
         m_records[m_editRec].values.clear();
-        m_view.removeAt(m_cur);
-        m_cur = std::min(m_cur, int(m_view.size()) - 1);
-        m_eof = m_bof = m_view.isEmpty();
         m_editRec = -1;
         m_editBuf.clear();
+        m_eof = m_bof = m_view.isEmpty();
         setState(DataSetState::Browse);
-        notifyReset();
         scrolled();
     } else if (m_state == DataSetState::Edit) {
         m_editRec = -1;
@@ -942,10 +960,8 @@ void TClientDataSet::deleteRecord()
     Rec &rec = m_records[slot];
     addLog(slot, ChangeKind::Delete, rec.values, rec.assigned, rec.status);
     rec.deleted = true;
-    m_view.removeAt(m_cur);
-    m_cur = std::min(m_cur, int(m_view.size()) - 1);
+    removeCurrentRow();
     m_eof = m_bof = m_view.isEmpty();
-    notifyReset();
     if (afterDelete)
         afterDelete(*this);
     scrolled();
@@ -1335,6 +1351,54 @@ void TClientDataSet::notifyReset()
         m_pendingReset = true;
     else
         emit dataSetReset();
+}
+
+// While the controls are disabled every change becomes the one reset EnableControls sends.
+void TClientDataSet::insertRows(int first, const QList<int> &recs, int current)
+{
+    if (recs.isEmpty())
+        return;
+    const int count = int(recs.size());
+    const bool tell = !m_disabled;
+    if (tell)
+        emit rowsAboutToBeInserted(first, count);
+    else
+        m_pendingReset = true;
+    for (int i = 0; i < count; ++i)
+        m_view.insert(first + i, recs.at(i));
+    m_cur = current;
+    if (tell)
+        emit rowsInserted(first, count);
+}
+
+void TClientDataSet::removeCurrentRow()
+{
+    const int row = m_cur;
+    const bool tell = !m_disabled;
+    if (tell)
+        emit rowsAboutToBeRemoved(row, 1);
+    else
+        m_pendingReset = true;
+    m_view.removeAt(row);
+    m_cur = std::min(row, int(m_view.size()) - 1);
+    if (tell)
+        emit rowsRemoved(row, 1);
+}
+
+void TClientDataSet::moveCurrentRow(int to)
+{
+    const int from = m_cur;
+    if (from == to)
+        return;
+    const bool tell = !m_disabled;
+    if (tell)
+        emit rowAboutToBeMoved(from, to);
+    else
+        m_pendingReset = true;
+    m_view.move(from, to);
+    m_cur = to;
+    if (tell)
+        emit rowMoved(from, to);
 }
 
 void TClientDataSet::notifyRow(int row)

@@ -204,7 +204,16 @@ public:
     int currentRow() const { return m_cur; }
 
 signals:
-    void dataSetReset();              // open, close, sort, filter, records added or removed
+    void dataSetReset();              // open, close, sort, filter, undo: anything wholesale
+    // Visible rows added (append, insert, more rows), gone (delete, cancelled insert, a posted
+    // record the filter drops) or moved (a posted record takes another place in the index
+    // order). Each "about to" comes before the rows change, so that item models can follow.
+    void rowsAboutToBeInserted(int first, int count);
+    void rowsInserted(int first, int count);
+    void rowsAboutToBeRemoved(int first, int count);
+    void rowsRemoved(int first, int count);
+    void rowAboutToBeMoved(int from, int to);
+    void rowMoved(int from, int to);
     void rowChanged(int row);         // values of a visible row changed
     void currentRowChanged(int row);  // the current record moved
     void stateChanged();
@@ -258,6 +267,11 @@ private:
     void notifyReset();
     void notifyRow(int row);
     Delta deltaOf(int onlyRec) const;
+    // Change the visible rows inside the pair of signals that tell views of it, and set the
+    // current row before the second, so that views following the dataset find it in place.
+    void insertRows(int first, const QList<int> &recs, int current);
+    void removeCurrentRow();
+    void moveCurrentRow(int to);
     void addLog(int rec, ChangeKind kind, const Row &before,
                 const QBitArray &assignedBefore, RecStatus statusBefore);
 

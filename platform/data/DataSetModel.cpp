@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <utility>
+
 namespace folioman::data {
 
 
@@ -9,6 +11,20 @@ TDataSetModel::TDataSetModel(TClientDataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent), m_ds(dataSet)
 {
     connect(m_ds, &TClientDataSet::dataSetReset, this, &TDataSetModel::reset);
+    connect(m_ds, &TClientDataSet::rowsAboutToBeInserted, this,
+            [this](int first, int count) { beginInsertRows({}, first, first + count - 1); });
+    connect(m_ds, &TClientDataSet::rowsInserted, this, [this](int, int count) { rowsInserted(count); });
+    connect(m_ds, &TClientDataSet::rowsAboutToBeRemoved, this,
+            [this](int first, int count) { beginRemoveRows({}, first, first + count - 1); });
+    connect(m_ds, &TClientDataSet::rowsRemoved, this, [this](int, int count) { rowsRemoved(count); });
+    // Qt names the row the moved one goes before: moving down, that is one further.
+    connect(m_ds, &TClientDataSet::rowAboutToBeMoved, this, [this](int from, int to) {
+        m_moving = beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    connect(m_ds, &TClientDataSet::rowMoved, this, [this] {
+        if (std::exchange(m_moving, false))
+            endMoveRows();
+    });
     connect(m_ds, &TClientDataSet::rowChanged, this, [this](int row) {
         if (!m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
@@ -24,7 +40,20 @@ void TDataSetModel::reset()
         for (int i = 0; i < m_ds->fieldCount(); ++i)
             if (m_ds->field(i)->visible())
                 m_columns.append(i);
+    m_rows = m_ds ? m_ds->recordCount() : 0;
     endResetModel();
+}
+
+void TDataSetModel::rowsInserted(int count)
+{
+    m_rows += count;
+    endInsertRows();
+}
+
+void TDataSetModel::rowsRemoved(int count)
+{
+    m_rows -= count;
+    endRemoveRows();
 }
 
 void TDataSetModel::refreshColumns()
@@ -49,7 +78,7 @@ int TDataSetModel::columnOfField(const QString &name) const
 
 int TDataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_ds ? 0 : m_ds->recordCount();
+    return parent.isValid() || !m_ds ? 0 : m_rows;
 }
 
 int TDataSetModel::columnCount(const QModelIndex &parent) const

@@ -1,7 +1,9 @@
 #pragma once
 // The item model over a TClientDataSet for the grid and the data-aware controls. It is a view
 // on the dataset's rows: nothing is created per row, data() reads the row's values when asked.
-// Columns are the dataset's visible fields.
+// Columns are the dataset's visible fields. Rows added, removed or moved by the dataset are
+// reported as such (not as a reset), so that a view keeps its current row, selection and
+// scroll position while records are entered.
 #include <QAbstractTableModel>
 #include <QPointer>
 
@@ -38,9 +40,15 @@ signals:
 
 private:
     void reset();
+    void rowsInserted(int count);
+    void rowsRemoved(int count);
 
     QPointer<TClientDataSet> m_ds;
     QList<int> m_columns; // field index of each column
+    // The row count the views were last told of: between a change in the dataset and its
+    // signal the two differ, and a view must see the count it was told.
+    int m_rows = 0;
+    bool m_moving = false;
 };
 
 } // namespace folioman::data

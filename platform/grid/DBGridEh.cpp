@@ -169,6 +169,7 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     connect(m_columns, &QAbstractItemModel::layoutChanged, this, refresh);
     connect(m_columns, &QAbstractItemModel::rowsRemoved, this, refresh);
     connect(m_columns, &QAbstractItemModel::rowsInserted, this, refresh);
+    connect(m_columns, &QAbstractItemModel::rowsMoved, this, refresh);
 
     m_frozen = new QTableView(this);
     m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
@@ -234,6 +235,8 @@ void TDBGridEh::setDataSet(TClientDataSet *dataSet)
         };
         connect(m_columns, &QAbstractItemModel::modelReset, this, follow);
         connect(m_columns, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(m_columns, &QAbstractItemModel::rowsInserted, this, follow);
+        connect(m_columns, &QAbstractItemModel::rowsMoved, this, follow);
         follow();
     }
     delete old;

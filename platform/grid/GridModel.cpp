@@ -64,6 +64,12 @@ void GridColumnModel::setSourceModel(QAbstractItemModel *source)
                                  [this](const QModelIndex &, int f, int l) { beginRemoveRows({}, f, l); })
                       << connect(source, &QAbstractItemModel::rowsRemoved, this,
                                  [this] { endRemoveRows(); })
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                                 [this](const QModelIndex &, int f, int l, const QModelIndex &, int to) {
+                                     beginMoveRows({}, f, l, {}, to);
+                                 })
+                      << connect(source, &QAbstractItemModel::rowsMoved, this,
+                                 [this] { endMoveRows(); })
                       << connect(source, &QAbstractItemModel::dataChanged, this,
                                  &GridColumnModel::onSourceDataChanged);
     }

@@ -4,7 +4,6 @@
 #include "Error.h"
 
 #include <QApplication>
-#include <QCursor>
 
 namespace folioman::console {
 using namespace folioman::kit;
@@ -34,16 +33,6 @@ mysql::Connection &connection()
 void showError(QWidget *owner, const QString &text)
 {
     win::ShowMessageBox(owner, QMessageBox::Critical, QStringLiteral("错误"), text);
-}
-
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace folioman::console

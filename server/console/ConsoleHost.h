@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Error.h"
+#include "WaitCursor.h"
 
 class QWidget;
 namespace folioman::mysql { class Connection; }
@@ -39,12 +40,7 @@ template <typename F>
 void guarded(QWidget *owner, F &&handler);
 
 // The hour-glass for the statements of a handler.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-};
+using WaitCursor = folioman::kit::WaitCursor;
 
 template <typename F>
 void guarded(QWidget *owner, F &&handler)

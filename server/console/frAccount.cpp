@@ -25,17 +25,7 @@ TfrAccount::TfrAccount(QWidget *parent) : TfrBase(parent), ui(std::make_unique<U
     Label0 = ui->Label0;
     Label1 = ui->Label1;
 
-    edtUser->setHint(QStringLiteral("管理员帐号"));
-    edtUser->setButtonVisible(false);
-    editPW->setHint(QStringLiteral("密码"));
-    editPW->setButtonVisible(false);
-    editPW->setEchoMode(QLineEdit::Password);
-    btLogin->setCaption(QStringLiteral("登 录"));
-    btLogin->setColor(0x0080FF);
-    btLogin->setHotColor(0x46A3FF);
-    btLogin->setFontColor(clWhite);
     btLogin->setFont(kit::pixelFont(QStringLiteral("宋体"), 20));
-    Label0->setText(QStringLiteral("1、必须要有管理员权限的帐号才能登录后台管理系统。\n2、备份或恢复数据库操作时请先关闭前端管理软件。"));
     Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 15));
     Label1->setStyleSheet(QStringLiteral("color: red"));
     bindDrag(Label0);

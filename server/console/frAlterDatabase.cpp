@@ -38,6 +38,7 @@ TfrAlterDatabase::TfrAlterDatabase(QWidget *parent) : TfrBase(parent), ui(std::m
     PNGButton1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
     PNGButton1->setFontColor(0x0080FF);
     bindDrag(Label1);
+    setSubFramePanel(Panel0);
     connect(ListBox1, &TLiBox::changed, this, &TfrAlterDatabase::ListBox1Change);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrAlterDatabase::PNGButton1Click);
     console::guarded(this, [&] { loadList(); });
@@ -55,30 +56,15 @@ void TfrAlterDatabase::loadList()
 
 void TfrAlterDatabase::ListBox1Change(int index)
 {
-    if (index < 0 || index >= m_entries.size() || m_sub)
+    if (index < 0 || index >= m_entries.size() || subFrame())
         return;
-    console::guarded(this, [&] {
-        auto *frame = new TfrStructure(m_entries.at(index), Panel0);
-        frame->HostFrame = this;
-        frame->setGeometry(Panel0->rect());
-        m_sub = frame;
-        frame->show();
-        Panel0->show();
-        Panel0->raise();
-    });
+    console::guarded(this, [&] { showSubFrame(new TfrStructure(m_entries.at(index), Panel0)); });
 }
 
 void TfrAlterDatabase::PNGButton1Click()
 {
-    if (!m_sub) {
-        auto *frame = new TfrDatabaseAdd(Panel0);
-        frame->HostFrame = this;
-        frame->setGeometry(Panel0->rect());
-        m_sub = frame;
-    }
-    m_sub->show();
-    Panel0->show();
-    Panel0->raise();
+    if (!subFrame())
+        showSubFrame(new TfrDatabaseAdd(Panel0));
 }
 
 void TfrAlterDatabase::renamed(qint32 rowId, const QString &name)
@@ -90,23 +76,14 @@ void TfrAlterDatabase::renamed(qint32 rowId, const QString &name)
         }
 }
 
-bool TfrAlterDatabase::event(QEvent *event)
+void TfrAlterDatabase::subFrameClosed()
 {
-    if (int(event->type()) == kit::WM_KILLFRAME) {
-        Panel0->hide();
-        delete m_sub;
-        console::guarded(this, [&] { loadList(); });
-        return true;
-    }
-    return TfrBase::event(event);
+    console::guarded(this, [&] { loadList(); });
 }
 
 void TfrAlterDatabase::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
-    Panel0->setGeometry(rect());
-    if (m_sub)
-        m_sub->setGeometry(Panel0->rect());
     const QRect box(40, 15, width() - 80, height() - 30 - 140);
     Box1->setGeometry(box);
     ListBox1->setGeometry(Box1->rect().adjusted(2, 2, -2, -2));

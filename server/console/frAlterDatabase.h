@@ -4,7 +4,6 @@
 #include "CategoryService.h"
 #include "frBase.h"
 
-#include <QPointer>
 #include <memory>
 
 namespace Ui { class TfrAlterDatabase; }
@@ -29,7 +28,6 @@ public:
     QFrame *Panel0;
 
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
-    QWidget *subFrame() const { return m_sub; }
 
     void loadList();
     void ListBox1Change(int index);
@@ -38,13 +36,12 @@ public:
     void renamed(qint32 rowId, const QString &name);
 
 protected:
-    bool event(QEvent *event) override;
+    void subFrameClosed() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrAlterDatabase> ui;
     QList<folioman::admin::CategoryEntry> m_entries;
-    QPointer<QWidget> m_sub;
 };
 
 } // namespace folioman::console

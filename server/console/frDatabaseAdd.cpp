@@ -32,13 +32,6 @@ TfrDatabaseAdd::TfrDatabaseAdd(QWidget *parent) : TfrBase(parent), ui(std::make_
         "从模板创建档案,只包含基本字段,文号，题名，主题词，存放位置、编号、归档年度、\n全宗号、目录号、分类号、保管期限、档号、"
         "件号、页数及表示状态的字段，\n这些字段一般不要做为它用，必须再用修改档案数据库来添加更多字段。\n你可根据档案组卷情况不选择下面"
         "那一类型档案模板：\n\n单层档案目录以简化文书档案为模板\n二层档案目录以传统文书档案为模板\n三层档案目录以科技档案为模板"));
-    Label2->setText(QStringLiteral("档案类目名称"));
-    edtDoc->setHint(QStringLiteral("新类目名称,比如:人事档案"));
-    edtDoc->setButtonVisible(false);
-    PNGButton2->setCaption(QStringLiteral("从档案类目模板增加"));
-    btClose->setToolTip(QStringLiteral("关闭"));
-    btClose->setCaption(QStringLiteral("×"));
-    btBack->setCaption(QStringLiteral("返回"));
     bindDrag(Label1);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrDatabaseAdd::PNGButton2Click);
     connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
@@ -81,13 +74,6 @@ void TfrDatabaseAdd::PNGButton2Click()
         edtDoc->setModified(false);
         postKillFrame();
     });
-}
-
-void TfrDatabaseAdd::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    btClose->move(width() - btClose->width() - 1, 1);
-    btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 10);
 }
 
 } // namespace folioman::console

@@ -29,9 +29,6 @@ public:
     // A template file as text: a byte-order mark decides, else UTF-8 when the bytes are, else GBK.
     static QString readTemplate(const QString &file);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TfrDatabaseAdd> ui;
 };

@@ -1,7 +1,6 @@
 #include "frDeveloper.h"
 #include "ui_frDeveloper.h"
 
-#include "KitMessage.h"
 #include "PNGButton.h"
 #include "frExecSQL.h"
 #include "frSysLog.h"
@@ -19,6 +18,7 @@ TfrDeveloper::TfrDeveloper(QWidget *parent) : TfrBase(parent), ui(std::make_uniq
     Panel0 = ui->Panel0;
     PNGButton3->setCaption(QStringLiteral("运行SQL语句"));
     PNGButton2->setCaption(QStringLiteral("系统日志"));
+    setSubFramePanel(Panel0);
     connect(PNGButton3, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton3Click);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton2Click);
 }
@@ -26,49 +26,22 @@ TfrDeveloper::TfrDeveloper(QWidget *parent) : TfrBase(parent), ui(std::make_uniq
 TfrDeveloper::~TfrDeveloper() = default;
 
 template <typename Frame>
-void TfrDeveloper::showSubFrame()
+void TfrDeveloper::showTool()
 {
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    if (!m_sub) {
-        auto *frame = new Frame(Panel0);
-        frame->HostFrame = this;
-        frame->setGeometry(Panel0->rect());
-        m_sub = frame;
-    }
-    m_sub->show();
-    m_sub->raise();
-    Panel0->raise();
-    Panel0->show();
+    if (!subFrame())
+        showSubFrame(new Frame(Panel0));
 }
 
 void TfrDeveloper::PNGButton3Click()
 {
-    showSubFrame<TfrExecSQL>();
+    showTool<TfrExecSQL>();
 }
 
 void TfrDeveloper::PNGButton2Click()
 {
-    showSubFrame<TfrSysLog>();
-}
-
-bool TfrDeveloper::event(QEvent *event)
-{
-    if (int(event->type()) == folioman::kit::WM_KILLFRAME) {
-        Panel0->lower();
-        Panel0->hide();
-        delete m_sub;
-        return true;
-    }
-    return TfrBase::event(event);
-}
-
-void TfrDeveloper::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    Panel0->setGeometry(rect());
-    if (m_sub)
-        m_sub->setGeometry(Panel0->rect());
+    showTool<TfrSysLog>();
 }
 
 } // namespace folioman::console

@@ -2,7 +2,6 @@
 // The developer tools of the console: the SQL console and the login log, one at a time.
 #include "frBase.h"
 
-#include <QPointer>
 #include <memory>
 
 namespace Ui { class TfrDeveloper; }
@@ -22,21 +21,15 @@ public:
     folioman::kit::TPNGButton *PNGButton3; // 运行SQL语句
     folioman::kit::TPNGButton *PNGButton2; // 系统日志
     QFrame *Panel0;
-    QWidget *subFrame() const { return m_sub; }
 
     void PNGButton3Click();
     void PNGButton2Click();
 
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     template <typename Frame>
-    void showSubFrame();
+    void showTool();
 
     std::unique_ptr<Ui::TfrDeveloper> ui;
-    QPointer<QWidget> m_sub;
 };
 
 } // namespace folioman::console

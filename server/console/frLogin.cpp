@@ -17,6 +17,12 @@ TfrLogin::TfrLogin(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::T
     PNGButton0->setButtonLayout(pbsImageAbove);
     PNGButton0->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 24, true));
     PNGButton0->setButtonStyle(pbsNoFrame);
+    // Framed on a light face with the hand pointer, so that the start page shows what to press.
+    PNGButton0->setBevelEdges(beLeft | beTop | beRight | beBottom);
+    PNGButton0->setBevelColor(0xB06010);
+    PNGButton0->setColor(0xF4FFFF);
+    PNGButton0->setHotColor(0xFFF0E0);
+    PNGButton0->setCursor(Qt::PointingHandCursor);
     connect(PNGButton0, &TPNGButton::clicked, this, &TfrLogin::PNGButton0Click);
 }
 

@@ -26,15 +26,11 @@ TfrMenu::TfrMenu(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::Tfr
     m3rUrlLabel2 = ui->m3rUrlLabel2;
     m3rUrlLabel4 = ui->m3rUrlLabel4;
     m3rUrlLabel5 = ui->m3rUrlLabel5;
-    PNGButton0->setCaption(QStringLiteral("嵌入式数据库管理工具"));
     PNGButton0->setButtonStyle(pbsNoFrame);
     PNGButton0->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 24, true));
-    const std::pair<TPNGButton *, const char *> buttons[] = {
-        {m3rUrlLabel1, "备份与恢复"}, {m3rUrlLabel2, "档案类目管理"}, {m3rUrlLabel4, "数据库维护"}, {m3rUrlLabel5, "数据库管理"}};
     int tag = 0;
-    for (const auto &[button, caption] : buttons) {
+    for (TPNGButton *button : {m3rUrlLabel1, m3rUrlLabel2, m3rUrlLabel4, m3rUrlLabel5}) {
         button->Tag = ++tag;
-        button->setCaption(QString::fromUtf8(caption));
         button->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 19, true));
         connect(button, &TPNGButton::clicked, this, [this, b = button] { openTool(b); });
     }

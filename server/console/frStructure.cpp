@@ -31,17 +31,13 @@ TfrStructure::TfrStructure(const admin::CategoryEntry &category, QWidget *parent
     btClose = ui->btClose;
     btBack = ui->btBack;
     Panel0 = ui->Panel0;
-    Label0->setText(QStringLiteral("类目名称:"));
     Label1->setText(m_category.class_desc);
     Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19, true));
     Label1->setStyleSheet(QStringLiteral("color: red"));
     LiBox1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
     LiBox1->FontColor = 0xC08000;
-    PNGButton2->setCaption(QStringLiteral("修改类目名称"));
-    btClose->setToolTip(QStringLiteral("关闭"));
-    btClose->setCaption(QStringLiteral("×"));
-    btBack->setCaption(QStringLiteral("返回"));
     bindDrag(Label0);
+    setSubFramePanel(Panel0);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrStructure::PNGButton2Click);
     connect(LiBox1, &TLiBox::changed, this, &TfrStructure::LiBox1Change);
     connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
@@ -62,59 +58,27 @@ void TfrStructure::loadLevels()
     }
 }
 
-void TfrStructure::showSub(QWidget *frame)
-{
-    m_sub = frame;
-    frame->setGeometry(Panel0->rect());
-    frame->show();
-    Panel0->show();
-    Panel0->raise();
-}
-
 void TfrStructure::PNGButton2Click()
 {
-    if (m_sub)
+    if (subFrame())
         return;
     auto *frame = new TfrAlterTitle(m_category, Panel0);
-    frame->HostFrame = this;
     frame->onRenamed = [this](const QString &name) {
         m_category.class_desc = name;
         Label1->setText(name);
         if (auto *list = qobject_cast<TfrAlterDatabase *>(HostFrame.data()))
             list->renamed(m_category.row_id, name);
     };
-    showSub(frame);
+    showSubFrame(frame);
 }
 
 void TfrStructure::LiBox1Change(int index)
 {
-    if (m_sub || index < 0 || index >= m_levels.size())
+    if (subFrame() || index < 0 || index >= m_levels.size())
         return;
     console::guarded(this, [&] {
-        auto *frame = new TfrAlterTable(m_levels.at(index).tablename, Panel0);
-        frame->HostFrame = this;
-        showSub(frame);
+        showSubFrame(new TfrAlterTable(m_levels.at(index).tablename, Panel0));
     });
-}
-
-bool TfrStructure::event(QEvent *event)
-{
-    if (int(event->type()) == kit::WM_KILLFRAME) {
-        Panel0->hide();
-        delete m_sub;
-        return true;
-    }
-    return TfrBase::event(event);
-}
-
-void TfrStructure::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    Panel0->setGeometry(rect());
-    if (m_sub)
-        m_sub->setGeometry(Panel0->rect());
-    btClose->move(width() - btClose->width() - 1, 1);
-    btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
 }
 
 } // namespace folioman::console

@@ -3,7 +3,6 @@
 #include "CategoryService.h"
 #include "frBase.h"
 
-#include <QPointer>
 #include <memory>
 
 namespace Ui { class TfrStructure; }
@@ -31,23 +30,15 @@ public:
 
     folioman::admin::CategoryEntry &category() { return m_category; }
     const QList<folioman::admin::CategoryEntry> &levels() const { return m_levels; }
-    QWidget *subFrame() const { return m_sub; }
 
     void loadLevels();
     void PNGButton2Click();
     void LiBox1Change(int index);
 
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void showSub(QWidget *frame);
-
     std::unique_ptr<Ui::TfrStructure> ui;
     folioman::admin::CategoryEntry m_category;
     QList<folioman::admin::CategoryEntry> m_levels;
-    QPointer<QWidget> m_sub;
 };
 
 } // namespace folioman::console

@@ -48,6 +48,9 @@ TfrSysLog::TfrSysLog(QWidget *parent)
         c->setToolTips(QLatin1String(col.field) == QLatin1String("visittime"));
     }
     DBGrid1->EndUpdate();
+    // The columns share the width the grid shows rows in, which is known only once the grid
+    // has its size and knows whether it needs a scroll bar.
+    DBGrid1->viewport()->installEventFilter(this);
     m_actions = new TGridActions(this);
     m_actions->addTo(this);
     GridMenu = new QMenu(this);
@@ -83,7 +86,13 @@ void TfrSysLog::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
     DBGrid1->setGeometry(rect());
-    fitColumns();
+}
+
+bool TfrSysLog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return TfrBase::eventFilter(watched, event);
 }
 
 } // namespace folioman::console

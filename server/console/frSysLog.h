@@ -21,17 +21,19 @@ public:
     explicit TfrSysLog(QWidget *parent = nullptr);
     ~TfrSysLog() override;
 
-    TDBGridEh *DBGrid1;
-    QMenu *GridMenu;
-    folioman::data::TClientDataSet *CDS;
-
     void reload();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitColumns();
+
+    // The form's own widgets; tests find the grid by its objectName, DBGrid1.
+    TDBGridEh *DBGrid1;
+    QMenu *GridMenu;
+    folioman::data::TClientDataSet *CDS;
 
     std::unique_ptr<Ui::TfrSysLog> ui;
     std::unique_ptr<folioman::data::TDataSetProvider> DSP;

@@ -22,6 +22,44 @@ class TestButtons : public QObject
 {
     Q_OBJECT
 private slots:
+    // A .ui file reaches the controls through their properties: each one set by name lands in
+    // the control as its setter would put it.
+    void propertiesSetByName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("caption") << QByteArray("caption") << QVariant(QStringLiteral("登 录"));
+        QTest::newRow("color") << QByteArray("color") << QVariant(0x0080FFu);
+        QTest::newRow("hot color") << QByteArray("hotColor") << QVariant(0x46A3FFu);
+        QTest::newRow("border colour") << QByteArray("borderColor") << QVariant(0x123456u);
+        QTest::newRow("font colour") << QByteArray("fontColor") << QVariant(0xFFFFFFu);
+        QTest::newRow("hot font colour") << QByteArray("hotFontColor") << QVariant(0x0000FFu);
+    }
+    void propertiesSetByName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QVariant, value);
+        TPNGButton button;
+        QVERIFY(button.setProperty(name.constData(), value));
+        QCOMPARE(button.property(name.constData()), value);
+        if (name == "caption")
+            QCOMPARE(button.caption(), value.toString());
+        if (name == "color")
+            QCOMPARE(button.color(), TColor(0x0080FF));
+        if (name == "hotFontColor")
+            QCOMPARE(button.hotFontColor(), TColor(0x0000FF));
+    }
+    void buttonEditPropertiesSetByName()
+    {
+        TButtonEdit edit;
+        QVERIFY(edit.setProperty("hint", QStringLiteral("密码")));
+        QVERIFY(edit.setProperty("buttonVisible", false));
+        QVERIFY(edit.setProperty("buttonWidth", 30));
+        QCOMPARE(edit.hint(), QStringLiteral("密码"));
+        QVERIFY(!edit.buttonVisible());
+        QCOMPARE(edit.buttonWidth(), 30);
+    }
+
     void frameShadesFollowTheBorderColour()
     {
         TPNGButton button;

@@ -147,6 +147,7 @@ private slots:
     void automaticWidths_data();
     void automaticWidths();
     void tabWiderThanStripIsClipped();
+    void selectedCaptionKeepsClearOfTheCross();
 
     void scrollArrows();
     void tabIndexScrollsHiddenTabIntoView();
@@ -432,6 +433,33 @@ void TestTabSet::automaticWidths()
     QCOMPARE(first->Width(), expected);
     if (s->Tabs()[1]->LaidOut())
         QCOMPARE(s->Tabs()[1]->Left(), 5 + expected - 8);
+}
+
+// A selected tab drawn in a wider font than the plain one: the tab is as wide as its caption
+// in that font, so the caption ends before the cross, and no glyph is painted under it.
+void TestTabSet::selectedCaptionKeepsClearOfTheCross()
+{
+    auto s = makeStrip({"备份与恢复", "档案类目管理"});
+    s->SetShowCloseBtn(true);
+    s->SetMinTabWidth(0);
+    s->SetMaxTabWidth(400);
+    TIceFont wide = s->SelectedFont();
+    wide.Font.setPixelSize(22);
+    wide.Font.setBold(true);
+    wide.Color = Qt::black;
+    s->SetSelectedFont(wide);
+    TIceTab *tab = s->Tabs()[0];
+    s->SelectTab(tab);
+    paint(*s);
+    const int captionWidth = qRound(QFontMetricsF(wide.Font).horizontalAdvance(tab->Caption()));
+    QCOMPARE(tab->Width(), captionWidth + 2 * s->EdgeWidth() + 8);
+    QVERIFY(s->Tabs()[1]->Width() < tab->Width()); // the plain tab keeps the plain measure
+
+    // With the caption drawn in black, no black pixel lies in the column just left of the cross.
+    const QImage image = paint(*s);
+    const int crossLeft = tab->Left() + tab->Width() - s->EdgeWidth() - 7;
+    for (int y = 0; y < image.height(); ++y)
+        QVERIFY2(image.pixelColor(crossLeft - 1, y) != QColor(Qt::black), qPrintable(QString::number(y)));
 }
 
 void TestTabSet::tabWiderThanStripIsClipped()

@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -557,6 +558,43 @@ private Q_SLOTS:
         QVERIFY(body.contains(QStringLiteral("丙卷")));
         QVERIFY(body.contains(QStringLiteral("题名")));
         QVERIFY(folioman::test::readFile(pdf).startsWith("%PDF"));
+    }
+
+    // Records entered while the user looks at a row deep in the grid: the grid keeps its
+    // current cell, its selection and where it is scrolled to.
+    void keepsItsPlaceWhileRecordsAreAppended()
+    {
+        Fixture f;
+        DataPacket many = samplePacket();
+        many.rows.clear();
+        for (int i = 0; i < 200; ++i)
+            many.rows.append({i + 1, QStringLiteral("卷%1").arg(i + 1), i, 1, QVariant()});
+        f.ds.setData(many);
+        f.grid.setCurrentCell(120, 1);
+        f.grid.selectionModel()->select(f.grid.columnModel()->index(120, 1), QItemSelectionModel::ClearAndSelect);
+        f.grid.scrollTo(f.grid.columnModel()->index(120, 1), QAbstractItemView::PositionAtCenter);
+        const int scrolled = f.grid.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QSignalSpy resets(f.grid.columnModel(), &QAbstractItemModel::modelReset);
+
+        DataPacket one = samplePacket();
+        one.rows = {{201, QStringLiteral("新卷"), 9, 1, QVariant()}};
+        f.ds.appendData(one);
+        QCOMPARE(f.ds.recordCount(), 201);
+        QCOMPARE(f.grid.columnModel()->rowCount(), 201);
+        QCOMPARE(f.grid.currentIndex(), f.grid.columnModel()->index(120, 1));
+        QVERIFY(f.grid.selectionModel()->isSelected(f.grid.columnModel()->index(120, 1)));
+        QCOMPARE(f.grid.verticalScrollBar()->value(), scrolled);
+        QCOMPARE(f.cell(200, 0), QStringLiteral("新卷"));
+
+        // A record typed in at the end: the grid goes to it, in the column the user was in.
+        f.ds.append();
+        f.ds.fieldByName(QStringLiteral("title"))->setAsString(QStringLiteral("再一卷"));
+        f.ds.post();
+        QCOMPARE(f.grid.currentIndex(), f.grid.columnModel()->index(201, 1));
+        QCOMPARE(f.cell(201, 0), QStringLiteral("再一卷"));
+        QCOMPARE(f.cell(120, 0), QStringLiteral("卷121"));
+        QCOMPARE(resets.count(), 0);
     }
 
     void frozenColumnsAndFloatingButton()

@@ -17,6 +17,7 @@
 #include "PNGButton.h"
 #include "Password.h"
 #include "StructureEditor.h"
+#include "FormWidgets.h"
 #include "TestSupport.h"
 #include "TransPnl.h"
 #include "fmShowTop.h"
@@ -288,7 +289,9 @@ private slots:
         click(dev->PNGButton2);
         auto *log = qobject_cast<TfrSysLog *>(dev->subFrame());
         QVERIFY(log);
-        auto *model = log->DBGrid1->model();
+        auto *grid = test::formWidget<QTableView>(log, "DBGrid1");
+        QVERIFY(grid);
+        auto *model = grid->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("编号"));
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QString("事件"));
         QCOMPARE(model->rowCount(), 2);
