@@ -4,6 +4,7 @@
 // and dbugridinterface.
 #include "Box.h"
 #include "ClientDataSet.h"
+#include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "ClientSettings.h"
 #include "DBGridEh.h"
@@ -65,9 +66,9 @@ protected:
 class TestSettings : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TcDM> m_dm;
+    folioman::test::ClientFixture m_fixture;
     std::unique_ptr<TfmMain> m_main;
-    QList<QPair<QString, int>> m_toasts;
+    QList<QPair<QString, int>> &m_toasts = m_fixture.toasts;
     TUserRec m_admin;
 
     void exec(const QString &sql)
@@ -108,26 +109,13 @@ class TestSettings : public QObject
 private slots:
     void initTestCase()
     {
-        QCOMPARE(QProcess::execute(folioman::win::programPath("vaultkeeper"), {"/regserver"}), 0);
-        setToastObserver([this](const QString &text, int time) { m_toasts.append({text, time}); });
-        SetBuiltInSettings();
-        DeriveSkinColors();
-        Globals().SettingsFile = folioman::win::statePath("folioman.ini");
-        m_dm = std::make_unique<TcDM>();
-        cDM = m_dm.get();
-        cDM->DCOMCon.setActivationTimeout(120000); // the first start creates the database
-        cDM->OpenConnection();
-        QCOMPARE(cDM->Login("tst-settings", "admin", "908172"), 1);
+        m_fixture.start();
+        QVERIFY(m_fixture.logOnToServer("tst-settings"));
         m_admin = Globals().CurrentUser;
         RegisterSettingsModule();
     }
 
-    void cleanupTestCase()
-    {
-        setToastObserver({});
-        cDM = nullptr;
-        m_dm.reset();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void init()
     {

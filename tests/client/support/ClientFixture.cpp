@@ -8,6 +8,8 @@
 #include "fmLogon.h"
 #include "fmShowTop.h"
 
+#include <QProcess>
+
 namespace folioman::test {
 
 using namespace folioman::client;
@@ -27,6 +29,16 @@ void ClientFixture::start()
     setShutdownWatcherProbe([] { return false; });
     m_dm = std::make_unique<TcDM>();
     cDM = m_dm.get();
+}
+
+bool ClientFixture::logOnToServer(const QString &callerId)
+{
+    if (QProcess::execute(folioman::win::programPath(QStringLiteral("vaultkeeper")), {QStringLiteral("/regserver")}) != 0)
+        return false;
+    Globals().SettingsFile = iniPath();
+    cDM->DCOMCon.setActivationTimeout(120000);
+    cDM->OpenConnection();
+    return cDM->Login(callerId, QStringLiteral("admin"), QStringLiteral("908172")) == 1;
 }
 
 void ClientFixture::stop()

@@ -26,6 +26,10 @@ public:
 
     // Installs everything above; call from initTestCase.
     void start();
+    // Registers the real vaultkeeper of the program folder and logs cDM on to it as admin, with
+    // the settings file of this run's state folder; call after start(). Answers whether both
+    // worked. The first start creates the database, so the activation may take a while.
+    bool logOnToServer(const QString &callerId);
     // Removes the hooks again and drops cDM; call from cleanupTestCase.
     void stop();
 

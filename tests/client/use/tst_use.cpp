@@ -1,6 +1,7 @@
 // Modules 5, 6 and 7 in the real main window against the real vaultkeeper: their menus and
 // rights, the tab containers' new-tab and close rules, collecting into the basket with its
 // outcomes, and the counters of two accounts kept apart.
+#include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "DataPacket.h"
 #include "Error.h"
@@ -59,9 +60,9 @@ protected:
 class TestUse : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TcDM> m_dm;
+    folioman::test::ClientFixture m_fixture;
     std::unique_ptr<TfmMain> m_main;
-    QList<QPair<QString, int>> m_toasts;
+    QList<QPair<QString, int>> &m_toasts = m_fixture.toasts;
     TUserRec m_admin;
 
     void exec(const QString &sql)
@@ -116,26 +117,13 @@ class TestUse : public QObject
 private slots:
     void initTestCase()
     {
-        QCOMPARE(QProcess::execute(folioman::win::programPath("vaultkeeper"), {"/regserver"}), 0);
-        setToastObserver([this](const QString &text, int time) { m_toasts.append({text, time}); });
-        SetBuiltInSettings();
-        DeriveSkinColors();
-        Globals().SettingsFile = folioman::win::statePath("folioman.ini");
-        m_dm = std::make_unique<TcDM>();
-        cDM = m_dm.get();
-        cDM->DCOMCon.setActivationTimeout(120000); // the first start creates the database
-        cDM->OpenConnection();
-        QCOMPARE(cDM->Login("tst-use", "admin", "908172"), 1);
+        m_fixture.start();
+        QVERIFY(m_fixture.logOnToServer("tst-use"));
         m_admin = Globals().CurrentUser;
         RegisterUseModules();
     }
 
-    void cleanupTestCase()
-    {
-        setToastObserver({});
-        cDM = nullptr;
-        m_dm.reset();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void init()
     {
