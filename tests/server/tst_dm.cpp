@@ -5,6 +5,7 @@
 #include "Activation.h"
 #include "CommonRoutines.h"
 #include "DM.h"
+#include "DmClient.h"
 #include "Error.h"
 #include "Gbk.h"
 #include "PacketCodec.h"
@@ -43,6 +44,9 @@ using folioman::data::DeltaChange;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;
 
+using folioman::test::connectClient;
+using folioman::test::failureOf;
+
 namespace {
 
 const QString AdminPassword = QStringLiteral("908172");
@@ -50,25 +54,6 @@ const QString AdminPassword = QStringLiteral("908172");
 QString serverPath()
 {
     return win::programPath(QStringLiteral("vaultkeeper"));
-}
-
-std::unique_ptr<RpcConnection> connectClient()
-{
-    auto c = std::make_unique<RpcConnection>(QString::fromLatin1(server::DmProgId));
-    c->setActivationTimeout(90000); // the first start bootstraps the database
-    c->open();
-    return c;
-}
-
-// The error text of a call that must fail; "" when it did not fail.
-QString failureOf(RpcConnection &c, const QString &method, const QCborArray &args)
-{
-    try {
-        c.call(method, args);
-    } catch (const Error &e) {
-        return e.text();
-    }
-    return QString();
 }
 
 QByteArray login(RpcConnection &c, const QString &user, const QString &pw, const QString &id = QStringLiteral("tst"))

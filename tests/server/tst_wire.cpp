@@ -2,6 +2,7 @@
 // registry substitute in this run's FOLIOMAN_HOME, reached over real sockets by our own client,
 // by raw frames and by an outside client written on Python's cbor2.
 #include "DM.h"
+#include "DmClient.h"
 #include "Dispatch.h"
 #include "Error.h"
 #include "Frame.h"
@@ -41,6 +42,9 @@ using folioman::data::DeltaChange;
 using folioman::data::FieldDef;
 using folioman::data::FieldType;
 
+using folioman::test::connectClient;
+using folioman::test::failureOf;
+
 namespace {
 
 const QString AdminPassword = QStringLiteral("908172");
@@ -50,24 +54,6 @@ constexpr int ReadDeadlineSeconds = 2; // written to settings.ini before the ser
 QString socketPath()
 {
     return win::statePath(QStringLiteral("run/vaultkeeper.DM"));
-}
-
-std::unique_ptr<RpcConnection> connectClient()
-{
-    auto c = std::make_unique<RpcConnection>(QString::fromLatin1(server::DmProgId));
-    c->setActivationTimeout(90000); // the first start bootstraps the database
-    c->open();
-    return c;
-}
-
-QString failureOf(RpcConnection &c, const QString &method, const QCborArray &args)
-{
-    try {
-        c.call(method, args);
-    } catch (const Error &e) {
-        return e.text();
-    }
-    return QString();
 }
 
 void login(RpcConnection &c, const QString &user, const QString &pw, const QString &id)
