@@ -38,8 +38,12 @@ static int showRecords(QApplication &app, bool numbering)
                       .arg(i, 4, 10, QLatin1Char('0'))
                       .arg(QuotedSql(QStringLiteral("%1年度%2第%3号").arg(2015 + i % 5).arg(kinds.at(i % 4)).arg(i)))
                       .arg(i % 3 - 1);
+    // The screenshot script runs several modes on one state folder: enter the volumes once.
+    folioman::data::DataPacket count;
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(table), count);
     int code = 0;
-    cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(table)
+    if (count.rows.value(0).value(0).toLongLong() == 0)
+        cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(table)
                          + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,EntityStatus) VALUES ")
                          + values.join(QLatin1Char(',')),
                      code);
