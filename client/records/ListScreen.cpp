@@ -1,7 +1,10 @@
 #include "ListScreen.h"
 
+#include "ClientDataSet.h"
 #include "ClientGlobals.h"
+#include "DBGridEh.h"
 #include "PNGButton.h"
+#include "cDM.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +57,20 @@ QLabel *EmptyNotice(QWidget *parent, const QString &text)
     l->setMinimumSize(300, 36);
     l->hide();
     return l;
+}
+
+void LoadListPacket(folioman::data::TClientDataSet *cds, TDBGridEh *grid, QLabel *notice, const QString &sql)
+{
+    cds->disableControls();
+    try {
+        cDM->QueryData(sql, *cds);
+    } catch (...) {
+        cds->enableControls();
+        throw;
+    }
+    cds->enableControls();
+    grid->ClearSortMarkers();
+    notice->setVisible(cds->isEmpty());
 }
 
 } // namespace folioman::client

@@ -6,10 +6,12 @@
 #include <QString>
 
 class QLabel;
+class TDBGridEh;
 class QTreeWidget;
 class QVBoxLayout;
 class QWidget;
 
+namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TPNGButton; }
 
 namespace folioman::client {
@@ -30,5 +32,9 @@ folioman::kit::TPNGButton *ListButton(QWidget *parent, const QString &caption, c
 
 // The red notice a list shows when a search found nothing; hidden at first.
 QLabel *EmptyNotice(QWidget *parent, const QString &text);
+
+// Runs sql into cds with its controls held back meanwhile, clears the grid's sort markers and
+// shows notice when nothing was found. Server errors pass to the caller.
+void LoadListPacket(folioman::data::TClientDataSet *cds, TDBGridEh *grid, QLabel *notice, const QString &sql);
 
 } // namespace folioman::client

@@ -429,16 +429,7 @@ QString TfrStoreWork::SearchSql() const
 
 void TfrStoreWork::load(const QString &sql)
 {
-    CDS->disableControls();
-    try {
-        cDM->QueryData(sql, *CDS);
-    } catch (...) {
-        CDS->enableControls();
-        throw;
-    }
-    CDS->enableControls();
-    DBGrid1->ClearSortMarkers();
-    Panel2->setVisible(CDS->isEmpty());
+    LoadListPacket(CDS, DBGrid1, Panel2, sql);
     CDSAfterOpen();
 }
 
