@@ -84,8 +84,8 @@ void setActionMarks(TColumnEh *column, StorePage page)
         column->setPickList({QStringLiteral("√ 出库"), QStringLiteral("□ 在库"), QStringLiteral("已借出")});
         break;
     default:
-        column->setKeyList({QStringLiteral("0"), QStringLiteral("1")});
-        column->setPickList({QStringLiteral("□"), QStringLiteral("√ 销毁")});
+        column->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")});
+        column->setPickList({QStringLiteral("—"), QStringLiteral("□"), QStringLiteral("√ 销毁")});
         break;
     }
 }
@@ -133,8 +133,10 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemStyle(isButton); // the whole row is the button
     ListBox1->ItemHeight = 32;
+    // The list's padding insets each button row on every side: 12 pixels across, and only 2
+    // down so that the caption keeps its height in a 32-pixel row.
     ListBox1->PaddingX = 12;
-    ListBox1->PaddingY = 12;
+    ListBox1->PaddingY = 2;
     ListBox1->HotColor = 0xC4E1FF;
     ListBox1->SelColor = 0xC4E1FF;
     ListBox1->SelBorderColor = clRed;

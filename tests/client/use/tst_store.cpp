@@ -303,6 +303,7 @@ private slots:
     {
         const RecordCategory &c = category();
         TfrStoreList *list = openPage(7, 1);
+        shot("catalogue");
         auto *work = openCategory<TfrStoreInData>(list, c.title);
         QVERIFY(work);
         QCOMPARE(work->Label0->text(), QString("案卷"));
@@ -373,6 +374,30 @@ private slots:
         press(work->PNGButton6);
         QVERIFY(work->Panel3->isVisible());
         QVERIFY(!work->Panel2->isVisible());
+    }
+
+    void navigationTreeListsTheFormalArchiveOnly()
+    {
+        const RecordCategory &c = category();
+        auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
+        QVERIFY(work);
+        QVERIFY(work->btLayout->isVisible());
+        press(work->btLayout);
+        QVERIFY(work->PLeft->isVisible());
+        QVERIFY(!work->Label0->isVisible());
+        // Volume 4 (2019, in the pre-archive library) has no node.
+        QStringList years;
+        for (int i = 0; i < work->TreeView1->topLevelItemCount(); ++i)
+            years << work->TreeView1->topLevelItem(i)->text(0);
+        QCOMPARE(years, (QStringList{"2015", "2016", "2017", "2018"}));
+        QTreeWidgetItem *year = work->TreeView1->topLevelItem(0);
+        QCOMPARE(year->childCount(), 1);
+        QCOMPARE(year->child(0)->text(0), QString("永久"));
+        work->TreeView1Change(year->child(0));
+        QCOMPARE(listedIds(work->CDS), (QList<int>{5, 6}));
+        QVERIFY(work->DBGrid1->isVisible());
+        press(work->btLayout);
+        QVERIFY(!work->PLeft->isVisible());
     }
 
     void enteringVolumesCarriesStateAndPlaceToTheirDocumentsOnly()
