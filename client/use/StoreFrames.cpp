@@ -713,8 +713,20 @@ void TfrDeleteData::PNGButton8Click()
     if (!fmMain)
         return;
     QPointer<TfrDeleteData> self(this);
-    fmMain->ShowConfirm(question, [self, plan](TPNGButton *pressed) {
+    const QList<int> asked = plan.records.first();
+    fmMain->ShowConfirm(question, [self, asked](TPNGButton *pressed) {
         if (!self || !pressed || pressed->Tag != 1)
+            return;
+        // Read again: a volume lent or collected while the question was open stays, and
+        // nothing the operator was not asked about goes.
+        PurgePlan plan;
+        try {
+            plan = PlanPurge(*cDM, self->m_table, &asked);
+        } catch (const folioman::Error &e) {
+            ShowTips(e.text(), 2500);
+            return;
+        }
+        if (plan.volumes() == 0)
             return;
         int code = 0;
         const int done = cDM->ExecCommand(plan.sql(), code);

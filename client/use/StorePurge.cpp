@@ -16,7 +16,7 @@ namespace folioman::client {
 
 using folioman::kit::QuotedSql;
 
-PurgePlan PlanPurge(TcDM &dm, const QString &table)
+PurgePlan PlanPurge(TcDM &dm, const QString &table, const QList<int> *only)
 {
     PurgePlan plan;
     plan.tables = folioman::kit::WalkTableChain(CheckedTableName(table), [&dm](const QString &t) {
@@ -28,12 +28,18 @@ PurgePlan PlanPurge(TcDM &dm, const QString &table)
 
     // Every record of the levels below a marked volume, with the volume it belongs to.
     QList<std::map<int, int>> rootOf;
+    QSet<int> asked;
+    if (only)
+        asked = QSet<int>(only->begin(), only->end());
     {
         folioman::data::DataPacket p;
         dm.QueryData(QStringLiteral(" SELECT row_id FROM ") + plan.tables.first() + QStringLiteral(" WHERE isdelete=1 "), p);
         std::map<int, int> level;
-        for (const auto &row : p.rows)
-            level[row.value(0).toInt()] = row.value(0).toInt();
+        for (const auto &row : p.rows) {
+            const int id = row.value(0).toInt();
+            if (!only || asked.contains(id))
+                level[id] = id;
+        }
         rootOf << level;
     }
     for (int k = 1; k < plan.tables.size(); ++k) {

@@ -27,8 +27,9 @@ struct PurgePlan
     QStringList folders(const QString &root) const;
 };
 
-// Reads what a purge of table would take and hold back.
-PurgePlan PlanPurge(TcDM &dm, const QString &table);
+// Reads what a purge of table would take and hold back; with only, of those marked volumes
+// alone (the ones the operator was asked about).
+PurgePlan PlanPurge(TcDM &dm, const QString &table, const QList<int> *only = nullptr);
 
 // Removes the folders that exist; answers the number removed.
 int RemoveFolders(const QStringList &folders);

@@ -664,6 +664,57 @@ private slots:
         QVERIFY(!purge->PNGButton8->isVisible());
     }
 
+    void aVolumeCollectedWhileThePurgeAsksStays()
+    {
+        const RecordCategory &c = category();
+        const QString vol = c.tables.at(0);
+        exec(QStringLiteral("UPDATE %1 SET isdelete=1 WHERE row_id IN (1,2)").arg(vol));
+        auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), c.title);
+        QVERIFY(purge);
+        press(purge->PNGButton8);
+        auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
+        QVERIFY(confirm);
+        exec(QStringLiteral("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, 2, 'other', -1, 0)")
+                 .arg(QuotedSql(vol)));
+        // Marked meanwhile by someone else: not part of the question, so it stays too.
+        exec(QStringLiteral("UPDATE %1 SET isdelete=1 WHERE row_id=3").arg(vol));
+        press(confirm->PNGButton2);
+        QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("1条销毁记录已清除 ！"), 800));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("2,3"));
+        QCOMPARE(listedIds(purge->CDS), (QList<int>{2, 3}));
+    }
+
+    void aSaveTheServerRefusesKeepsItsChangesAndRunsNoFollowUp()
+    {
+        const RecordCategory &c = category();
+        const QString vol = c.tables.at(0), doc = c.tables.at(1);
+        auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
+        QVERIFY(work);
+        work->EditBoxButtonClick();
+        clickCell(work->DBGrid1, 1, "EntityStatus");
+        // Longer than the column holds: the server refuses the row.
+        typeCell(work->DBGrid1, 1, "WarehouseID", QString(101, QLatin1Char('x')));
+        press(work->PNGButton8);
+        for (const auto &t : m_toasts)
+            QVERIFY2(!t.first.contains("实体入库"), qPrintable(t.first));
+        QVERIFY(work->CDS->changeCount() > 0);
+        QCOMPARE(stateOf(vol, 1), QString("-1|"));
+        QCOMPARE(stateOf(doc, 1), QString("-1|"));
+    }
+
+    void aSearchListsAtMost2000Volumes()
+    {
+        const RecordCategory &c = category();
+        exec(QStringLiteral("INSERT INTO %1 (MainTitle, archiving) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i+1 FROM n WHERE i<50) SELECT concat('批量',a.i,'-',b.i), -1 FROM n a, n b")
+                 .arg(c.tables.first()));
+        auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
+        QVERIFY(work);
+        work->EditBox->setText("批量");
+        work->EditBoxButtonClick();
+        QCOMPARE(work->CDS->recordCount(), 2000);
+    }
+
     void purgeHoldsBackVolumesStillInUse_data()
     {
         QTest::addColumn<QString>("level");   // where the hold sits: the volume or its document
