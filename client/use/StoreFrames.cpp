@@ -46,15 +46,17 @@ struct PageText
     const char *action;  // the work list's action button
     const char *toast;   // after n, once the changes are saved
     int toastTime;
+    const char *listName; // object names of the category list and the work list
+    const char *workName;
 };
 
 const PageText &textOf(StorePage page)
 {
     static const PageText texts[] = {
-        {"案卷入库", "立即入库", "条记录状态更改\r\r你选择的记录已标记为实体入库！", 600},
-        {"案卷出库", "立即出库", "条记录状态更改\r\r你选择的记录已标记为实体出库！", 600},
-        {"鉴定销毁", "鉴定销毁", "条记录状态更改\r\r你选择的记录已标记为销毁 ！", 800},
-        {"销毁清除", "开始销毁", "条销毁记录已清除 ！", 800},
+        {"案卷入库", "立即入库", "条记录状态更改\r\r你选择的记录已标记为实体入库！", 600, "frStoreIn", "frStoreInData"},
+        {"案卷出库", "立即出库", "条记录状态更改\r\r你选择的记录已标记为实体出库！", 600, "frStoreOut", "frStoreOutData"},
+        {"鉴定销毁", "鉴定销毁", "条记录状态更改\r\r你选择的记录已标记为销毁 ！", 800, "frEvaluate", "frEvaluateData"},
+        {"销毁清除", "开始销毁", "条销毁记录已清除 ！", 800, "frDelete", "frDeleteData"},
     };
     return texts[int(page)];
 }
@@ -121,7 +123,7 @@ void colourActionCells(TDBGridEh *grid, TClientDataSet *cds, StorePage page, con
 
 TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m_page(page)
 {
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(':', -1).mid(1));
+    setObjectName(QString::fromLatin1(textOf(page).listName));
     Label0 = new QLabel(QString::fromUtf8(textOf(page).title), this);
     Label0->setObjectName(QStringLiteral("Label0"));
     Label0->setFont(pixelFont(QStringLiteral("宋体"), 20, true));
@@ -215,7 +217,7 @@ void TfrStoreList::resizeEvent(QResizeEvent *event)
 TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *parent)
     : TfrBase(parent), Table(table), m_page(page)
 {
-    setObjectName(QString::fromLatin1(metaObject()->className()).section(':', -1).mid(1));
+    setObjectName(QString::fromLatin1(textOf(page).workName));
     CDS = new TClientDataSet(this);
     const ListScreen screen = BuildListScreen(this);
     PLeft = screen.PLeft;
@@ -686,6 +688,16 @@ void TfrDeleteData::load()
     DBGrid1->setVisible(rows);
     PNGButton8->setVisible(rows);
     Panel2->setVisible(!rows);
+}
+
+bool TfrDeleteData::eventFilter(QObject *watched, QEvent *event)
+{
+    // The notice "没有鉴定销毁记录" closes the list when clicked, as 返回 does.
+    if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease) {
+        postKillFrame();
+        return true;
+    }
+    return TfrBase::eventFilter(watched, event);
 }
 
 void TfrDeleteData::PNGButton8Click()

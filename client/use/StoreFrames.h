@@ -182,8 +182,10 @@ public:
     // "开始销毁": asks, then deletes the volumes that may go with everything under them.
     void PNGButton8Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void purge();
     QString m_table;
 };
 

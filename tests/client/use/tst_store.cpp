@@ -607,6 +607,11 @@ private slots:
         QVERIFY(purge->Panel2->isVisible());
         QVERIFY(!purge->PNGButton8->isVisible());
         QVERIFY(!purge->DBGrid1->isVisible());
+        // The notice leads back to the categories.
+        QPointer<TfrDeleteData> gone(purge);
+        press(purge->Panel2);
+        QTRY_VERIFY(!gone);
+        QVERIFY(!list->WorkFrame());
     }
 
     void purgeAsksThenTakesTheVolumesWithEverythingUnderThem()
