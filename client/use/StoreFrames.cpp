@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTreeWidget>
@@ -117,6 +118,43 @@ void colourActionCells(TDBGridEh *grid, TClientDataSet *cds, StorePage page, con
     });
 }
 
+// The category list: each category's picture (the data module's file icons, ImageIndex 1 to
+// 5, any other value picture 0) in a 32-pixel column left of its button.
+class CategoryBox : public TLiBox
+{
+public:
+    CategoryBox(QWidget *parent, const std::vector<std::unique_ptr<TTableDesc>> &categories)
+        : TLiBox(parent), m_categories(categories)
+    {
+        onAdjustItemRect = [](QRect &r) { r.setLeft(r.left() + IconColumn); };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        TLiBox::paintEvent(event);
+        if (!cDM)
+            return;
+        QPainter p(viewport());
+        for (int i = 0; i < count() && i < int(m_categories.size()); ++i) {
+            const QRect row = visualItemRect(item(i));
+            if (!row.intersects(viewport()->rect()))
+                continue;
+            const int index = m_categories.at(i)->ImageIndex;
+            const int slot = index >= 1 && index <= 5 ? index : 0;
+            if (slot >= cDM->FileIcons.size() || cDM->FileIcons.at(slot).isNull())
+                continue;
+            const QImage &icon = cDM->FileIcons.at(slot);
+            const QRect column(row.left() + PaddingX, row.top(), IconColumn, row.height());
+            p.drawImage(QPoint(column.center().x() - icon.width() / 2, column.center().y() - icon.height() / 2), icon);
+        }
+    }
+
+private:
+    static constexpr int IconColumn = 32;
+    const std::vector<std::unique_ptr<TTableDesc>> &m_categories;
+};
+
 } // namespace
 
 // ---- category list -----------------------------------------------------------------------
@@ -131,7 +169,7 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m
     Label1->setObjectName(QStringLiteral("Label1"));
     Box1 = new QWidget(this);
     Box1->setObjectName(QStringLiteral("Box1"));
-    ListBox1 = new TLiBox(Box1);
+    ListBox1 = new CategoryBox(Box1, m_categories);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemStyle(isButton); // the whole row is the button
     ListBox1->ItemHeight = 32;
