@@ -669,6 +669,30 @@ private slots:
         QVERIFY(!purge->PNGButton8->isVisible());
     }
 
+    void purgeReachesEveryLevelBelowTheVolume()
+    {
+        const RecordCategory three = folioman::test::CreateRecordCategory(3, QStringLiteral("三级档案"), 2);
+        const QString vol = three.tables.at(0), mid = three.tables.at(1), low = three.tables.at(2);
+        exec(QStringLiteral("UPDATE %1 SET isdelete=1 WHERE row_id=1").arg(vol));
+        exec(QStringLiteral("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, 1, 'admin', 0, 0)")
+                 .arg(QuotedSql(low)));
+        makeFolder(low, 1);
+        makeFolder(low, 2);
+        auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), three.title);
+        QVERIFY(purge);
+        press(purge->PNGButton8);
+        auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
+        QVERIFY(confirm);
+        press(confirm->PNGButton2);
+        QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("1条销毁记录已清除 ！"), 800));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1").arg(vol)), QString("2,3,4"));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id) FROM %1").arg(mid)), QString("2"));
+        QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id) FROM %1").arg(low)), QString("2"));
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM dbusingdetail WHERE tablename=%1").arg(QuotedSql(low))), 0);
+        QVERIFY(!QDir(folder(low, 1)).exists());
+        QVERIFY(QDir(folder(low, 2)).exists());
+    }
+
     void aVolumeCollectedWhileThePurgeAsksStays()
     {
         const RecordCategory &c = category();
