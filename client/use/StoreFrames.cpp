@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -608,6 +609,11 @@ void TfrStoreWork::PNGButton8Click()
 {
     if (!CDS->active())
         return;
+    // A place still being typed counts: the button takes no focus, so the cell editor would
+    // otherwise keep its text to itself.
+    for (QLineEdit *editor : DBGrid1->viewport()->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            emit DBGrid1->itemDelegate()->commitData(editor);
     CDS->checkBrowseMode();
     // The count is of records: a record ticked and unticked again has not changed.
     const folioman::data::Delta delta = CDS->delta();

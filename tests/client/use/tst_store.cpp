@@ -153,7 +153,9 @@ class TestStore : public QObject
         clickAt(grid->viewport(), cell.center());
     }
     // Types text into the cell of field in the row of record rowId, as a user does.
-    static void typeCell(TDBGridEh *grid, int rowId, const QString &field, const QString &text)
+    // With confirm false the text stays in the open editor, as when the user clicks a button
+    // straight after typing.
+    static void typeCell(TDBGridEh *grid, int rowId, const QString &field, const QString &text, bool confirm = true)
     {
         const int r = rowOf(grid->dataSet(), rowId);
         const int c = column(grid, field);
@@ -169,6 +171,8 @@ class TestStore : public QObject
         QInputMethodEvent typed;
         typed.setCommitString(text);
         QApplication::sendEvent(editor, &typed);
+        if (!confirm)
+            return;
         QTest::keyClick(editor, Qt::Key_Return);
         // The view commits the editor's text once the key has been handled.
         QTRY_COMPARE(grid->dataSet()->displayTextAt(r, grid->dataSet()->fieldByName(field)->index()), text);
@@ -452,7 +456,7 @@ private slots:
         work->setRadioIndex(2);
         work->EditBoxButtonClick();
         QCOMPARE(listedIds(work->CDS), QList<int>{1});
-        typeCell(work->DBGrid1, 1, "WarehouseID", "新柜");
+        typeCell(work->DBGrid1, 1, "WarehouseID", "新柜", false);
         press(work->PNGButton8);
         QCOMPARE(m_toasts.value(0).first, QString("1条记录状态更改\r\r你选择的记录已标记为实体入库！"));
         QCOMPARE(stateOf(vol, 1), QString("0|新柜"));
