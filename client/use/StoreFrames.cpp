@@ -280,6 +280,8 @@ TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *par
     EditBox = new TButtonEdit(Box1);
     EditBox->setMinimumWidth(320);
     EditBox->setPlaceholderText(QStringLiteral("搜索"));
+    for (TPNGButton *b : {btLayout, PNGButton6})
+        b->setFixedHeight(30);
     box->addWidget(btLayout);
     box->addWidget(PNGButton6);
     box->addWidget(EditBox);

@@ -378,6 +378,7 @@ private slots:
         press(work->PNGButton6);
         QVERIFY(work->Panel3->isVisible());
         QVERIFY(!work->Panel2->isVisible());
+        shot("exit-conditions");
     }
 
     void navigationTreeListsTheFormalArchiveOnly()
