@@ -102,7 +102,7 @@ bool ConsolePages::logIn(QString *error)
         *error = QStringLiteral("no login frame");
         return false;
     }
-    click(start->PNGButton0);
+    click(start->findChild<TPNGButton *>(QStringLiteral("PNGButton0")));
     TfrAccount *account = start->account();
     account->edtUser->setText(QStringLiteral("admin"));
     account->editPW->setText(QStringLiteral("908172"));
@@ -144,7 +144,7 @@ QWidget *ConsolePages::open(const QString &page, QString *error)
         auto *start = qobject_cast<TfrLogin *>(m_window->loginFrame());
         if (!start)
             return fail<QWidget>(error, QStringLiteral("no login frame"));
-        click(start->PNGButton0);
+        click(start->findChild<TPNGButton *>(QStringLiteral("PNGButton0")));
         return start->account();
     }
     if (page == QLatin1String("menu"))

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "Dialogs.h"
 #include "IceTabSet.h"
+#include "FormWidgets.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
 #include "VaultServer.h"
@@ -62,7 +63,8 @@ private slots:
     {
         auto *start = qobject_cast<TfrLogin *>(w->loginFrame());
         QVERIFY(start);
-        QTest::mouseClick(start->PNGButton0, Qt::LeftButton, {}, start->PNGButton0->rect().center());
+        TPNGButton *enter = test::formWidget<TPNGButton>(start, "PNGButton0");
+        QTest::mouseClick(enter, Qt::LeftButton, {}, enter->rect().center());
         TfrAccount *account = start->account();
         QVERIFY(account);
         account->edtUser->setText("admin");
