@@ -27,7 +27,7 @@ void TfrLogin::PNGButton0Click()
     }
     m_account->show();
     m_account->raise();
-    m_account->edtUser->setFocus();
+    m_account->focusUser();
 }
 
 void TfrLogin::resizeEvent(QResizeEvent *event)

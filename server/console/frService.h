@@ -17,7 +17,6 @@ public:
     explicit TfrService(QWidget *parent = nullptr);
     ~TfrService() override;
 
-
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
     void setChecked(int index, bool checked);
 

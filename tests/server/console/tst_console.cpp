@@ -155,19 +155,19 @@ private slots:
         click(test::formWidget<TPNGButton>(start, "PNGButton0"));
         TfrAccount *account = start->account();
         QVERIFY(account && account->isVisible());
-        account->edtUser->setText(user);
-        account->editPW->setText(password);
+        test::formWidget<TButtonEdit>(account, "edtUser")->setText(user);
+        test::formWidget<TButtonEdit>(account, "editPW")->setText(password);
         const int menus = host->menus;
-        QTest::keyClick(account->editPW, Qt::Key_Return);
+        QTest::keyClick(test::formWidget<TButtonEdit>(account, "editPW"), Qt::Key_Return);
         if (toast.isEmpty()) {
             QCOMPARE(host->menus, menus + 1);
-            QVERIFY(account->editPW->text().isEmpty());
+            QVERIFY(test::formWidget<TButtonEdit>(account, "editPW")->text().isEmpty());
             QCOMPARE(admin::AdminAccount().account, user);
             QCOMPARE(text("SELECT eventlog FROM dbloginlog"), QString("后台登录"));
         } else {
             QCOMPARE(toasts, QStringList{toast});
             QCOMPARE(host->menus, menus);
-            QCOMPARE(account->editPW->text(), password);
+            QCOMPARE(test::formWidget<TButtonEdit>(account, "editPW")->text(), password);
             QCOMPARE(count("SELECT COUNT(*) FROM dbloginlog"), 0);
         }
         delete start;
@@ -179,23 +179,23 @@ private slots:
     void menuOpensEachToolOnce()
     {
         auto *menu = open<TfrMenu>();
-        click(menu->m3rUrlLabel1);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel1"));
         QCOMPARE(host->tabs->Tabs().Count(), 1);
         QWidget *backup = menu->tool(1);
         QVERIFY(qobject_cast<TfrBackup *>(backup));
         QCOMPARE(host->tabs->GetActiveTab()->Caption(), QString("备份与恢复"));
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel2);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel2"));
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel4);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel4"));
         QCOMPARE(host->tabs->Tabs().Count(), 3);
         QVERIFY(host->tabs->ShowNewTab());
-        click(menu->m3rUrlLabel1);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel1"));
         QCOMPARE(host->tabs->Tabs().Count(), 3);
         QCOMPARE(menu->tool(1), backup);
         QCOMPARE(host->tabs->GetActiveTab()->Tag(), 1);
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel5);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel5"));
         QCOMPARE(host->tabs->Tabs().Count(), 4);
         QVERIFY(!host->tabs->ShowNewTab());
         QVERIFY(qobject_cast<TfrDeveloper *>(menu->tool(4)));
@@ -209,25 +209,25 @@ private slots:
         auto *frame = open<TfrBackup>();
         const qint64 rows = count("SELECT COUNT(*) FROM dbloginlog");
         host->nextAnswer = 2;
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QVERIFY(win::dialogs::shown().isEmpty()); // cancelled: no file asked for
         host->nextAnswer = 1;
         win::dialogs::setNextFileName(QString());
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QCOMPARE(count("SELECT COUNT(*) FROM dbloginlog"), rows); // dialog cancelled
 
         const QString file = test::stateDir() + "/console-backup";
         win::dialogs::setNextFileName(file);
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QCOMPARE(host->asked.last(), QString("备份时将导致前端应用程序断开，请先退出前端应用程序再备份。要备份数据库吗?"));
         QVERIFY(QFile::exists(file + ".sql"));
         QCOMPARE(toasts.last(), QString("备份成功!"));
-        QVERIFY(!frame->ProgressBar1->isVisible());
+        QVERIFY(!test::formWidget<QProgressBar>(frame, "ProgressBar1")->isVisible());
 
         c().execute("UPDATE dbSysvalue SET ini_value='改后' WHERE row_id=1");
         win::dialogs::clear();
         win::dialogs::setNextFileName(file + ".sql");
-        click(frame->PNGButton2);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton2"));
         QCOMPARE(host->asked.last(), QString("要从文件恢复数据库吗?"));
         // The dialog offers the database's name, in a real folder rather than the current one.
         const QFileInfo offered(win::dialogs::shown().value(0).text);
@@ -443,8 +443,8 @@ private slots:
         auto *levels = qobject_cast<TfrStructure *>(list->subFrame());
         QVERIFY(levels && panel->isVisible());
         const QString old = list->entries()[0].class_desc;
-        QCOMPARE(levels->Label1->text(), old);
-        click(levels->PNGButton2);
+        QCOMPARE(test::formWidget<QLabel>(levels, "Label1")->text(), old);
+        click(test::formWidget<TPNGButton>(levels, "PNGButton2"));
         auto *title = qobject_cast<TfrAlterTitle *>(levels->subFrame());
         QVERIFY(title);
         auto *name = test::formWidget<TButtonEdit>(title, "edtDocTitle");
@@ -455,9 +455,9 @@ private slots:
         title->edtDocTitleButtonClick();
         QCOMPARE(toasts.last(), QString("已更改了!"));
         QCOMPARE(categories->item(0)->text(), QString("新名称"));
-        QCOMPARE(levels->Label1->text(), QString("新名称"));
+        QCOMPARE(test::formWidget<QLabel>(levels, "Label1")->text(), QString("新名称"));
         QTRY_VERIFY(!levels->subFrame());
-        click(levels->btBack);
+        click(test::formWidget<TPNGButton>(levels, "btBack"));
         QTRY_VERIFY(!list->subFrame());
         QCOMPARE(categories->item(0)->text(), QString("新名称")); // reloaded from the database
         delete list;
