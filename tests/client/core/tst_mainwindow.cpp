@@ -1,6 +1,7 @@
 // The main window without a server: module switching with its rights tests, the overlay layer,
 // the progress display, the delayed reload of the use frames, the home page and the colour
 // picker.
+#include "FormWidgets.h"
 #include "TestSupport.h"
 
 #include "ClientGlobals.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 
@@ -181,11 +184,11 @@ private slots:
     void homePageButtonsGoThroughTheRightsTest()
     {
         auto *home = qobject_cast<TfrHome *>(m_main->moduleFrame(1));
-        QTest::mouseClick(home->PNGButton2, Qt::LeftButton, {}, home->PNGButton2->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(home, "PNGButton2"), Qt::LeftButton, {}, formWidget<TPNGButton>(home, "PNGButton2")->rect().center());
         QTRY_COMPARE(m_toasts.size(), 1);
         QCOMPARE(m_toasts.at(0).first, QStringLiteral("你无此权限!"));
         QVERIFY(!m_main->moduleFrame(3));
-        QTest::mouseClick(home->PNGButton3, Qt::LeftButton, {}, home->PNGButton3->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(home, "PNGButton3"), Qt::LeftButton, {}, formWidget<TPNGButton>(home, "PNGButton3")->rect().center());
         QTRY_VERIFY(m_main->moduleFrame(4));
     }
 
@@ -344,7 +347,7 @@ private slots:
         QCOMPARE(m_main->TransPnl1->geometry(), QRect(0, 15, m_main->width(), m_main->height() - 15));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        QCOMPARE(confirm->Label1->text(), QStringLiteral("删除选中记录吗?"));
+        QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QStringLiteral("删除选中记录吗?"));
         QTRY_COMPARE(calls, 1);
         QCOMPARE(tag, answer);
         QVERIFY(layerHidden);
@@ -374,7 +377,7 @@ private slots:
         QVERIFY(m_main->overlayShown());
         auto *second = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(second);
-        QCOMPARE(second->Label1->text(), QStringLiteral("第二个"));
+        QCOMPARE(formWidget<QLabel>(second, "Label1")->text(), QStringLiteral("第二个"));
         QTRY_VERIFY(seen.isNull()); // freed once back in the event loop
     }
 
@@ -398,7 +401,7 @@ private slots:
         QCOMPARE(m_main->skinColorAnchor(), QPoint(button.right() + 1, button.bottom() + 1));
 
         const TColor before = Globals().SkinColor;
-        picker->PlayProgress3->setPosPlay(200);
+        formWidget<TPlayProgress>(picker, "PlayProgress3")->setPosPlay(200);
         const TColor lighter = Globals().SkinColor;
         QVERIFY(lighter != before);
         std::uint8_t h = 0, s = 0, l = 0;
@@ -410,7 +413,7 @@ private slots:
         QCOMPARE(strip->BackgroundStartColor(), folioman::kit::toQColor(lighter));
         QCOMPARE(strip->BackgroundStopColor(), folioman::kit::toQColor(lighter));
 
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         const folioman::win::TIniFile ini(Globals().SettingsFile);
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("颜色"), QString()), folioman::kit::colorText(lighter));
         QTRY_VERIFY(!m_main->overlayShown());
@@ -427,7 +430,7 @@ private slots:
         QTest::mouseClick(picker->Swatches[7], Qt::LeftButton, {}, QPoint(15, 15));
         QCOMPARE(picker->color(), TColor(0x00467EFF));
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(0x00467EFF));
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         QCOMPARE(Globals().SkinColor, TColor(0x00467EFF));
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
@@ -437,7 +440,7 @@ private slots:
         QTRY_VERIFY(!m_main->overlayFrame());
         m_main->ShowSkinColor(10, 20);
         picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
     }
@@ -445,14 +448,14 @@ private slots:
     void homePageFollowsItsHeight()
     {
         TfrHome home;
-        QCOMPARE(home.Lwelcome->text(), QStringLiteral("欢迎使用测试档案系统"));
-        QCOMPARE(home.LCorp->text(), QStringLiteral("测试提供商"));
+        QCOMPARE(formWidget<QLabel>(&home, "Lwelcome")->text(), QStringLiteral("欢迎使用测试档案系统"));
+        QCOMPARE(formWidget<QLabel>(&home, "LCorp")->text(), QStringLiteral("测试提供商"));
         home.resize(913, 400);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
-        QCOMPARE(home.LCorp->y(), 314);
-        QCOMPARE(home.LNotes->y(), 285);
-        QCOMPARE(home.GSeparator1->y(), 275);
+        QCOMPARE(formWidget<QLabel>(&home, "LCorp")->y(), 314);
+        QCOMPARE(formWidget<QLabel>(&home, "LNotes")->y(), 285);
+        QCOMPARE(formWidget<TGSeparator>(&home, "GSeparator1")->y(), 275);
     }
 };
 
