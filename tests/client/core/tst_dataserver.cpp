@@ -343,10 +343,10 @@ private slots:
             return;
         }
         QVERIFY(main.overlayShown());
-        QCOMPARE(main.Panel0->size(), size);
-        QCOMPARE(main.Panel0->pos(),
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->size(), size);
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->pos(),
                  QPoint((main.width() - size.width()) / 2, (main.height() - size.height()) / 2 + 30));
-        QCOMPARE(main.overlayFrame()->parentWidget(), main.Panel0);
+        QCOMPARE(main.overlayFrame()->parentWidget(), formWidget<TOverlayPanel>(&main, "Panel0"));
         auto *chooser = qobject_cast<TfrSelPrint *>(main.overlayFrame());
         QVERIFY(chooser);
         QCOMPARE(chooser->TemplateCount, count);
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(chosen.isEmpty());
 
         // A drag on the chooser moves the overlay panel inside the window, not the window.
-        const QPoint panelAt = main.Panel0->pos();
+        const QPoint panelAt = formWidget<TOverlayPanel>(&main, "Panel0")->pos();
         const QPoint windowAt = main.pos();
         const QPoint press(chooser->width() / 2, 4);
         const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -366,7 +366,7 @@ private slots:
         send(QEvent::MouseButtonPress, press, Qt::LeftButton);
         send(QEvent::MouseMove, press + QPoint(15, 10), Qt::LeftButton);
         send(QEvent::MouseButtonRelease, press + QPoint(15, 10), Qt::NoButton);
-        QCOMPARE(main.Panel0->pos(), panelAt + QPoint(15, 10));
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->pos(), panelAt + QPoint(15, 10));
         QCOMPARE(main.pos(), windowAt);
 
         const QRect first = formWidget<TLiBox>(chooser, "ListBox1")->ItemRect(0, formWidget<TLiBox>(chooser, "ListBox1")->wholeItem());

@@ -210,7 +210,7 @@ private slots:
             press(1);
             press(id);
             QCOMPARE(m_main->moduleFrame(id), first);
-            QCOMPARE(m_main->Panel1->findChildren<QWidget *>(first->objectName(), Qt::FindDirectChildrenOnly).size(), 1);
+            QCOMPARE(formWidget<QWidget>(m_main, "Panel1")->findChildren<QWidget *>(first->objectName(), Qt::FindDirectChildrenOnly).size(), 1);
         }
         QCOMPARE(created, 1);
         QCOMPARE(m_main->moduleFrame(2)->objectName(), QStringLiteral("frPrepare"));
@@ -236,7 +236,7 @@ private slots:
     {
         // Without an attachment page the drop is ignored.
         QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf")}));
-        auto *page = new TfrAttachment(m_main->Panel1);
+        auto *page = new TfrAttachment(formWidget<QWidget>(m_main, "Panel1"));
         QVERIFY(!m_main->WMDROPFILES({}));
         QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
         QTRY_COMPARE(page->dropped, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
@@ -265,13 +265,13 @@ private slots:
     void progressDisplayHoldsTheButtons()
     {
         m_main->ReportProgress(30);
-        QVERIFY(m_main->Panel3->isVisible());
-        QCOMPARE(m_main->ProgressBar1->value(), 30);
+        QVERIFY(formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
+        QCOMPARE(formWidget<QProgressBar>(m_main, "ProgressBar1")->value(), 30);
         QVERIFY(m_main->busy());
         press(4);
         QVERIFY(!m_main->moduleFrame(4));
         m_main->HideProgress();
-        QVERIFY(!m_main->Panel3->isVisible());
+        QVERIFY(!formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
         press(4);
         QVERIFY(m_main->moduleFrame(4));
 
@@ -283,15 +283,15 @@ private slots:
         } catch (const folioman::Error &) {
         }
         QVERIFY(!m_main->busy());
-        QVERIFY(!m_main->Panel3->isVisible());
+        QVERIFY(!formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
         // The panel sits centred, 40 pixels above the middle of the area below the top band.
-        QCOMPARE(m_main->Panel3->geometry(),
+        QCOMPARE(formWidget<TTrPanel>(m_main, "Panel3")->geometry(),
                  QRect((m_main->width() - 282) / 2, 15 + (m_main->height() - 15 - 74) / 2 - 40, 282, 74));
     }
 
     void updateStatusSendsOneReloadAfter400ms()
     {
-        auto *menu = new TfrUsingMenu(m_main->Panel1);
+        auto *menu = new TfrUsingMenu(formWidget<QWidget>(m_main, "Panel1"));
         auto *other = new TfrUsingMenu(menu); // deeper windows are reached too
         menu->sinceCreated.start();
         other->sinceCreated.start();
@@ -342,9 +342,9 @@ private slots:
             layerHidden = !m_main->overlayShown();
         });
         QVERIFY(m_main->overlayShown());
-        QCOMPARE(m_main->Panel0->size(), QSize(330, 210));
-        QCOMPARE(m_main->Panel0->pos(), QPoint((m_main->width() - 330) / 2, (m_main->height() - 210) / 2 - 30));
-        QCOMPARE(m_main->TransPnl1->geometry(), QRect(0, 15, m_main->width(), m_main->height() - 15));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->size(), QSize(330, 210));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->pos(), QPoint((m_main->width() - 330) / 2, (m_main->height() - 210) / 2 - 30));
+        QCOMPARE(formWidget<TTransPnl>(m_main, "TransPnl1")->geometry(), QRect(0, 15, m_main->width(), m_main->height() - 15));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
         QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QStringLiteral("删除选中记录吗?"));
@@ -397,7 +397,7 @@ private slots:
         auto *picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QVERIFY(picker);
         QVERIFY(m_main->overlayShown());
-        QCOMPARE(m_main->Panel0->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
         QCOMPARE(m_main->skinColorAnchor(), QPoint(button.right() + 1, button.bottom() + 1));
 
         const TColor before = Globals().SkinColor;
