@@ -20,10 +20,12 @@ ListScreen BuildListScreen(QWidget *frame)
     auto *outer = new QHBoxLayout(frame);
     outer->setContentsMargins(0, 0, 0, 0);
     s.PLeft = new QWidget(frame);
+    s.PLeft->setObjectName(QStringLiteral("PLeft"));
     s.PLeft->setFixedWidth(Globals().GroupWidth > 0 ? Globals().GroupWidth : 200);
     auto *leftLay = new QVBoxLayout(s.PLeft);
     leftLay->setContentsMargins(0, 0, 0, 0);
     s.TreeView1 = new QTreeWidget(s.PLeft);
+    s.TreeView1->setObjectName(QStringLiteral("TreeView1"));
     s.TreeView1->setHeaderHidden(true);
     s.TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     s.TreeView1->setStyleSheet(QStringLiteral("QTreeView::item{height:22px;}"

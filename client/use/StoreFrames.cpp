@@ -68,6 +68,14 @@ bool isStoreroom(StorePage page)
     return page == StorePage::StoreIn || page == StorePage::StoreOut;
 }
 
+// The component names, by which the screens are described and tests find the widgets.
+void nameWidgets(std::initializer_list<std::pair<QWidget *, const char *>> widgets)
+{
+    for (const auto &[w, name] : widgets)
+        if (w)
+            w->setObjectName(QString::fromLatin1(name));
+}
+
 QString shown(QString text)
 {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -209,7 +217,7 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m
         ListBox1Change(0);
         if (isStoreroom(page))
             if (auto *work = qobject_cast<TfrStoreWork *>(WorkFrame()))
-                work->Label0->setText(QString::fromUtf8(textOf(page).title));
+                work->setTitle(QString::fromUtf8(textOf(page).title));
     }
 }
 
@@ -368,6 +376,10 @@ TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *par
     bottom->addSpacing(20);
     lay->addWidget(Panel4);
 
+    nameWidgets({{Panel1, "Panel1"}, {Label0, "Label0"}, {btClose, "btClose"}, {Box1, "Box1"}, {btLayout, "btLayout"},
+                 {PNGButton6, "PNGButton6"}, {EditBox, "EditBox"}, {Panel3, "Panel3"}, {CheckBox2, "CheckBox2"},
+                 {Panel2, "Panel2"}, {Panel4, "Panel4"}, {Label3, "Label3"}, {CheckBox1, "CheckBox1"},
+                 {PNGButton8, "PNGButton8"}, {btBack, "btBack"}});
     readSettings();
     setupGrid();
 
@@ -387,6 +399,11 @@ TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *par
 QString TfrStoreWork::actionField() const
 {
     return isStoreroom(m_page) ? QStringLiteral("EntityStatus") : QStringLiteral("isdelete");
+}
+
+void TfrStoreWork::setTitle(const QString &title)
+{
+    Label0->setText(title);
 }
 
 int TfrStoreWork::radioIndex() const
@@ -708,6 +725,8 @@ TfrDeleteData::TfrDeleteData(const QString &table, QWidget *parent) : TfrBase(pa
     bottom->addSpacing(20);
     lay->addWidget(Panel4);
 
+    nameWidgets({{btClose, "btClose"}, {Panel2, "Panel2"}, {Panel4, "Panel4"}, {Label3, "Label3"},
+                 {PNGButton8, "PNGButton8"}, {btBack, "btBack"}});
     connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     connect(btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     connect(PNGButton8, &TPNGButton::clicked, this, &TfrDeleteData::PNGButton8Click);

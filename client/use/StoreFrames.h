@@ -33,12 +33,6 @@ class TfrStoreList : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
-    QLabel *Label0;
-    QLabel *Label1;
-    QWidget *Box1;
-    folioman::kit::TLiBox *ListBox1;
-    QWidget *Panel0;
-
     StorePage page() const { return m_page; }
     // The categories listed, in the order of the list.
     const std::vector<std::unique_ptr<TTableDesc>> &categories() const { return m_categories; }
@@ -54,6 +48,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label0;
+    QLabel *Label1;
+    QWidget *Box1;
+    folioman::kit::TLiBox *ListBox1;
+    QWidget *Panel0;
+
     StorePage m_page;
     std::vector<std::unique_ptr<TTableDesc>> m_categories;
 };
@@ -88,6 +89,32 @@ class TfrStoreWork : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
+    TTableDesc Table;
+    QString NavFields;
+
+    StorePage page() const { return m_page; }
+    // The column the list acts on: EntityStatus or isdelete.
+    QString actionField() const;
+    int radioIndex() const;
+    void setRadioIndex(int index);
+    QString SearchSql() const;
+    // The title over the list (the level's name, or the page's own with a single category).
+    void setTitle(const QString &title);
+
+    void EditBoxButtonClick();
+    void PNGButton6Click();
+    void btLayoutClick();
+    void TreeView1Change(QTreeWidgetItem *node);
+    // A click on the action cell of row (0-based).
+    void DBGrid1CellClick(int row, int column);
+    void CheckBox1Click();
+    void PNGButton8Click();
+    void btCloseClick();
+
+    TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *parent);
+
+private:
+    // The form's own widgets; tests find them by objectName.
     QWidget *PLeft;
     QTreeWidget *TreeView1;
     QWidget *Panel1;
@@ -111,29 +138,6 @@ public:
     folioman::kit::TPNGButton *PNGButton8;
     QCheckBox *CheckBox1;
 
-    TTableDesc Table;
-    QString NavFields;
-
-    StorePage page() const { return m_page; }
-    // The column the list acts on: EntityStatus or isdelete.
-    QString actionField() const;
-    int radioIndex() const;
-    void setRadioIndex(int index);
-    QString SearchSql() const;
-
-    void EditBoxButtonClick();
-    void PNGButton6Click();
-    void btLayoutClick();
-    void TreeView1Change(QTreeWidgetItem *node);
-    // A click on the action cell of row (0-based).
-    void DBGrid1CellClick(int row, int column);
-    void CheckBox1Click();
-    void PNGButton8Click();
-    void btCloseClick();
-
-    TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *parent);
-
-private:
     void readSettings();
     void setupGrid();
     void load(const QString &sql);
@@ -168,15 +172,6 @@ class TfrDeleteData : public folioman::kit::TfrBase
 public:
     TfrDeleteData(const QString &table, QWidget *parent);
 
-    folioman::kit::TPNGButton *btClose;
-    QLabel *Panel2;
-    TDBGridEh *DBGrid1;
-    folioman::data::TClientDataSet *CDS;
-    QWidget *Panel4;
-    QLabel *Label3;
-    folioman::kit::TPNGButton *btBack;
-    folioman::kit::TPNGButton *PNGButton8;
-
     QString tableName() const { return m_table; }
     void load();
     // "开始销毁": asks, then deletes the volumes that may go with everything under them.
@@ -186,6 +181,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TPNGButton *btClose;
+    QLabel *Panel2;
+    TDBGridEh *DBGrid1;
+    folioman::data::TClientDataSet *CDS;
+    QWidget *Panel4;
+    QLabel *Label3;
+    folioman::kit::TPNGButton *btBack;
+    folioman::kit::TPNGButton *PNGButton8;
+
     QString m_table;
 };
 

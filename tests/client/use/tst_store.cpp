@@ -5,6 +5,7 @@
 // period, marking and restoring, and purging with what goes and what stays.
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
+#include "FormWidgets.h"
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
@@ -27,6 +28,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -39,6 +42,7 @@ using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::data::DataPacket;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 class TestStore : public QObject
 {
@@ -111,11 +115,23 @@ class TestStore : public QObject
     {
         for (int i = 0; i < int(list->categories().size()); ++i)
             if (list->categories().at(i)->class_desc == title) {
-                list->ListBox1->scrollToItem(list->ListBox1->item(i));
-                const QRect r = list->ListBox1->visualItemRect(list->ListBox1->item(i));
-                clickAt(list->ListBox1->viewport(), r.center());
+                formWidget<TLiBox>(list, "ListBox1")->scrollToItem(formWidget<TLiBox>(list, "ListBox1")->item(i));
+                const QRect r = formWidget<TLiBox>(list, "ListBox1")->visualItemRect(formWidget<TLiBox>(list, "ListBox1")->item(i));
+                clickAt(formWidget<TLiBox>(list, "ListBox1")->viewport(), r.center());
                 return qobject_cast<Work *>(list->WorkFrame());
             }
+        return nullptr;
+    }
+    // The grid of a work or purge list, and the records it shows.
+    static TDBGridEh *grid(QObject *list) { return formWidget<TDBGridEh>(list, "DBGrid1"); }
+    static folioman::data::TClientDataSet *records(QObject *list) { return grid(list)->dataSet(); }
+    // Item index of the storeroom state choice: 0 全部, 1 未入库, 2 已入库, 3 已借出.
+    static QRadioButton *stateChoice(QWidget *work, int index)
+    {
+        static const QStringList items = {"全部", "未入库", "已入库", "已借出"};
+        for (QRadioButton *b : formWidget<QGroupBox>(work, "RadioGroup1")->findChildren<QRadioButton *>())
+            if (b->text() == items.value(index))
+                return b;
         return nullptr;
     }
     static int column(TDBGridEh *grid, const QString &field)
@@ -252,8 +268,8 @@ private slots:
         QVERIFY(list);
         QCOMPARE(QString(list->metaObject()->className()), className);
         QStringList shown;
-        for (int i = 0; i < list->ListBox1->count(); ++i)
-            shown << list->ListBox1->item(i)->text();
+        for (int i = 0; i < formWidget<TLiBox>(list, "ListBox1")->count(); ++i)
+            shown << formWidget<TLiBox>(list, "ListBox1")->item(i)->text();
         // The volume level of each category the operator may see; not the document register
         // (doctype 1), not the categories outside the operator's rights, not the lower level.
         QCOMPARE(shown, (QStringList{"文书档案", c.title}));
@@ -281,18 +297,18 @@ private slots:
             qint32(number(QStringLiteral("SELECT bitIndex FROM dbclasslist WHERE tablename=") + QuotedSql(c.tables.first())));
         TfrStoreList *list = openPage(module, kind);
         QVERIFY(list);
-        QCOMPARE(list->ListBox1->count(), 1);
+        QCOMPARE(formWidget<TLiBox>(list, "ListBox1")->count(), 1);
         QWidget *work = list->WorkFrame();
         QVERIFY(work);
-        QVERIFY(list->Panel0->isVisible());
+        QVERIFY(formWidget<QWidget>(list, "Panel0")->isVisible());
         TPNGButton *close = nullptr;
         if (auto *w = qobject_cast<TfrStoreWork *>(work)) {
-            QCOMPARE(w->Label0->text(), title);
-            close = w->btClose;
+            QCOMPARE(formWidget<QLabel>(w, "Label0")->text(), title);
+            close = formWidget<TPNGButton>(w, "btClose");
         } else {
             auto *d = qobject_cast<TfrDeleteData *>(work);
             QVERIFY(d);
-            close = d->btClose;
+            close = formWidget<TPNGButton>(d, "btClose");
         }
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
         QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
@@ -310,12 +326,12 @@ private slots:
         shot("catalogue");
         auto *work = openCategory<TfrStoreInData>(list, c.title);
         QVERIFY(work);
-        QCOMPARE(work->Label0->text(), QString("案卷"));
+        QCOMPARE(formWidget<QLabel>(work, "Label0")->text(), QString("案卷"));
         QPointer<TfrStoreInData> gone(work);
-        press(work->btBack);
+        press(formWidget<TPNGButton>(work, "btBack"));
         QTRY_VERIFY(!gone);
         QVERIFY(!list->WorkFrame());
-        QVERIFY(!list->Panel0->isVisible());
+        QVERIFY(!formWidget<QWidget>(list, "Panel0")->isVisible());
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(7));
         QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
     }
@@ -349,19 +365,20 @@ private slots:
         TfrStoreList *list = openPage(7, kind);
         auto *work = openCategory<TfrStoreWork>(list, c.title);
         QVERIFY(work);
-        QVERIFY(work->Panel3->isVisible());
-        QVERIFY(!work->DBGrid1->isVisible());
-        QCOMPARE(work->CDS->active(), false); // nothing is loaded before the first search
+        QVERIFY(formWidget<QWidget>(work, "Panel3")->isVisible());
+        QVERIFY(!grid(work)->isVisible());
+        QCOMPARE(records(work)->active(), false); // nothing is loaded before the first search
         QCOMPARE(work->radioIndex(), kind == 1 ? 1 : 2);
+        QVERIFY(stateChoice(work, kind == 1 ? 1 : 2)->isChecked());
         if (choice >= 0)
-            work->RadioItems->button(choice)->click();
-        work->EditBox->setText(words);
-        QTest::keyClick(work->EditBox, Qt::Key_Return);
-        QCOMPARE(listedIds(work->CDS), listed);
-        QVERIFY(work->DBGrid1->isVisible());
-        QVERIFY(work->PNGButton8->isVisible());
-        QVERIFY(work->CheckBox1->isVisible());
-        QVERIFY(!work->Panel2->isVisible());
+            stateChoice(work, choice)->click();
+        formWidget<TButtonEdit>(work, "EditBox")->setText(words);
+        QTest::keyClick(formWidget<TButtonEdit>(work, "EditBox"), Qt::Key_Return);
+        QCOMPARE(listedIds(records(work)), listed);
+        QVERIFY(grid(work)->isVisible());
+        QVERIFY(formWidget<TPNGButton>(work, "PNGButton8")->isVisible());
+        QVERIFY(formWidget<QCheckBox>(work, "CheckBox1")->isVisible());
+        QVERIFY(!formWidget<QLabel>(work, "Panel2")->isVisible());
     }
 
     void aSearchWithoutRowsShowsTheNotice()
@@ -369,15 +386,15 @@ private slots:
         const RecordCategory &c = category();
         auto *work = openCategory<TfrStoreOutData>(openPage(7, 2), c.title);
         QVERIFY(work);
-        work->EditBox->setText("没有这个词");
+        formWidget<TButtonEdit>(work, "EditBox")->setText("没有这个词");
         work->EditBoxButtonClick();
-        QVERIFY(work->Panel2->isVisible());
-        QVERIFY(!work->DBGrid1->isVisible());
-        QVERIFY(!work->PNGButton8->isVisible());
+        QVERIFY(formWidget<QLabel>(work, "Panel2")->isVisible());
+        QVERIFY(!grid(work)->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(work, "PNGButton8")->isVisible());
         // Back to the conditions.
-        press(work->PNGButton6);
-        QVERIFY(work->Panel3->isVisible());
-        QVERIFY(!work->Panel2->isVisible());
+        press(formWidget<TPNGButton>(work, "PNGButton6"));
+        QVERIFY(formWidget<QWidget>(work, "Panel3")->isVisible());
+        QVERIFY(!formWidget<QLabel>(work, "Panel2")->isVisible());
         shot("exit-conditions");
     }
 
@@ -386,23 +403,23 @@ private slots:
         const RecordCategory &c = category();
         auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
         QVERIFY(work);
-        QVERIFY(work->btLayout->isVisible());
-        press(work->btLayout);
-        QVERIFY(work->PLeft->isVisible());
-        QVERIFY(!work->Label0->isVisible());
+        QVERIFY(formWidget<TPNGButton>(work, "btLayout")->isVisible());
+        press(formWidget<TPNGButton>(work, "btLayout"));
+        QVERIFY(formWidget<QWidget>(work, "PLeft")->isVisible());
+        QVERIFY(!formWidget<QLabel>(work, "Label0")->isVisible());
         // Volume 4 (2019, in the pre-archive library) has no node.
         QStringList years;
-        for (int i = 0; i < work->TreeView1->topLevelItemCount(); ++i)
-            years << work->TreeView1->topLevelItem(i)->text(0);
+        for (int i = 0; i < formWidget<QTreeWidget>(work, "TreeView1")->topLevelItemCount(); ++i)
+            years << formWidget<QTreeWidget>(work, "TreeView1")->topLevelItem(i)->text(0);
         QCOMPARE(years, (QStringList{"2015", "2016", "2017", "2018"}));
-        QTreeWidgetItem *year = work->TreeView1->topLevelItem(0);
+        QTreeWidgetItem *year = formWidget<QTreeWidget>(work, "TreeView1")->topLevelItem(0);
         QCOMPARE(year->childCount(), 1);
         QCOMPARE(year->child(0)->text(0), QString("永久"));
         work->TreeView1Change(year->child(0));
-        QCOMPARE(listedIds(work->CDS), (QList<int>{5, 6}));
-        QVERIFY(work->DBGrid1->isVisible());
-        press(work->btLayout);
-        QVERIFY(!work->PLeft->isVisible());
+        QCOMPARE(listedIds(records(work)), (QList<int>{5, 6}));
+        QVERIFY(grid(work)->isVisible());
+        press(formWidget<TPNGButton>(work, "btLayout"));
+        QVERIFY(!formWidget<QWidget>(work, "PLeft")->isVisible());
     }
 
     void enteringVolumesCarriesStateAndPlaceToTheirDocumentsOnly()
@@ -416,23 +433,23 @@ private slots:
         auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
         QVERIFY(work);
         work->EditBoxButtonClick();
-        QCOMPARE(listedIds(work->CDS), (QList<int>{1, 2, 3, 5, 6}));
+        QCOMPARE(listedIds(records(work)), (QList<int>{1, 2, 3, 5, 6}));
         // The state and place columns lead the grid; only the place can be typed into.
-        QCOMPARE(column(work->DBGrid1, "EntityStatus"), 0);
-        QCOMPARE(column(work->DBGrid1, "WarehouseID"), 1);
-        QVERIFY(!work->DBGrid1->cellEditable(0));
-        QVERIFY(work->DBGrid1->cellEditable(1));
-        QVERIFY(!work->DBGrid1->cellEditable(column(work->DBGrid1, "MainTitle")));
+        QCOMPARE(column(grid(work), "EntityStatus"), 0);
+        QCOMPARE(column(grid(work), "WarehouseID"), 1);
+        QVERIFY(!grid(work)->cellEditable(0));
+        QVERIFY(grid(work)->cellEditable(1));
+        QVERIFY(!grid(work)->cellEditable(column(grid(work), "MainTitle")));
 
-        clickCell(work->DBGrid1, 1, "EntityStatus");
-        typeCell(work->DBGrid1, 1, "WarehouseID", "A-01-01");
-        clickCell(work->DBGrid1, 3, "EntityStatus");
-        clickCell(work->DBGrid1, 5, "EntityStatus");
-        clickCell(work->DBGrid1, 5, "EntityStatus"); // ticked and unticked again
+        clickCell(grid(work), 1, "EntityStatus");
+        typeCell(grid(work), 1, "WarehouseID", "A-01-01");
+        clickCell(grid(work), 3, "EntityStatus");
+        clickCell(grid(work), 5, "EntityStatus");
+        clickCell(grid(work), 5, "EntityStatus"); // ticked and unticked again
         shot("entry");
-        press(work->PNGButton8);
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(m_toasts.value(0), qMakePair(QString("2条记录状态更改\r\r你选择的记录已标记为实体入库！"), 600));
-        QCOMPARE(work->CDS->changeCount(), 0);
+        QCOMPARE(records(work)->changeCount(), 0);
 
         QCOMPARE(stateOf(vol, 1), QString("0|A-01-01"));
         QCOMPARE(stateOf(vol, 3), QString("0|"));
@@ -454,11 +471,11 @@ private slots:
         const int ownPlace = addDocument(doc, 1, 0, "单独柜");
         auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
         QVERIFY(work);
-        work->setRadioIndex(2);
+        stateChoice(work, 2)->click();
         work->EditBoxButtonClick();
-        QCOMPARE(listedIds(work->CDS), QList<int>{1});
-        typeCell(work->DBGrid1, 1, "WarehouseID", "新柜", false);
-        press(work->PNGButton8);
+        QCOMPARE(listedIds(records(work)), QList<int>{1});
+        typeCell(grid(work), 1, "WarehouseID", "新柜", false);
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(m_toasts.value(0).first, QString("1条记录状态更改\r\r你选择的记录已标记为实体入库！"));
         QCOMPARE(stateOf(vol, 1), QString("0|新柜"));
         QCOMPARE(stateOf(doc, 1), QString("0|新柜"));
@@ -478,9 +495,9 @@ private slots:
         auto *work = openCategory<TfrStoreOutData>(openPage(7, 2), c.title);
         QVERIFY(work);
         work->EditBoxButtonClick();
-        QCOMPARE(listedIds(work->CDS), (QList<int>{1, 2}));
-        clickCell(work->DBGrid1, 1, "EntityStatus");
-        press(work->PNGButton8);
+        QCOMPARE(listedIds(records(work)), (QList<int>{1, 2}));
+        clickCell(grid(work), 1, "EntityStatus");
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(m_toasts.value(0), qMakePair(QString("1条记录状态更改\r\r你选择的记录已标记为实体出库！"), 600));
         QCOMPARE(stateOf(vol, 1), QString("-1|"));
         QCOMPARE(stateOf(doc, 1), QString("-1|"));
@@ -508,20 +525,20 @@ private slots:
         setState(vol, 2, 0, "B");
         auto *work = openCategory<TfrStoreWork>(openPage(7, kind), c.title);
         QVERIFY(work);
-        work->setRadioIndex(0);
+        stateChoice(work, 0)->click();
         work->EditBoxButtonClick();
-        clickCell(work->DBGrid1, 3, "EntityStatus");
-        QCOMPARE(work->CDS->changeCount(), 0);
-        work->CheckBox1->click();
-        const auto *state = work->CDS->findField("EntityStatus");
+        clickCell(grid(work), 3, "EntityStatus");
+        QCOMPARE(records(work)->changeCount(), 0);
+        formWidget<QCheckBox>(work, "CheckBox1")->click();
+        const auto *state = records(work)->findField("EntityStatus");
         for (int id : {1, 2, 5, 6})
-            QCOMPARE(work->CDS->valueAt(rowOf(work->CDS, id), state->index()).toInt(), ticked);
-        QCOMPARE(work->CDS->valueAt(rowOf(work->CDS, 3), state->index()).toInt(), 1);
-        work->CheckBox1->click();
+            QCOMPARE(records(work)->valueAt(rowOf(records(work), id), state->index()).toInt(), ticked);
+        QCOMPARE(records(work)->valueAt(rowOf(records(work), 3), state->index()).toInt(), 1);
+        formWidget<QCheckBox>(work, "CheckBox1")->click();
         for (int id : {1, 2, 5, 6})
-            QCOMPARE(work->CDS->valueAt(rowOf(work->CDS, id), state->index()).toInt(), ticked == 0 ? -1 : 0);
-        work->CheckBox1->click();
-        press(work->PNGButton8);
+            QCOMPARE(records(work)->valueAt(rowOf(records(work), id), state->index()).toInt(), ticked == 0 ? -1 : 0);
+        formWidget<QCheckBox>(work, "CheckBox1")->click();
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(number(QStringLiteral("SELECT EntityStatus FROM %1 WHERE row_id=3").arg(vol)), 1);
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE archiving=-1 AND EntityStatus=%2").arg(vol).arg(ticked)), 4);
         QCOMPARE(one(QStringLiteral("SELECT WarehouseID FROM %1 WHERE row_id=3").arg(vol)), QString("借出前"));
@@ -545,15 +562,15 @@ private slots:
         const RecordCategory &c = category();
         auto *work = openCategory<TfrEvaluateData>(openPage(6, 1), c.title);
         QVERIFY(work);
-        QCOMPARE(work->ComboBox1->count(), 5);
-        QCOMPARE(work->ComboBox1->currentIndex(), -1);
+        QCOMPARE(formWidget<QComboBox>(work, "ComboBox1")->count(), 5);
+        QCOMPARE(formWidget<QComboBox>(work, "ComboBox1")->currentIndex(), -1);
         if (!retention.isEmpty())
-            work->ComboBox1->setCurrentIndex(work->ComboBox1->findText(retention));
+            formWidget<QComboBox>(work, "ComboBox1")->setCurrentIndex(formWidget<QComboBox>(work, "ComboBox1")->findText(retention));
         work->EditBoxButtonClick();
-        QCOMPARE(listedIds(work->CDS), listed);
-        QCOMPARE(work->Panel2->isVisible(), listed.isEmpty());
-        QCOMPARE(column(work->DBGrid1, "isdelete"), 0);
-        QCOMPARE(work->DBGrid1->Columns().front()->Title(), QString("销毁"));
+        QCOMPARE(listedIds(records(work)), listed);
+        QCOMPARE(formWidget<QLabel>(work, "Panel2")->isVisible(), listed.isEmpty());
+        QCOMPARE(column(grid(work), "isdelete"), 0);
+        QCOMPARE(grid(work)->Columns().front()->Title(), QString("销毁"));
     }
 
     void markingAndRestoringVolumes()
@@ -564,12 +581,12 @@ private slots:
         auto *work = openCategory<TfrEvaluateData>(openPage(6, 1), c.title);
         QVERIFY(work);
         work->EditBoxButtonClick();
-        clickCell(work->DBGrid1, 1, "isdelete");
-        clickCell(work->DBGrid1, 2, "isdelete");
-        clickCell(work->DBGrid1, 6, "isdelete"); // kept from appraisal: no change
-        QCOMPARE(work->CDS->changeCount(), 2);
+        clickCell(grid(work), 1, "isdelete");
+        clickCell(grid(work), 2, "isdelete");
+        clickCell(grid(work), 6, "isdelete"); // kept from appraisal: no change
+        QCOMPARE(records(work)->changeCount(), 2);
         shot("appraisal");
-        press(work->PNGButton8);
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(m_toasts.value(0), qMakePair(QString("2条记录状态更改\r\r你选择的记录已标记为销毁 ！"), 800));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("1,2"));
         // The documents of a marked volume are not marked.
@@ -577,8 +594,8 @@ private slots:
 
         // Restoring: the mark is taken back the same way.
         work->EditBoxButtonClick();
-        clickCell(work->DBGrid1, 2, "isdelete");
-        press(work->PNGButton8);
+        clickCell(grid(work), 2, "isdelete");
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("1"));
         QCOMPARE(number(QStringLiteral("SELECT isdelete FROM %1 WHERE row_id=6").arg(vol)), -1);
     }
@@ -590,15 +607,15 @@ private slots:
         exec(QStringLiteral("UPDATE %1 SET isdelete=-1 WHERE row_id=6").arg(vol));
         auto *work = openCategory<TfrEvaluateData>(openPage(6, 1), c.title);
         QVERIFY(work);
-        work->ComboBox1->setCurrentIndex(work->ComboBox1->findText("永久"));
+        formWidget<QComboBox>(work, "ComboBox1")->setCurrentIndex(formWidget<QComboBox>(work, "ComboBox1")->findText("永久"));
         work->EditBoxButtonClick();
-        work->CheckBox1->click();
-        press(work->PNGButton8);
+        formWidget<QCheckBox>(work, "CheckBox1")->click();
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("3,5"));
         work->EditBoxButtonClick();
-        work->CheckBox1->click(); // ticked
-        work->CheckBox1->click(); // unticked: every mark taken back
-        press(work->PNGButton8);
+        formWidget<QCheckBox>(work, "CheckBox1")->click(); // ticked
+        formWidget<QCheckBox>(work, "CheckBox1")->click(); // unticked: every mark taken back
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE isdelete=1").arg(vol)), 0);
         QCOMPARE(number(QStringLiteral("SELECT isdelete FROM %1 WHERE row_id=6").arg(vol)), -1);
     }
@@ -609,12 +626,12 @@ private slots:
         auto *list = openPage(6, 2);
         auto *purge = openCategory<TfrDeleteData>(list, c.title);
         QVERIFY(purge);
-        QVERIFY(purge->Panel2->isVisible());
-        QVERIFY(!purge->PNGButton8->isVisible());
-        QVERIFY(!purge->DBGrid1->isVisible());
+        QVERIFY(formWidget<QLabel>(purge, "Panel2")->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(purge, "PNGButton8")->isVisible());
+        QVERIFY(!grid(purge)->isVisible());
         // The notice leads back to the categories.
         QPointer<TfrDeleteData> gone(purge);
-        press(purge->Panel2);
+        press(formWidget<QLabel>(purge, "Panel2"));
         QTRY_VERIFY(!gone);
         QVERIFY(!list->WorkFrame());
     }
@@ -638,23 +655,23 @@ private slots:
 
         auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), c.title);
         QVERIFY(purge);
-        QCOMPARE(listedIds(purge->CDS), (QList<int>{1, 2}));
-        QVERIFY(purge->PNGButton8->isVisible());
+        QCOMPARE(listedIds(records(purge)), (QList<int>{1, 2}));
+        QVERIFY(formWidget<TPNGButton>(purge, "PNGButton8")->isVisible());
         shot("purge");
 
         // Refused first: nothing goes.
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        QVERIFY2(confirm->Label1->text().startsWith("要彻底销毁2条档案吗"), qPrintable(confirm->Label1->text()));
-        press(confirm->PNGButton1);
+        QVERIFY2(formWidget<QLabel>(confirm, "Label1")->text().startsWith("要彻底销毁2条档案吗"), qPrintable(formWidget<QLabel>(confirm, "Label1")->text()));
+        press(formWidget<TPNGButton>(confirm, "PNGButton1"));
         QTRY_VERIFY(!m_main->overlayShown());
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE row_id IN (1,2)").arg(vol)), 2);
 
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        press(confirm->PNGButton2);
+        press(formWidget<TPNGButton>(confirm, "PNGButton2"));
         QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("2条销毁记录已清除 ！"), 800));
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE row_id IN (1,2)").arg(vol)), 0);
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE pid IN (1,2)").arg(doc)), 0);
@@ -669,9 +686,9 @@ private slots:
         QVERIFY(QDir(folder(vol, 5)).exists());
         QVERIFY(QDir(Globals().AttachRoot + vol).exists());
         // The list is read again: empty.
-        QVERIFY(purge->CDS->isEmpty());
-        QVERIFY(purge->Panel2->isVisible());
-        QVERIFY(!purge->PNGButton8->isVisible());
+        QVERIFY(records(purge)->isEmpty());
+        QVERIFY(formWidget<QLabel>(purge, "Panel2")->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(purge, "PNGButton8")->isVisible());
     }
 
     void purgeReachesEveryLevelBelowTheVolume()
@@ -685,10 +702,10 @@ private slots:
         makeFolder(low, 2);
         auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), three.title);
         QVERIFY(purge);
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        press(confirm->PNGButton2);
+        press(formWidget<TPNGButton>(confirm, "PNGButton2"));
         QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("1条销毁记录已清除 ！"), 800));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1").arg(vol)), QString("2,3,4"));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id) FROM %1").arg(mid)), QString("2"));
@@ -705,17 +722,17 @@ private slots:
         exec(QStringLiteral("UPDATE %1 SET isdelete=1 WHERE row_id IN (1,2)").arg(vol));
         auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), c.title);
         QVERIFY(purge);
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
         exec(QStringLiteral("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, 2, 'other', -1, 0)")
                  .arg(QuotedSql(vol)));
         // Marked meanwhile by someone else: not part of the question, so it stays too.
         exec(QStringLiteral("UPDATE %1 SET isdelete=1 WHERE row_id=3").arg(vol));
-        press(confirm->PNGButton2);
+        press(formWidget<TPNGButton>(confirm, "PNGButton2"));
         QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("1条销毁记录已清除 ！"), 800));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id ORDER BY row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("2,3"));
-        QCOMPARE(listedIds(purge->CDS), (QList<int>{2, 3}));
+        QCOMPARE(listedIds(records(purge)), (QList<int>{2, 3}));
     }
 
     void aSaveTheServerRefusesKeepsItsChangesAndRunsNoFollowUp()
@@ -725,13 +742,13 @@ private slots:
         auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
         QVERIFY(work);
         work->EditBoxButtonClick();
-        clickCell(work->DBGrid1, 1, "EntityStatus");
+        clickCell(grid(work), 1, "EntityStatus");
         // Longer than the column holds: the server refuses the row.
-        typeCell(work->DBGrid1, 1, "WarehouseID", QString(101, QLatin1Char('x')));
-        press(work->PNGButton8);
+        typeCell(grid(work), 1, "WarehouseID", QString(101, QLatin1Char('x')));
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
         for (const auto &t : m_toasts)
             QVERIFY2(!t.first.contains("实体入库"), qPrintable(t.first));
-        QVERIFY(work->CDS->changeCount() > 0);
+        QVERIFY(records(work)->changeCount() > 0);
         QCOMPARE(stateOf(vol, 1), QString("-1|"));
         QCOMPARE(stateOf(doc, 1), QString("-1|"));
     }
@@ -744,9 +761,9 @@ private slots:
                  .arg(c.tables.first()));
         auto *work = openCategory<TfrStoreInData>(openPage(7, 1), c.title);
         QVERIFY(work);
-        work->EditBox->setText("批量");
+        formWidget<TButtonEdit>(work, "EditBox")->setText("批量");
         work->EditBoxButtonClick();
-        QCOMPARE(work->CDS->recordCount(), 2000);
+        QCOMPARE(records(work)->recordCount(), 2000);
     }
 
     void purgeHoldsBackVolumesStillInUse_data()
@@ -782,23 +799,23 @@ private slots:
 
         auto *purge = openCategory<TfrDeleteData>(openPage(6, 2), c.title);
         QVERIFY(purge);
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        QVERIFY2(confirm->Label1->text().contains("要彻底销毁1条档案吗"), qPrintable(confirm->Label1->text()));
-        QVERIFY2(confirm->Label1->text().contains("1条案卷借出中或在利用登记中,不能销毁。"), qPrintable(confirm->Label1->text()));
-        press(confirm->PNGButton2);
+        QVERIFY2(formWidget<QLabel>(confirm, "Label1")->text().contains("要彻底销毁1条档案吗"), qPrintable(formWidget<QLabel>(confirm, "Label1")->text()));
+        QVERIFY2(formWidget<QLabel>(confirm, "Label1")->text().contains("1条案卷借出中或在利用登记中,不能销毁。"), qPrintable(formWidget<QLabel>(confirm, "Label1")->text()));
+        press(formWidget<TPNGButton>(confirm, "PNGButton2"));
         QTRY_COMPARE(m_toasts.value(0), qMakePair(QString("1条销毁记录已清除 ！"), 800));
         QCOMPARE(one(QStringLiteral("SELECT group_concat(row_id) FROM %1 WHERE isdelete=1").arg(vol)), QString("1"));
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE pid=1").arg(doc)), 1);
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE pid=2").arg(doc)), 0);
         QCOMPARE(number("SELECT count(*) FROM dbusingdetail"), useRows);
         QVERIFY(QDir(folder(vol, 1)).exists());
-        QCOMPARE(listedIds(purge->CDS), QList<int>{1});
+        QCOMPARE(listedIds(records(purge)), QList<int>{1});
 
         // With only held volumes left there is nothing to ask: the operator is told why.
         m_toasts.clear();
-        press(purge->PNGButton8);
+        press(formWidget<TPNGButton>(purge, "PNGButton8"));
         QVERIFY(!m_main->overlayShown());
         QCOMPARE(m_toasts.value(0), qMakePair(QString("1条案卷借出中或在利用登记中,不能销毁。"), 2500));
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM %1 WHERE row_id=1").arg(vol)), 1);
