@@ -1,6 +1,6 @@
 #include "frDataEdit.h"
 
-#include "ListScreen.h"
+#include "ListPacket.h"
 
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
@@ -41,6 +41,15 @@ const QString HelpText = QStringLiteral(
     "1、搜索框中输入要查询关键词。\r    可以组合模糊查询,格式如下:\r     关键词1 空格 关键词2 空格 关键词3...\r\r"
     "2、对于有立卷的档案,可先录入案卷条目，再录入卷内条目，也可直接录入卷内条目后再组卷。");
 
+TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint = {})
+{
+    auto *b = new TPNGButton(parent);
+    b->setCaption(caption);
+    b->setToolTip(hint);
+    b->setMinimumSize(64, 30);
+    return b;
+}
+
 } // namespace
 
 TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
@@ -68,11 +77,26 @@ TfrEditCode *TfrRecordList::EditCodePage() const
 
 void TfrRecordList::buildScreen()
 {
-    const ListScreen screen = BuildListScreen(this);
-    PLeft = screen.PLeft;
-    TreeView1 = screen.TreeView1;
-    QWidget *content = screen.content;
-    QVBoxLayout *lay = screen.column;
+    setAutoFillBackground(true);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PLeft = new QWidget(this);
+    PLeft->setFixedWidth(Globals().GroupWidth > 0 ? Globals().GroupWidth : 200);
+    auto *leftLay = new QVBoxLayout(PLeft);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new QTreeWidget(PLeft);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setStyleSheet(QStringLiteral("QTreeView::item{height:22px;}"
+                                            "QTreeView::item:selected{background:#A6CAF0;color:red;}"));
+    leftLay->addWidget(TreeView1);
+    PLeft->hide();
+    outer->addWidget(PLeft);
+
+    auto *content = new QWidget(this);
+    auto *lay = new QVBoxLayout(content);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    outer->addWidget(content, 1);
 
     Panel1 = new QWidget(content);
     Panel1->setFixedHeight(100);
@@ -87,13 +111,13 @@ void TfrRecordList::buildScreen()
     Box1 = new QWidget(Panel1);
     auto *box = new QHBoxLayout(Box1);
     box->setContentsMargins(0, 0, 0, 0);
-    btLayout = ListButton(Box1, QStringLiteral("导航"), QStringLiteral("分级导航"));
+    btLayout = button(Box1, QStringLiteral("导航"), QStringLiteral("分级导航"));
     btLayout->hide();
     EditBox = new TButtonEdit(Box1);
     EditBox->setMinimumWidth(320);
     EditBox->setPlaceholderText(QStringLiteral("搜索"));
-    btOption = ListButton(Box1, QStringLiteral("设置"), QStringLiteral("栅格设置"));
-    PNGButton6 = ListButton(Box1, QStringLiteral("目录"), QStringLiteral("选择目录层次"));
+    btOption = button(Box1, QStringLiteral("设置"), QStringLiteral("栅格设置"));
+    PNGButton6 = button(Box1, QStringLiteral("目录"), QStringLiteral("选择目录层次"));
     box->addWidget(btLayout);
     box->addWidget(EditBox);
     box->addWidget(btOption);
@@ -110,8 +134,11 @@ void TfrRecordList::buildScreen()
     DBGrid1->setTitleHeight(22);
     DBGrid1->hide();
     lay->addWidget(DBGrid1, 1);
-    Panel2 = EmptyNotice(content, QStringLiteral("没有符合条件数据"));
+    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), content);
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
     Panel2->setFixedSize(300, 36);
+    Panel2->hide();
     lay->addWidget(Panel2, 0, Qt::AlignHCenter);
 
     Panel3 = new QWidget(content);
@@ -127,17 +154,17 @@ void TfrRecordList::buildScreen()
 
     Panel4 = new QWidget(content);
     auto *bottom = new QHBoxLayout(Panel4);
-    btSub = ListButton(DBGrid1, QStringLiteral("卷内"));
+    btSub = button(DBGrid1, QStringLiteral("卷内"));
     btSub->setMinimumSize(42, 20);
     btSub->hide();
-    btSub2 = ListButton(Panel4, QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
-    PNGButton1 = ListButton(Panel4, QStringLiteral("新增"), QStringLiteral("添加新记录"));
-    PNGButton2 = ListButton(Panel4, QStringLiteral("导入"), QStringLiteral("批量导入"));
-    PNGButton3 = ListButton(Panel4, QStringLiteral("附件"), QStringLiteral("挂接附件"));
-    btPrint = ListButton(Panel4, QStringLiteral("打印"));
-    btCombine = ListButton(Panel4, QStringLiteral("组卷"));
-    PNGButton7 = ListButton(Panel4, QStringLiteral("编号"), QStringLiteral("自动编档号"));
-    btArchive = ListButton(Panel4, QStringLiteral("归档"));
+    btSub2 = button(Panel4, QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
+    PNGButton1 = button(Panel4, QStringLiteral("新增"), QStringLiteral("添加新记录"));
+    PNGButton2 = button(Panel4, QStringLiteral("导入"), QStringLiteral("批量导入"));
+    PNGButton3 = button(Panel4, QStringLiteral("附件"), QStringLiteral("挂接附件"));
+    btPrint = button(Panel4, QStringLiteral("打印"));
+    btCombine = button(Panel4, QStringLiteral("组卷"));
+    PNGButton7 = button(Panel4, QStringLiteral("编号"), QStringLiteral("自动编档号"));
+    btArchive = button(Panel4, QStringLiteral("归档"));
     btArchive->setVisible(m_library == 0);
     bottom->addStretch();
     for (TPNGButton *b : {btSub2, PNGButton1, PNGButton2, PNGButton3, btPrint, btCombine, PNGButton7, btArchive})

@@ -1,4 +1,7 @@
 #include "StoreFrames.h"
+#include "ui_frDeleteData.h"
+#include "ui_frStoreList.h"
+#include "ui_frStoreWork.h"
 
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
@@ -10,7 +13,7 @@
 #include "GridColumn.h"
 #include "KitFont.h"
 #include "LiBox.h"
-#include "ListScreen.h"
+#include "ListPacket.h"
 #include "PNGButton.h"
 #include "RecordSearch.h"
 #include "SqlText.h"
@@ -68,14 +71,6 @@ bool isStoreroom(StorePage page)
     return page == StorePage::StoreIn || page == StorePage::StoreOut;
 }
 
-// The component names, by which the screens are described and tests find the widgets.
-void nameWidgets(std::initializer_list<std::pair<QWidget *, const char *>> widgets)
-{
-    for (const auto &[w, name] : widgets)
-        if (w)
-            w->setObjectName(QString::fromLatin1(name));
-}
-
 QString shown(QString text)
 {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -127,59 +122,51 @@ void colourActionCells(TDBGridEh *grid, TClientDataSet *cds, StorePage page, con
     });
 }
 
-// The category list: each category's picture (the data module's file icons, ImageIndex 1 to
-// 5, any other value picture 0) in a 32-pixel column left of its button.
-class CategoryBox : public TLiBox
-{
-public:
-    CategoryBox(QWidget *parent, const std::vector<std::unique_ptr<TTableDesc>> &categories)
-        : TLiBox(parent), m_categories(categories)
-    {
-        onAdjustItemRect = [](QRect &r) { r.setLeft(r.left() + IconColumn); };
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        TLiBox::paintEvent(event);
-        if (!cDM)
-            return;
-        QPainter p(viewport());
-        for (int i = 0; i < count() && i < int(m_categories.size()); ++i) {
-            const QRect row = visualItemRect(item(i));
-            if (!row.intersects(viewport()->rect()))
-                continue;
-            const int index = m_categories.at(i)->ImageIndex;
-            const int slot = index >= 1 && index <= 5 ? index : 0;
-            if (slot >= cDM->FileIcons.size() || cDM->FileIcons.at(slot).isNull())
-                continue;
-            const QImage &icon = cDM->FileIcons.at(slot);
-            const QRect column(row.left() + PaddingX, row.top(), IconColumn, row.height());
-            p.drawImage(QPoint(column.center().x() - icon.width() / 2, column.center().y() - icon.height() / 2), icon);
-        }
-    }
-
-private:
-    static constexpr int IconColumn = 32;
-    const std::vector<std::unique_ptr<TTableDesc>> &m_categories;
-};
-
 } // namespace
 
 // ---- category list -----------------------------------------------------------------------
 
-TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m_page(page)
+namespace {
+constexpr int IconColumn = 32;
+}
+
+TCategoryBox::TCategoryBox(QWidget *parent) : TLiBox(parent)
 {
+    onAdjustItemRect = [](QRect &r) { r.setLeft(r.left() + IconColumn); };
+}
+
+void TCategoryBox::paintEvent(QPaintEvent *event)
+{
+    TLiBox::paintEvent(event);
+    if (!cDM || !m_categories)
+        return;
+    QPainter p(viewport());
+    for (int i = 0; i < count() && i < int(m_categories->size()); ++i) {
+        const QRect row = visualItemRect(item(i));
+        if (!row.intersects(viewport()->rect()))
+            continue;
+        const int index = m_categories->at(i)->ImageIndex;
+        const int slot = index >= 1 && index <= 5 ? index : 0;
+        if (slot >= cDM->FileIcons.size() || cDM->FileIcons.at(slot).isNull())
+            continue;
+        const QImage &icon = cDM->FileIcons.at(slot);
+        const QRect column(row.left() + PaddingX, row.top(), IconColumn, row.height());
+        p.drawImage(QPoint(column.center().x() - icon.width() / 2, column.center().y() - icon.height() / 2), icon);
+    }
+}
+
+TfrStoreList::TfrStoreList(StorePage page, QWidget *parent)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TfrStoreList>()), m_page(page)
+{
+    m_ui->setupUi(this);
     setObjectName(QString::fromLatin1(textOf(page).listName));
-    Label0 = new QLabel(QString::fromUtf8(textOf(page).title), this);
-    Label0->setObjectName(QStringLiteral("Label0"));
+    Label0 = m_ui->Label0;
+    Label1 = m_ui->Label1;
+    Box1 = m_ui->Box1;
+    ListBox1 = m_ui->ListBox1;
+    Panel0 = m_ui->Panel0;
+    Label0->setText(QString::fromUtf8(textOf(page).title));
     Label0->setFont(pixelFont(QStringLiteral("宋体"), 20, true));
-    Label1 = new QLabel(QStringLiteral("点击一个档案类目，打开它的案卷列表。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Box1 = new QWidget(this);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    ListBox1 = new CategoryBox(Box1, m_categories);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemStyle(isButton); // the whole row is the button
     ListBox1->ItemHeight = 32;
     // The list's padding insets each button row on every side: 12 pixels across, and only 2
@@ -190,9 +177,7 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m
     ListBox1->SelColor = 0xC4E1FF;
     ListBox1->SelBorderColor = clRed;
     ListBox1->setMouseTracking(true);
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAutoFillBackground(true);
+    ListBox1->setCategories(&m_categories);
     setSubFramePanel(Panel0);
     bindDrag(Label0);
     bindDrag(Label1);
@@ -220,6 +205,8 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent) : TfrBase(parent), m
                 work->setTitle(QString::fromUtf8(textOf(page).title));
     }
 }
+
+TfrStoreList::~TfrStoreList() = default;
 
 void TfrStoreList::ListBox1Change(int index)
 {
@@ -262,124 +249,58 @@ void TfrStoreList::resizeEvent(QResizeEvent *event)
 // ---- work list ---------------------------------------------------------------------------
 
 TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *parent)
-    : TfrBase(parent), Table(table), m_page(page)
+    : TfrBase(parent), Table(table), m_ui(std::make_unique<Ui::TfrStoreWork>()), m_page(page)
 {
+    m_ui->setupUi(this);
     setObjectName(QString::fromLatin1(textOf(page).workName));
     CDS = new TClientDataSet(this);
-    const ListScreen screen = BuildListScreen(this);
-    PLeft = screen.PLeft;
-    TreeView1 = screen.TreeView1;
-    QWidget *content = screen.content;
-    QVBoxLayout *lay = screen.column;
-
-    Panel1 = new QWidget(content);
-    Panel1->setFixedHeight(100);
-    auto *top = new QHBoxLayout(Panel1);
-    Label0 = new QLabel(Panel1);
+    PLeft = m_ui->PLeft;
+    TreeView1 = m_ui->TreeView1;
+    Panel1 = m_ui->Panel1;
+    Label0 = m_ui->Label0;
+    btClose = m_ui->btClose;
+    Box1 = m_ui->Box1;
+    btLayout = m_ui->btLayout;
+    PNGButton6 = m_ui->PNGButton6;
+    EditBox = m_ui->EditBox;
+    Panel3 = m_ui->Panel3;
+    Panel2 = m_ui->Panel2;
+    DBGrid1 = m_ui->DBGrid1;
+    Panel4 = m_ui->Panel4;
+    Label3 = m_ui->Label3;
+    btBack = m_ui->btBack;
+    PNGButton8 = m_ui->PNGButton8;
+    CheckBox1 = m_ui->CheckBox1;
+    PLeft->setFixedWidth(Globals().GroupWidth > 0 ? Globals().GroupWidth : 200);
     Label0->setFont(pixelFont(QStringLiteral("宋体"), 18, true));
-    top->addWidget(Label0);
-    top->addStretch();
-    Box1 = new QWidget(Panel1);
-    auto *box = new QHBoxLayout(Box1);
-    box->setContentsMargins(0, 0, 0, 0);
-    btLayout = ListButton(Box1, QStringLiteral("导航"), QStringLiteral("分级导航"));
-    btLayout->hide();
-    PNGButton6 = ListButton(Box1, QStringLiteral("条件"), QStringLiteral("选择归档情况"));
-    EditBox = new TButtonEdit(Box1);
-    EditBox->setMinimumWidth(320);
-    EditBox->setPlaceholderText(QStringLiteral("搜索"));
-    for (TPNGButton *b : {btLayout, PNGButton6})
-        b->setFixedHeight(30);
-    box->addWidget(btLayout);
-    box->addWidget(PNGButton6);
-    box->addWidget(EditBox);
-    top->addWidget(Box1);
-    top->addStretch();
-    btClose = ListButton(Panel1, QStringLiteral("×"), QStringLiteral("关闭此页"));
-    btClose->setMinimumSize(30, 30);
-    top->addWidget(btClose, 0, Qt::AlignTop);
-    lay->addWidget(Panel1);
-
-    Panel3 = new QWidget(content);
-    auto *cond = new QVBoxLayout(Panel3);
-    auto *help = new QLabel(QStringLiteral("搜索框中输入要查询关键词,多个关键词用空格分开;\n"
-                                           "用引号括起的词可以含有空格。"),
-                            Panel3);
-    cond->addWidget(help, 0, Qt::AlignHCenter);
+    PNGButton8->setCaption(QString::fromUtf8(textOf(page).action));
+    PNGButton8->setToolTip(QString::fromUtf8(textOf(page).action));
+    // The storeroom lists filter by storeroom state, appraisal by retention period.
     if (isStoreroom(page)) {
-        RadioGroup1 = new QGroupBox(QStringLiteral("入库状态"), Panel3);
-        RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+        RadioGroup1 = m_ui->RadioGroup1;
         RadioItems = new QButtonGroup(RadioGroup1);
-        auto *radios = new QHBoxLayout(RadioGroup1);
-        const QStringList items = {QStringLiteral("全部"), QStringLiteral("未入库"), QStringLiteral("已入库"),
-                                   QStringLiteral("已借出")};
-        for (int i = 0; i < items.size(); ++i) {
-            auto *r = new QRadioButton(items.at(i), RadioGroup1);
-            RadioItems->addButton(r, i);
-            radios->addWidget(r);
-        }
+        int i = 0;
+        for (QRadioButton *r : {m_ui->RadioItem0, m_ui->RadioItem1, m_ui->RadioItem2, m_ui->RadioItem3})
+            RadioItems->addButton(r, i++);
         setRadioIndex(page == StorePage::StoreIn ? 1 : 2);
-        cond->addWidget(RadioGroup1, 0, Qt::AlignHCenter);
+        delete m_ui->RetentionRow;
+        Label3->setText(QStringLiteral("点击状态格选择案卷,在存放位置格中输入存放位置。"));
     } else {
-        auto *row = new QWidget(Panel3);
-        auto *rowLay = new QHBoxLayout(row);
-        auto *label1 = new QLabel(QStringLiteral("保管期限"), row);
-        label1->setObjectName(QStringLiteral("Label1"));
-        ComboBox1 = new QComboBox(row);
-        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-        ComboBox1->setMinimumWidth(140);
+        ComboBox1 = m_ui->ComboBox1;
+        CheckBox2 = m_ui->CheckBox2;
         const QString picks = cDM->GetPickList(QStringLiteral("Retention"));
         if (!picks.isEmpty())
             ComboBox1->addItems(picks.split(QLatin1Char(';')));
         ComboBox1->setCurrentIndex(-1);
-        CheckBox2 = new QCheckBox(QStringLiteral("只检索超保管期限 "), row);
-        rowLay->addWidget(label1);
-        rowLay->addWidget(ComboBox1);
-        rowLay->addWidget(CheckBox2);
-        cond->addWidget(row, 0, Qt::AlignHCenter);
+        delete m_ui->RadioGroup1;
+        Label3->setText(shown(QStringLiteral("鉴定销毁后,档案条目会临时标志销毁状态,不影响检索。 \r经过审批并清除销毁后,"
+                                             "档案条目会标记为已清除(或直接删除)。")));
     }
-    cond->addStretch();
-    lay->addWidget(Panel3, 1);
-
-    Panel2 = EmptyNotice(content, QStringLiteral("没有符合条件数据"));
-    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
-    DBGrid1 = new TDBGridEh(content);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(CDS);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
     DBGrid1->setAllowDelete(false);
-    DBGrid1->hide();
-    lay->addWidget(DBGrid1, 1);
 
-    Panel4 = new QWidget(content);
-    Panel4->setFixedHeight(85);
-    auto *bottom = new QHBoxLayout(Panel4);
-    Label3 = new QLabel(Panel4);
-    Label3->setWordWrap(true);
-    if (page == StorePage::Evaluate)
-        Label3->setText(shown(QStringLiteral("鉴定销毁后,档案条目会临时标志销毁状态,不影响检索。 \r经过审批并清除销毁后,"
-                                             "档案条目会标记为已清除(或直接删除)。")));
-    else
-        Label3->setText(QStringLiteral("点击状态格选择案卷,在存放位置格中输入存放位置。"));
-    CheckBox1 = new QCheckBox(QStringLiteral("全选"), Panel4);
-    CheckBox1->hide();
-    PNGButton8 = ListButton(Panel4, QString::fromUtf8(textOf(page).action), QString::fromUtf8(textOf(page).action));
-    PNGButton8->setMinimumSize(100, 34);
-    PNGButton8->hide();
-    btBack = ListButton(Panel4, QStringLiteral("返回"), QStringLiteral("返回"));
-    bottom->addWidget(Label3, 1);
-    bottom->addWidget(CheckBox1);
-    bottom->addWidget(PNGButton8);
-    bottom->addSpacing(20);
-    bottom->addWidget(btBack);
-    bottom->addSpacing(20);
-    lay->addWidget(Panel4);
-
-    nameWidgets({{Panel1, "Panel1"}, {Label0, "Label0"}, {btClose, "btClose"}, {Box1, "Box1"}, {btLayout, "btLayout"},
-                 {PNGButton6, "PNGButton6"}, {EditBox, "EditBox"}, {Panel3, "Panel3"}, {CheckBox2, "CheckBox2"},
-                 {Panel2, "Panel2"}, {Panel4, "Panel4"}, {Label3, "Label3"}, {CheckBox1, "CheckBox1"},
-                 {PNGButton8, "PNGButton8"}, {btBack, "btBack"}});
     readSettings();
     setupGrid();
 
@@ -395,6 +316,8 @@ TfrStoreWork::TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *par
     connect(btClose, &TPNGButton::clicked, this, &TfrStoreWork::btCloseClick);
     connect(btBack, &TPNGButton::clicked, this, &TfrStoreWork::btCloseClick);
 }
+
+TfrStoreWork::~TfrStoreWork() = default;
 
 QString TfrStoreWork::actionField() const
 {
@@ -673,60 +596,26 @@ void TfrStoreWork::btCloseClick()
 
 // ---- purge list --------------------------------------------------------------------------
 
-TfrDeleteData::TfrDeleteData(const QString &table, QWidget *parent) : TfrBase(parent), m_table(table)
+TfrDeleteData::TfrDeleteData(const QString &table, QWidget *parent)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TfrDeleteData>()), m_table(table)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frDeleteData"));
     CDS = new TClientDataSet(this);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("销毁清除"), this);
-    title->setFont(pixelFont(QStringLiteral("宋体"), 18, true));
-    top->addSpacing(12);
-    top->addWidget(title);
-    top->addStretch();
-    btClose = ListButton(this, QStringLiteral("×"), QStringLiteral("关闭此页"));
-    btClose->setMinimumSize(30, 30);
-    top->addWidget(btClose, 0, Qt::AlignTop);
-    lay->addLayout(top);
-
-    Panel2 = EmptyNotice(this, shown(QStringLiteral("没有鉴定销毁记录\r\n返回选择其它档案")));
-    Panel2->setMinimumSize(300, 60);
-    Panel2->setCursor(Qt::PointingHandCursor);
+    btClose = m_ui->btClose;
+    Panel2 = m_ui->Panel2;
+    DBGrid1 = m_ui->DBGrid1;
+    Panel4 = m_ui->Panel4;
+    Label3 = m_ui->Label3;
+    btBack = m_ui->btBack;
+    PNGButton8 = m_ui->PNGButton8;
+    m_ui->Label0->setFont(pixelFont(QStringLiteral("宋体"), 18, true));
     Panel2->installEventFilter(this);
-    lay->addStretch();
-    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(CDS);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
     DBGrid1->setReadOnly(true);
-    DBGrid1->hide();
-    lay->addWidget(DBGrid1, 100);
-    lay->addStretch();
 
-    Panel4 = new QWidget(this);
-    Panel4->setFixedHeight(85);
-    auto *bottom = new QHBoxLayout(Panel4);
-    Label3 = new QLabel(shown(QStringLiteral("有打钩的条目表示将要销毁，你可以对鉴定为销毁的条目去掉打钩来取消鉴定。\r "
-                                             "经过销毁后,档案条目会标记为已清除(或直接删除)。")),
-                        Panel4);
-    Label3->setWordWrap(true);
-    PNGButton8 = ListButton(Panel4, QStringLiteral("开始销毁"), QStringLiteral("开始销毁"));
-    PNGButton8->setMinimumSize(100, 34);
-    PNGButton8->hide();
-    btBack = ListButton(Panel4, QStringLiteral("返回"), QStringLiteral("返回"));
-    bottom->addWidget(Label3, 1);
-    bottom->addWidget(PNGButton8);
-    bottom->addSpacing(20);
-    bottom->addWidget(btBack);
-    bottom->addSpacing(20);
-    lay->addWidget(Panel4);
-
-    nameWidgets({{btClose, "btClose"}, {Panel2, "Panel2"}, {Panel4, "Panel4"}, {Label3, "Label3"},
-                 {PNGButton8, "PNGButton8"}, {btBack, "btBack"}});
     connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     connect(btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     connect(PNGButton8, &TPNGButton::clicked, this, &TfrDeleteData::PNGButton8Click);
@@ -742,6 +631,8 @@ TfrDeleteData::TfrDeleteData(const QString &table, QWidget *parent) : TfrBase(pa
     colourActionCells(DBGrid1, CDS, StorePage::Delete, QStringLiteral("isdelete"));
     load();
 }
+
+TfrDeleteData::~TfrDeleteData() = default;
 
 void TfrDeleteData::load()
 {

@@ -4,6 +4,7 @@
 // work list over the list: the storeroom lists tick volumes in or out and type their places,
 // the appraisal list marks volumes for destruction (or takes the mark back), the purge list
 // shows the marked volumes and deletes them.
+#include "LiBox.h"
 #include "TableDesc.h"
 #include "frBase.h"
 
@@ -22,17 +23,36 @@ class QTreeWidgetItem;
 class TDBGridEh;
 
 namespace folioman::data { class TClientDataSet; }
-namespace folioman::kit { class TButtonEdit; class TLiBox; class TPNGButton; }
+namespace folioman::kit { class TButtonEdit; class TPNGButton; }
+namespace Ui { class TfrDeleteData; class TfrStoreList; class TfrStoreWork; }
 
 namespace folioman::client {
 
 enum class StorePage { StoreIn, StoreOut, Evaluate, Delete };
+
+// The list of a category list page: each category's picture (the data module's file icons,
+// ImageIndex 1 to 5, any other value picture 0) in a 32-pixel column left of its button.
+class TCategoryBox : public folioman::kit::TLiBox
+{
+public:
+    explicit TCategoryBox(QWidget *parent = nullptr);
+    // The categories whose pictures are drawn, in the order of the items (the list's own).
+    void setCategories(const std::vector<std::unique_ptr<TTableDesc>> *categories) { m_categories = categories; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const std::vector<std::unique_ptr<TTableDesc>> *m_categories = nullptr;
+};
 
 // The category list of a page.
 class TfrStoreList : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
+    ~TfrStoreList() override;
+
     StorePage page() const { return m_page; }
     // The categories listed, in the order of the list.
     const std::vector<std::unique_ptr<TTableDesc>> &categories() const { return m_categories; }
@@ -52,9 +72,10 @@ private:
     QLabel *Label0;
     QLabel *Label1;
     QWidget *Box1;
-    folioman::kit::TLiBox *ListBox1;
+    TCategoryBox *ListBox1;
     QWidget *Panel0;
 
+    std::unique_ptr<Ui::TfrStoreList> m_ui;
     StorePage m_page;
     std::vector<std::unique_ptr<TTableDesc>> m_categories;
 };
@@ -112,6 +133,7 @@ public:
     void btCloseClick();
 
     TfrStoreWork(StorePage page, const TTableDesc &table, QWidget *parent);
+    ~TfrStoreWork() override;
 
 private:
     // The form's own widgets; tests find them by objectName.
@@ -143,6 +165,7 @@ private:
     void load(const QString &sql);
     void CDSAfterOpen();
 
+    std::unique_ptr<Ui::TfrStoreWork> m_ui;
     StorePage m_page;
 };
 
@@ -171,6 +194,7 @@ class TfrDeleteData : public folioman::kit::TfrBase
     Q_OBJECT
 public:
     TfrDeleteData(const QString &table, QWidget *parent);
+    ~TfrDeleteData() override;
 
     QString tableName() const { return m_table; }
     void load();
@@ -191,6 +215,7 @@ private:
     folioman::kit::TPNGButton *btBack;
     folioman::kit::TPNGButton *PNGButton8;
 
+    std::unique_ptr<Ui::TfrDeleteData> m_ui;
     QString m_table;
 };
 
