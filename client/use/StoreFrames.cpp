@@ -582,11 +582,36 @@ void TfrStoreWork::PNGButton8Click()
             StoreFollowUpSql(Table.tablename, Table.childtable, SavedVolumes(delta), m_page == StorePage::StoreOut);
         int code = 0;
         // A follow-up that failed leaves documents apart from their volumes: say so.
-        if (!sql.isEmpty() && cDM->ExecCommand(sql, code) == 0 && code != 0)
+        if (!sql.isEmpty() && cDM->ExecCommand(sql, code) == 0 && code != 0) {
             ShowTips(cDM->LastError(), 2500);
+            return;
+        }
+        if (m_page == StorePage::StoreOut)
+            showClearedPlaces(delta);
     } catch (const folioman::Error &e) {
         ShowTips(e.text(), 2500);
     }
+}
+
+void TfrStoreWork::showClearedPlaces(const folioman::data::Delta &saved)
+{
+    // The volumes taken out have no place any more: the grid shows so without a change to send.
+    TField *place = CDS->findField(QStringLiteral("WarehouseID"));
+    if (!place)
+        return;
+    const int current = CDS->recNo();
+    CDS->disableControls();
+    for (const SavedVolume &v : SavedVolumes(saved)) {
+        if (v.status >= 0 || !CDS->locate(QStringLiteral("row_id"), QVariantList{v.rowId}))
+            continue;
+        CDS->edit();
+        place->setAsString(QString());
+        CDS->post();
+    }
+    CDS->mergeChangeLog();
+    if (current > 0 && current <= CDS->recordCount())
+        CDS->setRecNo(current);
+    CDS->enableControls();
 }
 
 void TfrStoreWork::btCloseClick()

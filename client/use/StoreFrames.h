@@ -22,7 +22,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDBGridEh;
 
-namespace folioman::data { class TClientDataSet; }
+namespace folioman::data { class TClientDataSet; struct Delta; }
 namespace folioman::kit { class TButtonEdit; class TPNGButton; }
 namespace Ui { class TfrDeleteData; class TfrStoreList; class TfrStoreWork; }
 
@@ -164,6 +164,7 @@ private:
     void setupGrid();
     void load(const QString &sql);
     void CDSAfterOpen();
+    void showClearedPlaces(const folioman::data::Delta &saved);
 
     std::unique_ptr<Ui::TfrStoreWork> m_ui;
     StorePage m_page;

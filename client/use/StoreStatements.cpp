@@ -117,10 +117,10 @@ QList<SavedVolume> SavedVolumes(const folioman::data::Delta &delta)
 QString StoreFollowUpSql(const QString &table, const QString &childTable, const QList<SavedVolume> &volumes,
                          bool clearOut)
 {
-    if (volumes.isEmpty() || childTable.isEmpty())
+    if (volumes.isEmpty())
         return {};
     const QString t = CheckedTableName(table);
-    const QString c = CheckedTableName(childTable);
+    const QString c = childTable.isEmpty() ? QString() : CheckedTableName(childTable);
     const QString join = QStringLiteral(" UPDATE   ") + c + QStringLiteral(" a INNER JOIN ") + t
                          + QStringLiteral(" b  ON a.pid=b.row_id  SET ");
     QList<int> all;
@@ -135,28 +135,31 @@ QString StoreFollowUpSql(const QString &table, const QString &childTable, const 
         else
             follow[{v.oldPlace, v.newPlace}] << v.rowId;
     }
-    // A lent volume whose place was edited keeps its documents' states.
-    QString sql = join + QStringLiteral("a.EntityStatus=b.EntityStatus WHERE b.row_id IN (") + SqlIdList(all)
-                  + QStringLiteral(") AND b.EntityStatus<1 AND ") + NotLent + QStringLiteral(";\n");
     auto samePlace = [](const QString &place) {
         return QStringLiteral("IFNULL(a.WarehouseID,'')=") + QuotedSql(place);
     };
-    for (const auto &[places, ids] : follow) {
-        if (places.first == places.second)
+    QString sql;
+    if (!c.isEmpty()) {
+        // A lent volume whose place was edited keeps its documents' states.
+        sql += join + QStringLiteral("a.EntityStatus=b.EntityStatus WHERE b.row_id IN (") + SqlIdList(all)
+               + QStringLiteral(") AND b.EntityStatus<1 AND ") + NotLent + QStringLiteral(";\n");
+        for (const auto &[places, ids] : follow) {
             sql += join + QStringLiteral("a.WarehouseID=b.WarehouseID WHERE b.row_id IN (") + SqlIdList(ids)
-                   + QStringLiteral(") AND ") + NotLent + QStringLiteral(" AND IFNULL(a.WarehouseID,'')='';\n");
-        else
-            sql += join + QStringLiteral("a.WarehouseID=b.WarehouseID WHERE b.row_id IN (") + SqlIdList(ids)
-                   + QStringLiteral(") AND ") + NotLent + QStringLiteral(" AND (IFNULL(a.WarehouseID,'')='' OR ")
-                   + samePlace(places.first) + QStringLiteral(");\n");
+                   + QStringLiteral(") AND ") + NotLent + QStringLiteral(" AND (IFNULL(a.WarehouseID,'')=''");
+            if (places.first != places.second)
+                sql += QStringLiteral(" OR ") + samePlace(places.first);
+            sql += QStringLiteral(");\n");
+        }
+        for (const auto &[places, ids] : cleared)
+            sql += join + QStringLiteral("a.WarehouseID='' WHERE b.row_id IN (") + SqlIdList(ids) + QStringLiteral(") AND ")
+                   + NotLent + QStringLiteral(" AND (") + samePlace(places.first) + QStringLiteral(" OR ")
+                   + samePlace(places.second) + QStringLiteral(");\n");
     }
-    for (const auto &[places, ids] : cleared) {
-        sql += join + QStringLiteral("a.WarehouseID='' WHERE b.row_id IN (") + SqlIdList(ids) + QStringLiteral(") AND ")
-               + NotLent + QStringLiteral(" AND (") + samePlace(places.first) + QStringLiteral(" OR ")
-               + samePlace(places.second) + QStringLiteral(");\n");
+    // The volumes' own places last: the documents' statements above compare with the places
+    // the volumes had.
+    for (const auto &[places, ids] : cleared)
         sql += QStringLiteral(" UPDATE ") + t + QStringLiteral(" SET WarehouseID='' WHERE row_id IN (") + SqlIdList(ids)
                + QStringLiteral(") AND EntityStatus=-1;\n");
-    }
     return sql;
 }
 

@@ -51,7 +51,8 @@ QList<SavedVolume> SavedVolumes(const folioman::data::Delta &delta);
 // lent take the volume's state; a document whose place is empty or was its volume's keeps
 // following the volume's place, a place given to the document alone stays. With clearOut the
 // places of volumes now out of the storeroom are cleared, with their documents' that followed
-// them. Empty when there is nothing to do.
+// them (a level without documents has only its volumes' places cleared). Empty when there is
+// nothing to do.
 QString StoreFollowUpSql(const QString &table, const QString &childTable, const QList<SavedVolume> &volumes,
                          bool clearOut);
 

@@ -508,6 +508,25 @@ private slots:
         QCOMPARE(stateOf(doc, 2), QString("0|P2"));
     }
 
+    void takingOutARecordOfASingleLevelClearsItsPlace()
+    {
+        exec("DELETE FROM utwsjh");
+        exec("INSERT INTO utwsjh (row_id, ArchiveNo, MainTitle, EntityStatus, WarehouseID) VALUES "
+             "(1, 'W-1', '一级', 0, '一柜'), (2, 'W-2', '二级', 0, '二柜')");
+        auto *work = openCategory<TfrStoreOutData>(openPage(7, 2), "文书档案");
+        QVERIFY(work);
+        work->EditBoxButtonClick();
+        clickCell(grid(work), 1, "EntityStatus");
+        press(formWidget<TPNGButton>(work, "PNGButton8"));
+        QCOMPARE(m_toasts.value(0).first, QString("1条记录状态更改\r\r你选择的记录已标记为实体出库！"));
+        QCOMPARE(stateOf("utwsjh", 1), QString("-1|"));
+        QCOMPARE(stateOf("utwsjh", 2), QString("0|二柜"));
+        // The list shows the cleared place and has nothing left to send.
+        const auto *place = records(work)->findField("WarehouseID");
+        QCOMPARE(records(work)->valueAt(rowOf(records(work), 1), place->index()).toString(), QString());
+        QCOMPARE(records(work)->changeCount(), 0);
+    }
+
     void lentVolumesStayWhateverIsClickedOrSelected_data()
     {
         QTest::addColumn<int>("kind");
