@@ -3,6 +3,7 @@
 // basket and counting both baskets. The basket rows belong to the account (accid), never to the
 // operator's full name, which two accounts may share.
 #include <QString>
+#include <QStringList>
 
 namespace folioman::client {
 
@@ -27,5 +28,25 @@ QString BasketCountStatement(const QString &account);
 // The registration account is preparing: status -1 (a loan or copy) or -2 (a return). Found by
 // the account; the operator's full name is only written for the use records.
 QString PreparedRegistrationStatement(int status, const QString &account);
+
+} // namespace folioman::client
+
+namespace folioman::client {
+
+// Confirms the loan (usingType 1) or copy (2) registration regRowId: account's collection basket
+// rows move into it, a loan's records become lent, and the registration is confirmed. One text,
+// so one transaction: a record of a loan that is lent already or no longer in the storeroom
+// makes the stored procedure fail and nothing changes.
+QString ConfirmUseStatement(int usingType, int regRowId, const QString &account);
+
+// The archive numbers of the rows in account's collection basket whose records can no longer be
+// lent: lent meanwhile, taken out of the storeroom or deleted. A row whose table is not a plain
+// name counts as such a record, its name never reaching SQL.
+QStringList UnavailableBasketRecords(TcDM &dm, const QString &account);
+
+// Closes the return registration regRowId: account's return basket rows become its rows, the
+// loan and copy rows of the same records are marked returned, the records are back in store
+// and the registration is closed. Other accounts' return baskets keep their rows.
+QString ReturnStatement(int regRowId, const QString &account);
 
 } // namespace folioman::client
