@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "cDM.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace folioman::client {
@@ -73,23 +74,24 @@ QStringList UnavailableBasketRecords(TcDM &dm, const QString &account)
 {
     const QString basket = QStringLiteral(" FROM dbusingdetail d WHERE d.regrowid=-1 AND d.status=0 AND d.accid=")
         + QuotedSql(account);
+    // Only the tables of the archive levels hold records; any other name is not looked into.
     folioman::data::DataPacket tables;
-    dm.QueryData(QStringLiteral(" SELECT DISTINCT d.tablename") + basket, tables);
+    dm.QueryData(QStringLiteral(" SELECT DISTINCT d.tablename, t.tablename AS known FROM dbusingdetail d LEFT JOIN "
+                                "dbtableinfo t ON t.tablename=d.tablename WHERE d.regrowid=-1 AND d.status=0 AND d.accid=")
+                     + QuotedSql(account),
+                 tables);
     QStringList numbers;
     for (const auto &row : tables.rows) {
         const QString table = row.value(0).toString();
+        const bool known = !row.value(1).isNull() && IsSqlIdentifier(table);
+        QString sql = QStringLiteral(" SELECT d.ArchiveNo") + basket + QStringLiteral(" AND d.tablename=") + QuotedSql(table);
+        if (known)
+            sql = QStringLiteral(" SELECT d.ArchiveNo FROM dbusingdetail d LEFT JOIN ") + SqlIdentifier(table)
+                + QStringLiteral(" e ON e.row_id=d.srowid WHERE d.regrowid=-1 AND d.status=0 AND d.accid=")
+                + QuotedSql(account) + QStringLiteral(" AND d.tablename=") + QuotedSql(table)
+                + QStringLiteral(" AND (e.row_id IS NULL OR e.EntityStatus<>0)");
         folioman::data::DataPacket out;
-        if (!IsSqlIdentifier(table)) {
-            dm.QueryData(QStringLiteral(" SELECT d.ArchiveNo") + basket + QStringLiteral(" AND d.tablename=")
-                             + QuotedSql(table),
-                         out);
-        } else {
-            dm.QueryData(QStringLiteral(" SELECT d.ArchiveNo FROM dbusingdetail d LEFT JOIN ") + SqlIdentifier(table)
-                             + QStringLiteral(" e ON e.row_id=d.srowid WHERE d.regrowid=-1 AND d.status=0 AND d.accid=")
-                             + QuotedSql(account) + QStringLiteral(" AND d.tablename=") + QuotedSql(table)
-                             + QStringLiteral(" AND (e.row_id IS NULL OR e.EntityStatus<>0) ORDER BY d.ArchiveNo"),
-                         out);
-        }
+        dm.QueryData(sql + QStringLiteral(" ORDER BY d.ArchiveNo"), out);
         for (const auto &r : out.rows)
             numbers << r.value(0).toString();
     }
@@ -111,6 +113,32 @@ QString ReturnStatement(int regRowId, const QString &account)
         + QStringLiteral(" call setDocStatus(") + r + QStringLiteral(",0);")
         + QStringLiteral(" UPDATE dbusingregist SET status=0 ") + QStringLiteral(" WHERE row_id=") + r
         + QStringLiteral(" AND accid=") + acc;
+}
+
+} // namespace folioman::client
+
+namespace folioman::client {
+
+int SavePreparedRegistration(TcDM &dm, folioman::data::TClientDataSet &registration, int status)
+{
+    const TUserRec &user = Globals().CurrentUser;
+    auto field = [&](const char *name) { return registration.fieldByName(QString::fromLatin1(name)); };
+    registration.edit();
+    field("oper")->setAsString(user.user_oper);
+    // The registration in preparation is found again by the account, never by the full name.
+    field("accid")->setAsString(user.account);
+    field("regDate")->setAsDateTime(QDateTime::currentDateTime());
+    if (status == -2)
+        field("status")->setAsInteger(status);
+    registration.post();
+    if (registration.changeCount() > 0) {
+        const int result = dm.ApplyRow(QStringLiteral("dbusingregist"), registration.delta(), QStringLiteral("row_id"));
+        // A refused change keeps its log, so that the next save sends it again.
+        if (result < 0)
+            return field("row_id")->asInteger();
+        dm.QueryData(PreparedRegistrationStatement(status, user.account), registration);
+    }
+    return registration.isEmpty() ? 0 : field("row_id")->asInteger();
 }
 
 } // namespace folioman::client

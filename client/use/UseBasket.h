@@ -50,3 +50,17 @@ QStringList UnavailableBasketRecords(TcDM &dm, const QString &account);
 QString ReturnStatement(int regRowId, const QString &account);
 
 } // namespace folioman::client
+
+namespace folioman::data { class TClientDataSet; }
+
+namespace folioman::client {
+
+// Saves the registration the logged-on account is preparing (status -1 for a loan or copy,
+// -2 for a return) from the current record of registration: the operator, the account and the
+// time are set, and a return writes its status (a loan's comes from the column default). Once
+// the server took the change the record is loaded again, so that the next change is checked
+// against what the server holds (defaults included). Answers the registration's row_id, 0 when
+// there is none.
+int SavePreparedRegistration(TcDM &dm, folioman::data::TClientDataSet &registration, int status);
+
+} // namespace folioman::client

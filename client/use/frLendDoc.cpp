@@ -48,6 +48,7 @@ TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption
     b->setCaption(caption);
     b->setToolTip(hint);
     b->resize(caption.isEmpty() || caption.size() == 1 ? 24 : w, caption.isEmpty() || caption.size() == 1 ? 24 : 32);
+    b->setMinimumSize(b->size()); // laid out in grids, which would squeeze it
     return b;
 }
 
@@ -222,6 +223,10 @@ void TfrLendDoc::LoadRegistration()
 {
     cDM->QueryData(PreparedRegistrationStatement(-1, Globals().CurrentUser.account), *cdReg);
     RegRowId = cdReg->isEmpty() ? 0 : cdReg->fieldByName(Key)->asInteger();
+    // A new registration is a record being inserted from the start: the first keystroke in an
+    // edit must not make the record the edits show, which would clear what was typed.
+    if (cdReg->isEmpty())
+        cdReg->append();
 }
 
 void TfrLendDoc::LoadBasket()
@@ -256,25 +261,7 @@ void TfrLendDoc::dsRegStateChange()
 
 void TfrLendDoc::btSaveClick()
 {
-    cdReg->edit();
-    const TUserRec &user = Globals().CurrentUser;
-    cdReg->fieldByName(QStringLiteral("oper"))->setAsString(user.user_oper);
-    // The registration in preparation is found again by the account, never by the full name.
-    cdReg->fieldByName(QStringLiteral("accid"))->setAsString(user.account);
-    cdReg->fieldByName(QStringLiteral("regDate"))->setAsDateTime(QDateTime::currentDateTime());
-    cdReg->post();
-    if (cdReg->changeCount() == 0)
-        return;
-    const int result = cDM->ApplyRow(Registrations, cdReg->delta(), Key);
-    if (result > 0) {
-        cdReg->edit();
-        cdReg->fieldByName(Key)->setAsInteger(result);
-        cdReg->post();
-        RegRowId = result;
-    }
-    // A refused change keeps its log, so that the next save sends it again.
-    if (result >= 0)
-        cdReg->mergeChangeLog();
+    RegRowId = SavePreparedRegistration(*cDM, *cdReg, -1);
 }
 
 bool TfrLendDoc::basketStillLendable()

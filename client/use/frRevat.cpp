@@ -43,6 +43,7 @@ TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption
     b->setToolTip(hint);
     const bool small = caption.size() <= 1;
     b->resize(small ? 24 : w, small ? 24 : 32);
+    b->setMinimumSize(b->size()); // laid out in grids, which would squeeze it
     return b;
 }
 
@@ -217,28 +218,14 @@ void TfrRevat::LoadRegistration()
         return;
     cDM->QueryData(PreparedRegistrationStatement(-2, Globals().CurrentUser.account), *cdLend);
     RegRowId = cdLend->isEmpty() ? 0 : cdLend->fieldByName(Key)->asInteger();
+    // Typing into an empty registration must not make the record under the edits.
+    if (cdLend->isEmpty())
+        cdLend->append();
 }
 
 void TfrRevat::btSaveClick()
 {
-    const TUserRec &user = Globals().CurrentUser;
-    cdLend->edit();
-    cdLend->fieldByName(QStringLiteral("oper"))->setAsString(user.user_oper);
-    cdLend->fieldByName(QStringLiteral("accid"))->setAsString(user.account);
-    cdLend->fieldByName(QStringLiteral("regDate"))->setAsDateTime(QDateTime::currentDateTime());
-    cdLend->fieldByName(QStringLiteral("status"))->setAsInteger(-2);
-    cdLend->post();
-    if (cdLend->changeCount() == 0)
-        return;
-    const int result = cDM->ApplyRow(QStringLiteral("dbusingregist"), cdLend->delta(), Key);
-    if (result > 0) {
-        cdLend->edit();
-        cdLend->fieldByName(Key)->setAsInteger(result);
-        cdLend->post();
-        RegRowId = result;
-    }
-    if (result >= 0)
-        cdLend->mergeChangeLog();
+    RegRowId = SavePreparedRegistration(*cDM, *cdLend, -2);
 }
 
 void TfrRevat::btAppClick()

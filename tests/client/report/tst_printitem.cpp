@@ -2,6 +2,7 @@
 // real driver library loaded from the program folder, the main window's overlay as the parent.
 #include "TestSupport.h"
 #include "ClientFixture.h"
+#include "ModalHelpers.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -46,27 +47,6 @@ public:
         return QWidget::event(e);
     }
 };
-
-// Runs action on the next modal dialog of the given class once it shows.
-void whenModal(const char *className, std::function<void(QDialog *)> action)
-{
-    QTimer::singleShot(50, [=] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (d && QByteArray(d->metaObject()->className()).endsWith(className)) {
-            action(d);
-            return;
-        }
-        whenModal(className, action);
-    });
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
