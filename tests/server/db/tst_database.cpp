@@ -290,6 +290,42 @@ private slots:
         QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(doc).arg(b)), 0);
     }
 
+    // A loan takes only records in store; a volume's documents go with it and come back with
+    // it, except one that is out on a loan of its own.
+    void loanChecksTheRecordsAndTakesTheVolumesDocuments()
+    {
+        const auto level = c->query("SELECT tablename, childtable FROM dbchildlist LIMIT 1");
+        const QString volumes = level.rows.value(0).value(0).toString();
+        const QString docs = level.rows.value(0).value(1).toString();
+        QVERIFY(!volumes.isEmpty() && !docs.isEmpty());
+        const qint64 vol = addRecord(volumes, "卷");
+        qint64 d[3];
+        for (qint64 &doc : d) {
+            doc = addRecord(docs, "件");
+            c->execute(QString("UPDATE %1 SET pid=%2 WHERE row_id=%3").arg(docs).arg(vol).arg(doc));
+        }
+        auto loan = [&](const QString &table, qint64 rec) {
+            const qint64 reg = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType, status) VALUES (1, 1)").lastInsertId);
+            c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, %2, 'admin', %3, 1)")
+                           .arg(c->quote(table)).arg(rec).arg(reg));
+            return reg;
+        };
+        const qint64 own = loan(docs, d[0]);
+        c->execute(QString("call setEntityStatus(%1,1)").arg(own));
+        const qint64 withVolume = loan(volumes, vol);
+        c->execute(QString("call setEntityStatus(%1,1)").arg(withVolume));
+        QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE pid=%2 AND EntityStatus=1").arg(docs).arg(vol)), qint64(3));
+        // Lending the lent volume again fails.
+        const qint64 again = loan(volumes, vol);
+        QVERIFY(failureNumber(QString("call setEntityStatus(%1,1)").arg(again)) != 0);
+        // The return of the volume closes its own row only; the document's own loan is still open.
+        c->execute(QString("UPDATE dbusingdetail SET status=0 WHERE regrowid IN (%1,%2)").arg(withVolume).arg(again));
+        c->execute(QString("call setDocStatus(%1,0)").arg(withVolume));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(volumes).arg(vol)), qint64(0));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(docs).arg(d[0])), qint64(1));
+        QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE pid=%2 AND EntityStatus=0").arg(docs).arg(vol)), qint64(2));
+    }
+
     void archiveLogDefaults()
     {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
