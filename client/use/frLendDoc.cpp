@@ -39,7 +39,7 @@ namespace {
 const QString Registrations = QStringLiteral("dbusingregist");
 const QString Details = QStringLiteral("dbusingdetail");
 const QString Key = QStringLiteral("row_id");
-constexpr int PanelHeight = 150;
+constexpr int PanelHeight = 140;
 
 TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, int w = 96)
 {
@@ -48,7 +48,7 @@ TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption
     b->setCaption(caption);
     b->setToolTip(hint);
     b->resize(caption.isEmpty() || caption.size() == 1 ? 24 : w, caption.isEmpty() || caption.size() == 1 ? 24 : 32);
-    b->setMinimumSize(b->size()); // laid out in grids, which would squeeze it
+    b->setFixedSize(b->size()); // laid out in grids, which would squeeze or stretch it
     return b;
 }
 
@@ -205,11 +205,13 @@ void TfrLendDoc::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
     const QRect r = rect();
-    const int gridBottom = r.height() - PanelHeight - 40;
-    DBGrid1->setGeometry(10, 10, qMax(100, r.width() - 20), qMax(60, gridBottom - 10));
+    // The help text 120 pixels above the bottom, the registration above it, the basket on top.
+    const int help = r.height() - 120;
+    const int panelTop = help - PanelHeight - 6;
+    DBGrid1->setGeometry(10, 10, qMax(100, r.width() - 20), qMax(60, panelTop - 20));
     Label1->setGeometry(40, 60, qMax(100, r.width() - 80), 40);
-    Label0->setGeometry(20, r.height() - 120 - 24, qMax(100, r.width() - 40), 24);
-    Panel2->setGeometry(10, gridBottom + 10, qMax(100, r.width() - 20), PanelHeight);
+    Label0->setGeometry(20, help, qMax(100, r.width() - 40), 24);
+    Panel2->setGeometry(10, panelTop, qMax(100, r.width() - 20), PanelHeight);
     // The chooser at the right edge, the veil over the rest; the confirmation frame over all.
     Panel3->setGeometry(r);
     const int chooser = qMin(500, r.width());

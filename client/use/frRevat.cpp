@@ -43,7 +43,7 @@ TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption
     b->setToolTip(hint);
     const bool small = caption.size() <= 1;
     b->resize(small ? 24 : w, small ? 24 : 32);
-    b->setMinimumSize(b->size()); // laid out in grids, which would squeeze it
+    b->setFixedSize(b->size()); // laid out in grids, which would squeeze or stretch it
     return b;
 }
 
@@ -85,7 +85,9 @@ TfrRevat::TfrRevat(QWidget *parent)
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Label1 = new QLabel(QStringLiteral("没有待归还档案,\r请检索出你需要归还的档案，\r "), Panel3);
+    // The text breaks its lines with carriage returns; a label breaks them at line feeds.
+    Label1 = new QLabel(QStringLiteral("没有待归还档案,\r请检索出你需要归还的档案，\r ").replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                        Panel3);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(pixelFont(QStringLiteral("宋体"), 16, true));
     QPalette red = Label1->palette();

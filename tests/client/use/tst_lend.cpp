@@ -191,6 +191,9 @@ private slots:
         m_main->resize(1100, 720);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        // The checks of the registration move the focus: the window must hold it.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     }
 
     void cleanup() { m_main.reset(); }
@@ -310,6 +313,7 @@ private slots:
         QVERIFY(!page->confirmFrame());
         QVERIFY(!m_toasts.isEmpty());
         QCOMPARE(m_toasts.last(), qMakePair(toast, 2500));
+        QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
         QCOMPARE(number("SELECT count(*) FROM dbusingregist"), 0);
     }
@@ -359,6 +363,7 @@ private slots:
         QVERIFY(page->TransPnl1->isVisible());
         finder->EditBoxButtonClick();
         QCOMPARE(finder->CDS->recordCount(), 2); // the copy is not listed
+        shot("return-finder");
         type(finder->EditBox, archiveNo(2));
         QTest::keyClick(finder->EditBox, Qt::Key_Return);
         QCOMPARE(finder->CDS->recordCount(), 1);
