@@ -1,3 +1,6 @@
+-- Stored procedures. The script runs at the install and again at every start of an earlier
+-- install, so each procedure is dropped before it is created.
+
 -- Entity states of the records of one use registration. The tables come from dbusingdetail
 -- rows; only tables registered in dbtableinfo with a plain name are touched.
 -- A loan (newStatus 1) takes only records that are in the storeroom (0): when one of them is
@@ -7,6 +10,7 @@
 
 DELIMITER //
 
+DROP PROCEDURE IF EXISTS setRegistrationStatus //
 CREATE PROCEDURE setRegistrationStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
@@ -67,6 +71,7 @@ BEGIN
 END //
 
 -- A confirmed loan: its records count as lent (1).
+DROP PROCEDURE IF EXISTS setEntityStatus //
 CREATE PROCEDURE setEntityStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
@@ -74,6 +79,7 @@ BEGIN
 END //
 
 -- A closed return: its records are in the storeroom again (0).
+DROP PROCEDURE IF EXISTS setDocStatus //
 CREATE PROCEDURE setDocStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
@@ -86,6 +92,7 @@ DELIMITER ;
 -- fields, registered in dbtableinfo and laid out in dbugridinterface.
 DELIMITER //
 
+DROP PROCEDURE IF EXISTS createArchiveLevel //
 CREATE PROCEDURE createArchiveLevel(IN tname VARCHAR(64), IN classId INT, IN levelDesc VARCHAR(60),
                                     IN unitWord VARCHAR(20), IN isVolume INT, IN isEntry INT,
                                     IN combinable INT)
@@ -155,6 +162,7 @@ BEGIN
 END //
 
 -- A new category row: the next class_index and its bit.
+DROP PROCEDURE IF EXISTS addCategory //
 CREATE PROCEDURE addCategory(IN tname VARCHAR(64), IN title VARCHAR(60), IN image INT, OUT classId INT)
   MODIFIES SQL DATA
 BEGIN

@@ -127,6 +127,29 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM dbusingregist"), rows);
     }
 
+    // An earlier install's status procedures are replaced at the next start: a loan then checks
+    // that its records are in store.
+    void proceduresAreReplacedAtStart()
+    {
+        c->run("DROP PROCEDURE setEntityStatus");
+        c->run("CREATE PROCEDURE setEntityStatus(IN regId INT, IN newStatus INT) BEGIN END");
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        const qint64 lent = addRecord("utwsjh", "已借", 1);
+        const qint64 reg = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType) VALUES (1)").lastInsertId);
+        c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES "
+                           "('utwsjh', %1, 'admin', %2, 1)").arg(lent).arg(reg));
+        QCOMPARE(failureNumber(QString("call setEntityStatus(%1,1)").arg(reg)), 1644u);
+        // The later cases count the lent records of utwsjh.
+        c->execute(QString("DELETE FROM utwsjh WHERE row_id=%1").arg(lent));
+        c->execute(QString("DELETE FROM dbusingdetail WHERE regrowid=%1").arg(reg));
+        QCOMPARE(count("SELECT count(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA='folioman' AND "
+                       "ROUTINE_NAME IN ('setRegistrationStatus','setEntityStatus','setDocStatus','createArchiveLevel','addCategory')"),
+                 qint64(5));
+    }
+
     // A start from a worker thread that then ends keeps the server: it ends with the process,
     // not with the thread that happened to start it.
     void startedFromAThreadThatEnds()
