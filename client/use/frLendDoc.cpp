@@ -192,6 +192,13 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
             }
         }
         DBGrid1->setFloatingButton(btDelete, btn, 50);
+        // The current row in the page's selection colours.
+        DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &, TCellParams &p) {
+            if (row == CDS->currentRow()) {
+                p.background = toQColor(0xF0CAA6);
+                p.text = toQColor(0x4D4B3C);
+            }
+        });
         LoadRegistration();
     }
 }
@@ -331,7 +338,14 @@ void TfrLendDoc::showConfirmation(const QString &name, int rowId)
 {
     if (SubFrame)
         return;
-    auto *frame = TfrPrnConfirm::CreateIn(this, CDS, cdReg, Panel3);
+    TfrPrnConfirm *frame = nullptr;
+    try {
+        frame = TfrPrnConfirm::CreateIn(this, CDS, cdReg, Panel3);
+    } catch (const folioman::Error &e) {
+        // The report driver did not load: no frame, and the user reads why.
+        ShowTips(e.text(), 2500);
+        return;
+    }
     SubFrame = frame;
     Panel3->raise();
     Panel3->show();

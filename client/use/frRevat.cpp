@@ -164,6 +164,12 @@ TfrRevat::TfrRevat(QWidget *parent)
             }
         }
         DBGrid1->setFloatingButton(btDelete, btn, 50);
+        DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &, TCellParams &p) {
+            if (row == CDS->currentRow()) {
+                p.background = toQColor(0xF0CAA6);
+                p.text = Qt::black;
+            }
+        });
     }
 }
 

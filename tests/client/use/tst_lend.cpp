@@ -520,6 +520,26 @@ private slots:
         QCOMPARE(number("SELECT count(*) FROM dboper WHERE user_able=0"), 0);
     }
 
+    void emptyPagesLeadToTheRecords_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("lending") << "PNGButton1";
+        QTest::newRow("return") << "PNGButton4";
+    }
+    void emptyPagesLeadToTheRecords()
+    {
+        QFETCH(QString, button);
+        TfrBase *page = button == "PNGButton1" ? static_cast<TfrBase *>(openPage<TfrLendDoc>("PNGButton1"))
+                                               : static_cast<TfrBase *>(openPage<TfrRevat>("PNGButton4"));
+        QVERIFY(page);
+        auto *label = page->findChild<QLabel *>("Label1");
+        QVERIFY(label && label->isVisible());
+        QVERIFY(!m_main->moduleFrame(3));
+        QTest::mouseClick(label, Qt::LeftButton);
+        // The text posts the command of module 档案管理 to the main window.
+        QTRY_VERIFY(m_main->moduleFrame(3) && m_main->moduleFrame(3)->isVisible());
+    }
+
     void removingTheLastBasketRow()
     {
         collect(volume(5));
