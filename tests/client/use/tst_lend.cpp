@@ -26,6 +26,7 @@
 #include "frLendDoc.h"
 #include "frRevat.h"
 #include "frUsing.h"
+#include "frUsingPerson.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
@@ -518,6 +519,104 @@ private slots:
         QVERIFY(!page->confirmFrame());
         QCOMPARE(m_toasts.last().first, QString("以下档案已借出或已不在库，不能借出：X-1。请移去后再借出!"));
         QCOMPARE(number("SELECT count(*) FROM dboper WHERE user_able=0"), 0);
+    }
+
+    void chooserHandsTheBorrowerToTheRegistration()
+    {
+        exec("DELETE FROM dbusingperson");
+        exec("INSERT INTO dbusingperson (LendUser, Sex, WorkUnits) VALUES ('钱七', '男', '审计局')");
+        collect(volume(1));
+        auto *page = openPage<TfrLendDoc>("PNGButton1");
+        press(page->btFind);
+        auto *chooser = qobject_cast<TfrUsingPerson *>(page->SubFrame.data());
+        QVERIFY(chooser);
+        QVERIFY(page->Panel0->isVisible() && page->TransPnl1->isVisible());
+        QCOMPARE(page->Panel0->width(), 500);
+        // A second press while the chooser is open opens no second one.
+        press(page->btFind);
+        QCOMPARE(page->SubFrame.data(), chooser);
+        // A click on the veil closes it.
+        clickAt(page->TransPnl1, QPoint(5, 5));
+        QTRY_VERIFY(!page->SubFrame);
+        QVERIFY(!page->Panel0->isVisible() && !page->TransPnl1->isVisible());
+
+        press(page->btFind);
+        chooser = qobject_cast<TfrUsingPerson *>(page->SubFrame.data());
+        QVERIFY(chooser);
+        chooser->EditBoxButtonClick();
+        chooser->DBGrid1DblClick(0, 0);
+        QTRY_VERIFY(!page->SubFrame);
+        QCOMPARE(page->DBEdit1->text(), QString("钱七"));
+        QCOMPARE(page->DBEdit2->text(), QString("审计局"));
+        QVERIFY(page->btSave->isVisible());
+    }
+
+    void unconfirmedRegistrationIsOfferedAgain()
+    {
+        collect(volume(2));
+        auto *page = openPage<TfrLendDoc>("PNGButton1");
+        fillRegistration(page, "孙八", "15", true);
+        press(page->btSave);
+        const int reg = page->RegRowId;
+        QVERIFY(reg > 0);
+        QCOMPARE(number(QString("SELECT count(*) FROM dbusingregist WHERE row_id=%1 AND status=-1 AND LendUser='孙八'").arg(reg)), 1);
+        // Saving again changes the same row.
+        type(page->DBEdit3, "编史");
+        press(page->btSave);
+        QCOMPARE(page->RegRowId, reg);
+        QCOMPARE(number("SELECT count(*) FROM dbusingregist"), 1);
+        QCOMPARE(number(QString("SELECT count(*) FROM dbusingregist WHERE row_id=%1 AND UsingDescr='编史'").arg(reg)), 1);
+
+        // A new main window (the program started again) offers the same registration.
+        m_main.reset();
+        m_main = std::make_unique<TfmMain>();
+        m_main->resize(1100, 720);
+        m_main->show();
+        auto *again = openPage<TfrLendDoc>("PNGButton1");
+        QCOMPARE(again->RegRowId, reg);
+        QCOMPARE(again->DBEdit1->text(), QString("孙八"));
+        // Another account with the same full name does not see it.
+        actAs("clerk");
+        auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->Panel1);
+        QCOMPARE(theirs->RegRowId, 0);
+        QCOMPARE(theirs->DBEdit1->text(), QString());
+        delete theirs;
+    }
+
+    void returnBasketRows_data()
+    {
+        QTest::addColumn<bool>("removedHere");
+        QTest::newRow("removed on the page") << true;
+        QTest::newRow("gone from the database meanwhile") << false;
+    }
+    void returnBasketRows()
+    {
+        QFETCH(bool, removedHere);
+        collect(volume(4));
+        QVERIFY(lendThroughPage() > 0);
+        auto *page = openPage<TfrRevat>("PNGButton4");
+        press(page->btApp);
+        page->SubFrame->EditBoxButtonClick();
+        page->SubFrame->DBGrid1DblClick(0, 0);
+        QCOMPARE(page->CDS->recordCount(), 1);
+        press(page->SubFrame->btClose);
+        QTRY_VERIFY(!page->SubFrame);
+        if (removedHere) {
+            // "移去" asks nothing.
+            QVERIFY(page->btDelete->isVisible());
+            press(page->btDelete);
+            QVERIFY(!m_main->overlayShown());
+            QCOMPARE(m_toasts.last(), qMakePair(QString("已移去！"), 400));
+            QCOMPARE(page->CDS->recordCount(), 0);
+            QCOMPARE(number("SELECT count(*) FROM dbusingdetail WHERE regrowid=-1"), 0);
+            return;
+        }
+        exec("DELETE FROM dbusingdetail WHERE regrowid=-1");
+        press(page->PNGButton2);
+        answerYes("现在就要归还档案吗?");
+        QCOMPARE(m_toasts.last(), qMakePair(QString("未添加可归还记录了!"), 2500));
+        QCOMPARE(entityStatus(m_volumes, volume(4)), 1);
+        QCOMPARE(number("SELECT count(*) FROM dbusingregist WHERE status=-2"), 1);
     }
 
     void emptyPagesLeadToTheRecords_data()
