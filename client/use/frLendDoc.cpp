@@ -18,6 +18,7 @@
 #include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
+#include "UseWidgets.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
@@ -36,29 +37,9 @@ using folioman::data::DataSetState;
 using folioman::data::TClientDataSet;
 
 namespace {
-const QString Registrations = QStringLiteral("dbusingregist");
 const QString Details = QStringLiteral("dbusingdetail");
 const QString Key = QStringLiteral("row_id");
 constexpr int PanelHeight = 140;
-
-TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, int w = 96)
-{
-    auto *b = new TPNGButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->resize(caption.isEmpty() || caption.size() == 1 ? 24 : w, caption.isEmpty() || caption.size() == 1 ? 24 : 32);
-    b->setFixedSize(b->size()); // laid out in grids, which would squeeze or stretch it
-    return b;
-}
-
-void fillColour(QWidget *w, const QColor &colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-}
 
 QString reportString(const QString &text)
 {
@@ -86,7 +67,7 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     : TfrBase(parent), CDS(new TClientDataSet(this)), cdReg(new TClientDataSet(this)), dsReg(new TDataSource(this))
 {
     setObjectName(QStringLiteral("frLendDoc"));
-    fillColour(this, toQColor(clCream));
+    FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
     cdReg->setObjectName(QStringLiteral("cdReg"));
@@ -114,12 +95,12 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     Label0 = new QLabel(QStringLiteral("从档案管理中检索档案，加入收藏后在这里登记借出或复印。"), this);
     Label0->setObjectName(QStringLiteral("Label0"));
 
-    btDelete = makeButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
+    btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
     connect(btDelete, &TPNGButton::clicked, this, &TfrLendDoc::btDeleteClick);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    fillColour(Panel2, QColor(0xFF, 0xFB, 0xF0));
+    FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
     auto *grid = new QGridLayout(Panel2);
     grid->setContentsMargins(12, 10, 12, 10);
     auto edit = [&](const char *name, const char *field, const char *caption, int row, int column) {
@@ -132,7 +113,7 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
         return e;
     };
     DBEdit1 = edit("DBEdit1", "LendUser", "利用人：", 0, 0);
-    btFind = makeButton(Panel2, "btFind", QStringLiteral("…"), QStringLiteral("选择利用人"));
+    btFind = UseButton(Panel2, "btFind", QStringLiteral("…"), QStringLiteral("选择利用人"));
     grid->addWidget(btFind, 0, 2);
     DBEdit2 = edit("DBEdit2", "WorkUnits", "工作单位：", 0, 3);
     DBEdit3 = edit("DBEdit3", "UsingDescr", "事由：", 1, 0);
@@ -145,10 +126,10 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
         DBComboBox1->setItems(cDM->GetPickList(QStringLiteral("UsingPurpose")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
     grid->addWidget(new QLabel(QStringLiteral("利用目的："), Panel2), 2, 0);
     grid->addWidget(DBComboBox1, 2, 1);
-    btSave = makeButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
+    btSave = UseButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
     btSave->hide();
-    PNGButton1 = makeButton(Panel2, "PNGButton1", QStringLiteral("复印档案"), {});
-    PNGButton2 = makeButton(Panel2, "PNGButton2", QStringLiteral("立即借出"), {});
+    PNGButton1 = UseButton(Panel2, "PNGButton1", QStringLiteral("复印档案"), {});
+    PNGButton2 = UseButton(Panel2, "PNGButton2", QStringLiteral("立即借出"), {});
     Label4 = new QLabel(QStringLiteral("单机版软件利用不需要审批"), Panel2);
     Label4->setObjectName(QStringLiteral("Label4"));
     grid->addWidget(btSave, 2, 2);
@@ -504,17 +485,9 @@ TfrPrnConfirm::TfrPrnConfirm(TfrLendDoc *lendFrame, TClientDataSet *basket, TCli
     PNGButton4->setObjectName(QStringLiteral("btDesign"));
     btScale->setObjectName(QStringLiteral("btScaled"));
     btScale->setToolTip(QStringLiteral("显示比例"));
-    auto button = [this](const char *name, const QString &caption, const QString &hint) {
-        auto *b = new TPNGButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setCaption(caption);
-        b->setToolTip(hint);
-        b->resize(caption.size() > 1 ? 90 : 28, caption.size() > 1 ? 34 : 28);
-        return b;
-    };
-    btConfirm = button("PNGButton3", QStringLiteral("1、确认"), {});
-    btReturn = button("PNGButton1", QStringLiteral("3、返回"), {});
-    btClose = button("btClose", QStringLiteral("×"), QStringLiteral("关闭"));
+    btConfirm = UseButton(this, "PNGButton3", QStringLiteral("1、确认"), {}, 90);
+    btReturn = UseButton(this, "PNGButton1", QStringLiteral("3、返回"), {}, 90);
+    btClose = UseButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭"));
     connect(btConfirm, &TPNGButton::clicked, this, &TfrPrnConfirm::PNGButton3Click);
     connect(btReturn, &TPNGButton::clicked, this, &TfrPrnConfirm::btCloseClick);
     connect(btClose, &TPNGButton::clicked, this, &TfrPrnConfirm::btCloseClick);

@@ -16,6 +16,7 @@
 #include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
+#include "UseWidgets.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
@@ -35,25 +36,6 @@ namespace {
 const QString Key = QStringLiteral("row_id");
 const QString Details = QStringLiteral("dbusingdetail");
 
-TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint, int w = 96)
-{
-    auto *b = new TPNGButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    const bool small = caption.size() <= 1;
-    b->resize(small ? 24 : w, small ? 24 : 32);
-    b->setFixedSize(b->size()); // laid out in grids, which would squeeze or stretch it
-    return b;
-}
-
-void fillColour(QWidget *w, const QColor &colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-}
 
 bool editing(const TClientDataSet &ds)
 {
@@ -77,7 +59,7 @@ TfrRevat::TfrRevat(QWidget *parent)
     : TfrBase(parent), CDS(new TClientDataSet(this)), cdLend(new TClientDataSet(this)), dsLend(new TDataSource(this))
 {
     setObjectName(QStringLiteral("frRevat"));
-    fillColour(this, toQColor(clCream));
+    FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
     cdLend->setObjectName(QStringLiteral("cdLend"));
@@ -106,12 +88,12 @@ TfrRevat::TfrRevat(QWidget *parent)
         if (cDM && CDS->active())
             cDM->SaveGridLayout(DBGrid1, QStringLiteral("doclend"));
     });
-    btDelete = makeButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
+    btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
     connect(btDelete, &TPNGButton::clicked, this, &TfrRevat::btDeleteClick);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    fillColour(Panel2, QColor(0xFF, 0xFB, 0xF0));
+    FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
     auto *grid = new QGridLayout(Panel2);
     grid->setContentsMargins(12, 10, 12, 10);
     auto edit = [&](const char *name, const char *field, const char *caption, int column) {
@@ -125,10 +107,10 @@ TfrRevat::TfrRevat(QWidget *parent)
     };
     DBEdit1 = edit("DBEdit1", "LendUser", "利用人：", 0);
     DBEdit2 = edit("DBEdit2", "WorkUnits", "工作单位：", 2);
-    btSave = makeButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
+    btSave = UseButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
     btSave->hide();
-    btApp = makeButton(Panel2, "btApp", QStringLiteral("添加"), {}, 70);
-    PNGButton2 = makeButton(Panel2, "PNGButton2", QStringLiteral("立即归还"), {});
+    btApp = UseButton(Panel2, "btApp", QStringLiteral("添加"), {}, 70);
+    PNGButton2 = UseButton(Panel2, "PNGButton2", QStringLiteral("立即归还"), {});
     Label0 = new QLabel(QStringLiteral("请按下\"添加\"按钮增加要归还的档案。"), Panel2);
     Label0->setObjectName(QStringLiteral("Label0"));
     grid->addWidget(btSave, 1, 1);
@@ -428,7 +410,7 @@ TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
 {
     setObjectName(QStringLiteral("frRevatFind"));
     HostFrame = returnPage;
-    fillColour(this, toQColor(clCream));
+    FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
     EditBox = new TButtonEdit(this);
@@ -446,7 +428,7 @@ TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
         if (cDM && CDS->active())
             cDM->SaveGridLayout(DBGrid1, QStringLiteral("usingdetail"));
     });
-    btClose = makeButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
+    btClose = UseButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
     connect(btClose, &TPNGButton::clicked, this, &TfrRevatFind::btCloseClick);
 }
 
