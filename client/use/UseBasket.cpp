@@ -98,6 +98,21 @@ QStringList UnavailableBasketRecords(TcDM &dm, const QString &account)
     return numbers;
 }
 
+QStringList ReturnedBasketRecords(TcDM &dm, const QString &account)
+{
+    folioman::data::DataPacket out;
+    dm.QueryData(QStringLiteral(" SELECT d.ArchiveNo FROM dbusingdetail d WHERE d.regrowid=-1 AND d.status=1 AND d.accid=")
+                     + QuotedSql(account)
+                     + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dbusingdetail o INNER JOIN dbusingregist g ON "
+                                      "g.row_id=o.regrowid WHERE o.tablename=d.tablename AND o.srowid=d.srowid AND "
+                                      "o.status=1 AND g.status=1 AND g.UsingType=1) ORDER BY d.ArchiveNo"),
+                 out);
+    QStringList numbers;
+    for (const auto &r : out.rows)
+        numbers << r.value(0).toString();
+    return numbers;
+}
+
 QString ReturnStatement(int regRowId, const QString &account)
 {
     const QString r = QString::number(regRowId);

@@ -44,6 +44,10 @@ QString ConfirmUseStatement(int usingType, int regRowId, const QString &account)
 // name counts as such a record, its name never reaching SQL.
 QStringList UnavailableBasketRecords(TcDM &dm, const QString &account);
 
+// The archive numbers of the rows in account's return basket whose records are no longer out on
+// a confirmed loan: returned meanwhile, perhaps from another account's return basket.
+QStringList ReturnedBasketRecords(TcDM &dm, const QString &account);
+
 // Closes the return registration regRowId: account's return basket rows become its rows, the
 // loan and copy rows of the same records are marked returned, the records are back in store
 // and the registration is closed. Other accounts' return baskets keep their rows.

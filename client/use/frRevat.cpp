@@ -322,6 +322,14 @@ void TfrRevat::closeReturn()
         ShowTips(QStringLiteral("未添加可归还记录了!"), 2500);
         return;
     }
+    // A record in this basket may have been returned from another account's basket since it was
+    // picked; returning it again would close whatever loan of it came after.
+    if (const QStringList back = ReturnedBasketRecords(*cDM, user.account); !back.isEmpty()) {
+        ShowTips(QStringLiteral("以下档案已归还，不能再归还：") + back.join(QStringLiteral("、"))
+                     + QStringLiteral("。请移去后再归还!"),
+                 2500);
+        return;
+    }
     int code = 0;
     if (cDM->ExecCommand(ReturnStatement(RegRowId, user.account), code) <= 0)
         return;

@@ -6,7 +6,8 @@
 -- A loan (newStatus 1) takes only records that are in the storeroom (0): when one of them is
 -- lent already or gone, the call fails and the caller's transaction is rolled back, so one
 -- record is never lent twice. The documents of a lent volume (the level below, by pid) go with
--- it and count as lent; a return puts them back unless a loan of their own is still open.
+-- it and count as lent. A return puts a record (and a volume's documents) back in store only
+-- when no confirmed loan of it is still open.
 
 DELIMITER //
 
@@ -33,7 +34,11 @@ BEGIN
     SET @folioman_status = newStatus, @folioman_reg = regId, @folioman_table = tname;
     SET @folioman_status_sql = CONCAT('UPDATE `', tname, '` e INNER JOIN dbusingdetail d ON d.srowid = e.row_id',
                                       ' SET e.EntityStatus = ? WHERE d.regrowid = ? AND d.tablename = ?',
-                                      IF(newStatus = 1, ' AND e.EntityStatus = 0', ''));
+                                      IF(newStatus = 1, ' AND e.EntityStatus = 0',
+                                         CONCAT(' AND NOT EXISTS (SELECT 1 FROM dbusingdetail o',
+                                                ' INNER JOIN dbusingregist g ON g.row_id = o.regrowid',
+                                                ' WHERE o.tablename = d.tablename AND o.srowid = e.row_id AND o.status = 1',
+                                                ' AND g.UsingType = 1 AND g.status = 1)')));
     PREPARE stmt FROM @folioman_status_sql;
     EXECUTE stmt USING @folioman_status, @folioman_reg, @folioman_table;
     SET changed = ROW_COUNT();

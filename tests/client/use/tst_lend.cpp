@@ -444,8 +444,25 @@ private slots:
         // The other account's own return page shows only its rows and its own registration.
         actAs("clerk");
         auto *theirs = TfrRevat::CreateIn(useModule(), useModule()->Panel1);
+        theirs->setGeometry(useModule()->Panel1->rect());
+        theirs->raise();
         QCOMPARE(theirs->CDS->recordCount(), 2);
         QCOMPARE(theirs->RegRowId, 0);
+        // Its row of the record returned meanwhile is not returned again: it is told, and
+        // nothing changes until it removes the row.
+        type(theirs->DBEdit1, "王五");
+        press(theirs->PNGButton2);
+        answerYes("现在就要归还档案吗?");
+        QCOMPARE(m_toasts.last(), qMakePair(QString("以下档案已归还，不能再归还：%1。请移去后再归还!").arg(archiveNo(1)), 2500));
+        QCOMPARE(number("SELECT count(*) FROM dbusingdetail WHERE accid='clerk' AND regrowid=-1 AND status=1"), 2);
+        QCOMPARE(entityStatus(m_volumes, volume(2)), 1);
+        QVERIFY(theirs->CDS->locate("srowid", volume(1)));
+        press(theirs->btDelete);
+        press(theirs->PNGButton2);
+        answerYes("现在就要归还档案吗?");
+        QCOMPARE(m_toasts.last().first, QString("已保,档案状态更改！"));
+        QCOMPARE(entityStatus(m_volumes, volume(2)), 0);
+        QCOMPARE(number(QString("SELECT count(*) FROM dbusingdetail WHERE regrowid=%1 AND status=1").arg(loan)), 0);
         delete theirs;
     }
 

@@ -347,6 +347,12 @@ private slots:
         QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(volumes).arg(vol)), qint64(0));
         QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(docs).arg(d[0])), qint64(1));
         QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE pid=%2 AND EntityStatus=0").arg(docs).arg(vol)), qint64(2));
+        // A stale return of the document itself leaves it lent while its loan is open.
+        const qint64 stale = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType, status) VALUES (0, -2)").lastInsertId);
+        c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, %2, 'other', %3, 0)")
+                       .arg(c->quote(docs)).arg(d[0]).arg(stale));
+        c->execute(QString("call setDocStatus(%1,0)").arg(stale));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(docs).arg(d[0])), qint64(1));
     }
 
     void archiveLogDefaults()
