@@ -636,6 +636,27 @@ private slots:
         QCOMPARE(number("SELECT count(*) FROM dbusingregist WHERE status=-2"), 1);
     }
 
+    void designNeedsTheReportRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with bit 3") << true;
+        QTest::newRow("without bit 3") << false;
+    }
+    void designNeedsTheReportRight()
+    {
+        QFETCH(bool, right);
+        // Bit 10 opens the lending page; bit 3 also guards designing the retrieval form.
+        Globals().CurrentUser.user_able = (1 << 10) | (right ? 1 << 3 : 0);
+        collect(volume(6));
+        auto *page = openPage<TfrLendDoc>("PNGButton1");
+        QVERIFY(page);
+        TfrPrnConfirm *frame = preview(page, 2);
+        QVERIFY(frame);
+        auto *design = frame->findChild<TPNGButton *>("btDesign");
+        QVERIFY(design);
+        QCOMPARE(design->isVisible(), right);
+    }
+
     void emptyPagesLeadToTheRecords_data()
     {
         QTest::addColumn<QString>("button");
