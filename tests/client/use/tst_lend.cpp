@@ -3,6 +3,7 @@
 // to PDF, the records' states and the registrations afterwards, and two accounts working on the
 // same records.
 #include "ClientFixture.h"
+#include "FormWidgets.h"
 #include "ClientGlobals.h"
 #include "DataPacket.h"
 #include "DBEdit.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+using folioman::test::formWidget;
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::data::DataPacket;
@@ -131,8 +133,8 @@ class TestLend : public QObject
     {
         TfrConfirm *confirm = overlayConfirm();
         QVERIFY(confirm);
-        QCOMPARE(confirm->Label1->text(), question);
-        press(confirm->PNGButton2);
+        QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), question);
+        press(formWidget<TPNGButton>(confirm, "PNGButton2"));
     }
     // Lends (usingType 1) or copies (2) the basket on the open lending page up to the preview.
     TfrPrnConfirm *preview(TfrLendDoc *page, int usingType)
