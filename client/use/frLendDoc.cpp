@@ -502,6 +502,11 @@ TfrPrnConfirm::TfrPrnConfirm(TfrLendDoc *lendFrame, TClientDataSet *basket, TCli
     addBaseVariable(QStringLiteral("t_UsingType=") + reportString(title));
 }
 
+QString TfrPrnConfirm::title() const
+{
+    return Label0->text();
+}
+
 QRect TfrPrnConfirm::previewRect() const
 {
     return QRect(QPoint(0, 55), QPoint(width() - 1, height() - 1 - 70));

@@ -29,24 +29,6 @@ public:
     static TfrLendDoc *CreateIn(TUseContainer *container, QWidget *parent);
     ~TfrLendDoc() override;
 
-    TDBGridEh *DBGrid1;
-    QLabel *Label1; // shown while the basket is empty
-    QLabel *Label0; // help text
-    folioman::kit::TPNGButton *btDelete;
-    QWidget *Panel2; // the registration
-    folioman::kit::TDBEdit *DBEdit1; // LendUser
-    folioman::kit::TDBEdit *DBEdit2; // WorkUnits
-    folioman::kit::TDBEdit *DBEdit3; // UsingDescr
-    folioman::kit::TDBEdit *DBEdit4; // UsingSpan
-    folioman::kit::TDBcomboBoxEx *DBComboBox1; // UsingPurpose
-    folioman::kit::TPNGButton *btFind;
-    folioman::kit::TPNGButton *btSave;
-    folioman::kit::TPNGButton *PNGButton1; // 复印档案
-    folioman::kit::TPNGButton *PNGButton2; // 立即借出
-    QLabel *Label4;
-    QWidget *Panel0; // the borrower chooser
-    QWidget *Panel3; // the confirmation frame
-    folioman::kit::TTransPnl *TransPnl1;
     folioman::data::TClientDataSet *CDS;   // the basket
     folioman::data::TClientDataSet *cdReg; // the registration
     folioman::kit::TDataSource *dsReg;
@@ -79,6 +61,26 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    QLabel *Label1; // shown while the basket is empty
+    QLabel *Label0; // help text
+    folioman::kit::TPNGButton *btDelete;
+    QWidget *Panel2; // the registration
+    folioman::kit::TDBEdit *DBEdit1; // LendUser
+    folioman::kit::TDBEdit *DBEdit2; // WorkUnits
+    folioman::kit::TDBEdit *DBEdit3; // UsingDescr
+    folioman::kit::TDBEdit *DBEdit4; // UsingSpan
+    folioman::kit::TDBcomboBoxEx *DBComboBox1; // UsingPurpose
+    folioman::kit::TPNGButton *btFind;
+    folioman::kit::TPNGButton *btSave;
+    folioman::kit::TPNGButton *PNGButton1; // 复印档案
+    folioman::kit::TPNGButton *PNGButton2; // 立即借出
+    QLabel *Label4;
+    QWidget *Panel0; // the borrower chooser
+    QWidget *Panel3; // the confirmation frame
+    folioman::kit::TTransPnl *TransPnl1;
+
     explicit TfrLendDoc(QWidget *parent);
     void startUse(int usingType);
     void CDSAfterOpen();
@@ -97,15 +99,10 @@ public:
     static TfrPrnConfirm *CreateIn(TfrLendDoc *lendFrame, data::TClientDataSet *basket,
                                    data::TClientDataSet *registration, QWidget *parent);
 
-    kit::TPNGButton *btConfirm; // "1、确认"
-    kit::TPNGButton *btReturn;  // "3、返回"
-    kit::TPNGButton *btClose;   // "关闭"
-    QLabel *Label0;             // the operation's title
     int UsingType = 1;
     int RegRowId = 0;
-
-    // The print, page-settings, design and zoom buttons of the report frame.
-    kit::TPNGButton *btPrint() const { return PNGButton2; }
+    // The operation's title: "档案借出" or "档案复印".
+    QString title() const;
 
     void PNGButton3Click();
     void btCloseClick();
@@ -115,6 +112,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Besides the report frame's print (btPrint), page-settings (btOption), design (btDesign) and
+    // zoom (btScaled) buttons; tests find them by objectName.
+    kit::TPNGButton *btConfirm; // "1、确认"
+    kit::TPNGButton *btReturn;  // "3、返回"
+    kit::TPNGButton *btClose;   // "关闭"
+    QLabel *Label0;             // the operation's title
+
     TfrPrnConfirm(TfrLendDoc *lendFrame, data::TClientDataSet *basket, data::TClientDataSet *registration,
                   QWidget *parent);
     void confirmed();

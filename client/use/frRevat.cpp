@@ -230,7 +230,7 @@ void TfrRevat::btAppClick()
     Panel0->raise();
     Panel0->show();
     SubFrame->setGeometry(Panel0->rect());
-    SubFrame->EditBox->setFocus();
+    SubFrame->focusSearch();
 }
 
 void TfrRevat::pick(TClientDataSet &found)
@@ -438,6 +438,11 @@ TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
     });
     btClose = UseButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
     connect(btClose, &TPNGButton::clicked, this, &TfrRevatFind::btCloseClick);
+}
+
+void TfrRevatFind::focusSearch()
+{
+    EditBox->setFocus();
 }
 
 void TfrRevatFind::resizeEvent(QResizeEvent *event)

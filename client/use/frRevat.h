@@ -24,19 +24,6 @@ public:
     static TfrRevat *CreateIn(TUseContainer *container, QWidget *parent);
     ~TfrRevat() override;
 
-    TDBGridEh *DBGrid1;
-    QWidget *Panel3;
-    QLabel *Label1;
-    folioman::kit::TPNGButton *btDelete;
-    QWidget *Panel2;
-    folioman::kit::TDBEdit *DBEdit1; // LendUser
-    folioman::kit::TDBEdit *DBEdit2; // WorkUnits
-    folioman::kit::TPNGButton *btSave;
-    folioman::kit::TPNGButton *btApp;
-    folioman::kit::TPNGButton *PNGButton2; // 立即归还
-    QLabel *Label0;
-    QWidget *Panel0;
-    folioman::kit::TTransPnl *TransPnl1;
     folioman::data::TClientDataSet *CDS;    // the return basket
     folioman::data::TClientDataSet *cdLend; // the return registration
     folioman::kit::TDataSource *dsLend;
@@ -63,6 +50,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    QWidget *Panel3;
+    QLabel *Label1;
+    folioman::kit::TPNGButton *btDelete;
+    QWidget *Panel2;
+    folioman::kit::TDBEdit *DBEdit1; // LendUser
+    folioman::kit::TDBEdit *DBEdit2; // WorkUnits
+    folioman::kit::TPNGButton *btSave;
+    folioman::kit::TPNGButton *btApp;
+    folioman::kit::TPNGButton *PNGButton2; // 立即归还
+    QLabel *Label0;
+    QWidget *Panel0;
+    folioman::kit::TTransPnl *TransPnl1;
+
     explicit TfrRevat(QWidget *parent);
     void CDSAfterOpen();
     void fitPanel();
@@ -75,10 +77,9 @@ class TfrRevatFind : public folioman::kit::TfrBase
 public:
     static TfrRevatFind *CreateIn(TfrRevat *returnPage, QWidget *parent);
 
-    folioman::kit::TButtonEdit *EditBox;
-    TDBGridEh *DBGrid1;
-    folioman::kit::TPNGButton *btClose;
     folioman::data::TClientDataSet *CDS;
+    // Puts the caret into the search box.
+    void focusSearch();
 
     // The finder's statement for the search text: confirmed loans whose rows are still out.
     static QString SearchStatement(const QString &text);
@@ -91,6 +92,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TButtonEdit *EditBox;
+    TDBGridEh *DBGrid1;
+    folioman::kit::TPNGButton *btClose;
+
     TfrRevatFind(TfrRevat *returnPage, QWidget *parent);
     QPointer<TfrRevat> m_page;
 };

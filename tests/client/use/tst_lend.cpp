@@ -103,6 +103,16 @@ class TestLend : public QObject
                 return page;
         return nullptr;
     }
+    template <class T = QWidget> static T *part(const QObject *form, const char *name)
+    {
+        return formWidget<T>(form, QString::fromLatin1(name));
+    }
+    // A widget of a page's registration panel (Panel2), where the page keeps its own buttons
+    // apart from those of the frames it shows.
+    template <class T = QWidget> static T *inPanel(const QObject *page, const char *name)
+    {
+        return part<T>(part(page, "Panel2"), name);
+    }
     static void type(QLineEdit *edit, const QString &text)
     {
         edit->setFocus();
@@ -117,16 +127,16 @@ class TestLend : public QObject
     void fillRegistration(TfrLendDoc *page, const QString &borrower, const QString &span, bool purpose)
     {
         if (!borrower.isEmpty())
-            type(page->DBEdit1, borrower);
-        type(page->DBEdit2, "档案局");
-        type(page->DBEdit3, "查考");
+            type(inPanel<TDBEdit>(page, "DBEdit1"), borrower);
+        type(inPanel<TDBEdit>(page, "DBEdit2"), "档案局");
+        type(inPanel<TDBEdit>(page, "DBEdit3"), "查考");
         if (!span.isEmpty())
-            type(page->DBEdit4, span);
+            type(inPanel<TDBEdit>(page, "DBEdit4"), span);
         if (purpose) {
-            page->DBComboBox1->setFocus();
-            QTest::keyClick(page->DBComboBox1, Qt::Key_Down);
+            inPanel<TDBcomboBoxEx>(page, "DBComboBox1")->setFocus();
+            QTest::keyClick(inPanel<TDBcomboBoxEx>(page, "DBComboBox1"), Qt::Key_Down);
         }
-        page->DBEdit1->setFocus();
+        inPanel<TDBEdit>(page, "DBEdit1")->setFocus();
     }
     TfrConfirm *overlayConfirm() { return qobject_cast<TfrConfirm *>(m_main->overlayFrame()); }
     void answerYes(const QString &question)
@@ -140,13 +150,13 @@ class TestLend : public QObject
     TfrPrnConfirm *preview(TfrLendDoc *page, int usingType)
     {
         fillRegistration(page, "王五", "30", true);
-        press(usingType == 1 ? page->PNGButton2 : page->PNGButton1);
+        press(usingType == 1 ? inPanel<TPNGButton>(page, "PNGButton2") : inPanel<TPNGButton>(page, "PNGButton1"));
         return page->confirmFrame();
     }
     void confirm(TfrPrnConfirm *frame)
     {
-        press(frame->btConfirm);
-        answerYes(QString("现在就要%1吗?").arg(frame->Label0->text()));
+        press(part<TPNGButton>(frame, "PNGButton3"));
+        answerYes(QString("现在就要%1吗?").arg(frame->title()));
     }
     // Lends the collected records through a fresh lending page and closes its overlay.
     int lendThroughPage()
@@ -158,7 +168,7 @@ class TestLend : public QObject
             return 0;
         const int reg = frame->RegRowId;
         confirm(frame);
-        press(frame->btReturn);
+        press(part<TPNGButton>(frame, "PNGButton1"));
         (void)QTest::qWaitFor([page] { return !page->SubFrame; });
         return page->SubFrame ? 0 : reg;
     }
@@ -208,17 +218,17 @@ private slots:
         auto *page = openPage<TfrLendDoc>("PNGButton1");
         QVERIFY(page);
         QCOMPARE(page->CDS->recordCount(), 2);
-        QVERIFY(page->DBGrid1->isVisible());
-        QVERIFY(!page->Label1->isVisible());
-        QVERIFY(page->Panel2->isVisible());
+        QVERIFY(part<TDBGridEh>(page, "DBGrid1")->isVisible());
+        QVERIFY(!part<QLabel>(page, "Label1")->isVisible());
+        QVERIFY(part(page, "Panel2")->isVisible());
         shot("lending");
 
         TfrPrnConfirm *frame = preview(page, 1);
         QVERIFY2(frame, qPrintable(m_toasts.isEmpty() ? QString() : m_toasts.last().first));
-        QVERIFY(page->Panel3->isVisible());
-        QCOMPARE(frame->Label0->text(), QString("档案借出"));
+        QVERIFY(part(page, "Panel3")->isVisible());
+        QCOMPARE(frame->title(), QString("档案借出"));
         QVERIFY2(frame->Form(), qPrintable(frame->lastError()));
-        QVERIFY(!frame->btPrint()->isEnabled());
+        QVERIFY(!part<TPNGButton>(frame, "btPrint")->isEnabled());
         // The registration is saved for the account before the preview.
         const int reg = frame->RegRowId;
         QVERIFY(reg > 0);
@@ -241,8 +251,8 @@ private slots:
         QVERIFY2(QRegularExpression("^已确认!\\d+行更改!$").match(m_toasts.last().first).hasMatch(),
                  qPrintable(m_toasts.last().first));
         QCOMPARE(m_toasts.last().second, 800);
-        QVERIFY(frame->btPrint()->isEnabled());
-        QVERIFY(!frame->btConfirm->isEnabled());
+        QVERIFY(part<TPNGButton>(frame, "btPrint")->isEnabled());
+        QVERIFY(!part<TPNGButton>(frame, "PNGButton3")->isEnabled());
         for (int i : {1, 2})
             QCOMPARE(entityStatus(m_volumes, volume(i)), 1);
         QCOMPARE(entityStatus(m_volumes, volume(3)), 0);
@@ -264,7 +274,7 @@ private slots:
             d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(pdf);
             d->done(QDialog::Accepted);
         });
-        press(frame->btPrint());
+        press(part<TPNGButton>(frame, "btPrint"));
         const QString text = pdfText(pdf);
         for (const QString &e : {QString("调卷单"), archiveNo(1), archiveNo(2), QString("共 2 件")})
             QVERIFY2(text.contains(e), qPrintable(e + " not in: " + text.left(600)));
@@ -276,10 +286,10 @@ private slots:
         auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->MenuFrame);
         QTRY_COMPARE_WITH_TIMEOUT(page->CDS->recordCount(), 0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(menu->Label11->text(), QString("0件"), 3000);
-        press(frame->btReturn);
+        press(part<TPNGButton>(frame, "PNGButton1"));
         QTRY_VERIFY(!page->SubFrame);
-        QVERIFY(!page->Panel3->isVisible());
-        QVERIFY(page->Label1->isVisible());
+        QVERIFY(!part(page, "Panel3")->isVisible());
+        QVERIFY(part<QLabel>(page, "Label1")->isVisible());
     }
 
     void lendingAsksForWhatIsMissing_data()
@@ -307,10 +317,10 @@ private slots:
         collect(volume(3));
         auto *page = openPage<TfrLendDoc>("PNGButton1");
         fillRegistration(page, borrower, span, purpose);
-        press(usingType == 1 ? page->PNGButton2 : page->PNGButton1);
+        press(usingType == 1 ? inPanel<TPNGButton>(page, "PNGButton2") : inPanel<TPNGButton>(page, "PNGButton1"));
         if (toast.isEmpty()) {
             QVERIFY(page->confirmFrame());
-            QCOMPARE(page->confirmFrame()->Label0->text(), QString("档案复印"));
+            QCOMPARE(page->confirmFrame()->title(), QString("档案复印"));
             return;
         }
         QVERIFY(!page->confirmFrame());
@@ -359,22 +369,22 @@ private slots:
 
         auto *page = openPage<TfrRevat>("PNGButton4");
         QVERIFY(page);
-        QVERIFY(page->Label1->isVisible());
-        press(page->btApp);
+        QVERIFY(part<QLabel>(page, "Label1")->isVisible());
+        press(inPanel<TPNGButton>(page, "btApp"));
         TfrRevatFind *finder = page->SubFrame;
         QVERIFY(finder && finder->isVisible());
-        QVERIFY(page->TransPnl1->isVisible());
+        QVERIFY(part<TTransPnl>(page, "TransPnl1")->isVisible());
         finder->EditBoxButtonClick();
         QCOMPARE(finder->CDS->recordCount(), 2); // the copy is not listed
         shot("return-finder");
-        type(finder->EditBox, archiveNo(2));
-        QTest::keyClick(finder->EditBox, Qt::Key_Return);
+        type(part<TButtonEdit>(finder, "EditBox"), archiveNo(2));
+        QTest::keyClick(part<TButtonEdit>(finder, "EditBox"), Qt::Key_Return);
         QCOMPARE(finder->CDS->recordCount(), 1);
         // Search words are values, never SQL.
-        finder->EditBox->setText("' OR '1'='1");
+        part<TButtonEdit>(finder, "EditBox")->setText("' OR '1'='1");
         finder->EditBoxButtonClick();
         QCOMPARE(finder->CDS->recordCount(), 0);
-        finder->EditBox->setText(archiveNo(2));
+        part<TButtonEdit>(finder, "EditBox")->setText(archiveNo(2));
         finder->EditBoxButtonClick();
         finder->DBGrid1DblClick(-1, 0); // the title row picks nothing
         QCOMPARE(page->CDS->recordCount(), 0);
@@ -382,11 +392,11 @@ private slots:
         finder->DBGrid1DblClick(0, 1); // a record already in the basket is not added again
         QCOMPARE(page->CDS->recordCount(), 1);
         QCOMPARE(m_toasts.last(), qMakePair(QString("已添加!"), 500));
-        QCOMPARE(page->DBEdit1->text(), QString("王五"));
+        QCOMPARE(inPanel<TDBEdit>(page, "DBEdit1")->text(), QString("王五"));
         QVERIFY(page->RegRowId > 0);
-        press(finder->btClose);
+        press(part<TPNGButton>(finder, "btClose"));
         QTRY_VERIFY(!page->SubFrame);
-        QVERIFY(!page->TransPnl1->isVisible());
+        QVERIFY(!part<TTransPnl>(page, "TransPnl1")->isVisible());
         auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->MenuFrame);
         QTRY_COMPARE_WITH_TIMEOUT(menu->Label22->text(), QString("1件"), 3000);
         m_main->SkinCommand(5, 0);
@@ -394,7 +404,7 @@ private slots:
         shot("return");
 
         const int ret = page->RegRowId;
-        press(page->PNGButton2);
+        press(inPanel<TPNGButton>(page, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
         QCOMPARE(m_toasts.last(), qMakePair(QString("已保,档案状态更改！"), 2500));
         QCOMPARE(page->CDS->recordCount(), 0);
@@ -430,12 +440,12 @@ private slots:
                  .arg(QuotedSql(archiveNo(1)), QuotedSql(archiveNo(2))));
         auto *page = openPage<TfrRevat>("PNGButton4");
         QVERIFY(page);
-        press(page->btApp);
-        page->SubFrame->EditBox->setText(archiveNo(1));
+        press(inPanel<TPNGButton>(page, "btApp"));
+        part<TButtonEdit>(page->SubFrame, "EditBox")->setText(archiveNo(1));
         page->SubFrame->EditBoxButtonClick();
         page->SubFrame->DBGrid1DblClick(0, 0);
         QCOMPARE(page->CDS->recordCount(), 1);
-        press(page->PNGButton2);
+        press(inPanel<TPNGButton>(page, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
         QCOMPARE(m_toasts.last().first, QString("已保,档案状态更改！"));
         // The other account's rows are untouched: still in its return basket, none became a
@@ -452,15 +462,15 @@ private slots:
         QCOMPARE(theirs->RegRowId, 0);
         // Its row of the record returned meanwhile is not returned again: it is told, and
         // nothing changes until it removes the row.
-        type(theirs->DBEdit1, "王五");
-        press(theirs->PNGButton2);
+        type(inPanel<TDBEdit>(theirs, "DBEdit1"), "王五");
+        press(inPanel<TPNGButton>(theirs, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
         QCOMPARE(m_toasts.last(), qMakePair(QString("以下档案已归还，不能再归还：%1。请移去后再归还!").arg(archiveNo(1)), 2500));
         QCOMPARE(number("SELECT count(*) FROM dbusingdetail WHERE accid='clerk' AND regrowid=-1 AND status=1"), 2);
         QCOMPARE(entityStatus(m_volumes, volume(2)), 1);
         QVERIFY(theirs->CDS->locate("srowid", volume(1)));
-        press(theirs->btDelete);
-        press(theirs->PNGButton2);
+        press(part<TPNGButton>(theirs, "btDelete"));
+        press(inPanel<TPNGButton>(theirs, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
         QCOMPARE(m_toasts.last().first, QString("已保,档案状态更改！"));
         QCOMPARE(entityStatus(m_volumes, volume(2)), 0);
@@ -502,8 +512,8 @@ private slots:
         confirm(myFrame);
         const QString told = QString("以下档案已借出或已不在库，不能借出：%1。请移去后再借出!").arg(archiveNo(3));
         QCOMPARE(m_toasts, (QList<QPair<QString, int>>{{told, 2500}}));
-        QVERIFY(myFrame->btConfirm->isEnabled());
-        QVERIFY(!myFrame->btPrint()->isEnabled());
+        QVERIFY(part<TPNGButton>(myFrame, "PNGButton3")->isEnabled());
+        QVERIFY(!part<TPNGButton>(myFrame, "btPrint")->isEnabled());
         QCOMPARE(number(QString("SELECT status FROM dbusingregist WHERE row_id=%1").arg(myReg)), -1);
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingdetail WHERE accid=%1 AND regrowid=-1 AND status=0")
                             .arg(QuotedSql(m_admin.account))),
@@ -511,10 +521,10 @@ private slots:
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingdetail WHERE srowid=%1 AND status=1").arg(volume(3))), 1);
 
         // Asking again for the loan tells the same before any preview.
-        press(myFrame->btReturn);
+        press(part<TPNGButton>(myFrame, "PNGButton1"));
         QTRY_VERIFY(!mine->SubFrame);
         m_toasts.clear();
-        press(mine->PNGButton2);
+        press(inPanel<TPNGButton>(mine, "PNGButton2"));
         QVERIFY(!mine->confirmFrame());
         QCOMPARE(m_toasts.last(), qMakePair(told, 2500));
     }
@@ -534,7 +544,7 @@ private slots:
         QCOMPARE(gone, QStringList{"X-1"});
         auto *page = openPage<TfrLendDoc>("PNGButton1");
         fillRegistration(page, "王五", "30", true);
-        press(page->PNGButton2);
+        press(inPanel<TPNGButton>(page, "PNGButton2"));
         QVERIFY(!page->confirmFrame());
         QCOMPARE(m_toasts.last().first, QString("以下档案已借出或已不在库，不能借出：X-1。请移去后再借出!"));
         QCOMPARE(number("SELECT count(*) FROM dboper WHERE user_able=0"), 0);
@@ -546,28 +556,28 @@ private slots:
         exec("INSERT INTO dbusingperson (LendUser, Sex, WorkUnits) VALUES ('钱七', '男', '审计局')");
         collect(volume(1));
         auto *page = openPage<TfrLendDoc>("PNGButton1");
-        press(page->btFind);
+        press(inPanel<TPNGButton>(page, "btFind"));
         auto *chooser = qobject_cast<TfrUsingPerson *>(page->SubFrame.data());
         QVERIFY(chooser);
-        QVERIFY(page->Panel0->isVisible() && page->TransPnl1->isVisible());
-        QCOMPARE(page->Panel0->width(), 500);
+        QVERIFY(part(page, "Panel0")->isVisible() && part<TTransPnl>(page, "TransPnl1")->isVisible());
+        QCOMPARE(part(page, "Panel0")->width(), 500);
         // A second press while the chooser is open opens no second one.
-        press(page->btFind);
+        press(inPanel<TPNGButton>(page, "btFind"));
         QCOMPARE(page->SubFrame.data(), chooser);
         // A click on the veil closes it.
-        clickAt(page->TransPnl1, QPoint(5, 5));
+        clickAt(part<TTransPnl>(page, "TransPnl1"), QPoint(5, 5));
         QTRY_VERIFY(!page->SubFrame);
-        QVERIFY(!page->Panel0->isVisible() && !page->TransPnl1->isVisible());
+        QVERIFY(!part(page, "Panel0")->isVisible() && !part<TTransPnl>(page, "TransPnl1")->isVisible());
 
-        press(page->btFind);
+        press(inPanel<TPNGButton>(page, "btFind"));
         chooser = qobject_cast<TfrUsingPerson *>(page->SubFrame.data());
         QVERIFY(chooser);
         chooser->EditBoxButtonClick();
         chooser->DBGrid1DblClick(0, 0);
         QTRY_VERIFY(!page->SubFrame);
-        QCOMPARE(page->DBEdit1->text(), QString("钱七"));
-        QCOMPARE(page->DBEdit2->text(), QString("审计局"));
-        QVERIFY(page->btSave->isVisible());
+        QCOMPARE(inPanel<TDBEdit>(page, "DBEdit1")->text(), QString("钱七"));
+        QCOMPARE(inPanel<TDBEdit>(page, "DBEdit2")->text(), QString("审计局"));
+        QVERIFY(inPanel<TPNGButton>(page, "btSave")->isVisible());
     }
 
     void unconfirmedRegistrationIsOfferedAgain()
@@ -575,13 +585,13 @@ private slots:
         collect(volume(2));
         auto *page = openPage<TfrLendDoc>("PNGButton1");
         fillRegistration(page, "孙八", "15", true);
-        press(page->btSave);
+        press(inPanel<TPNGButton>(page, "btSave"));
         const int reg = page->RegRowId;
         QVERIFY(reg > 0);
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingregist WHERE row_id=%1 AND status=-1 AND LendUser='孙八'").arg(reg)), 1);
         // Saving again changes the same row.
-        type(page->DBEdit3, "编史");
-        press(page->btSave);
+        type(inPanel<TDBEdit>(page, "DBEdit3"), "编史");
+        press(inPanel<TPNGButton>(page, "btSave"));
         QCOMPARE(page->RegRowId, reg);
         QCOMPARE(number("SELECT count(*) FROM dbusingregist"), 1);
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingregist WHERE row_id=%1 AND UsingDescr='编史'").arg(reg)), 1);
@@ -593,12 +603,12 @@ private slots:
         m_main->show();
         auto *again = openPage<TfrLendDoc>("PNGButton1");
         QCOMPARE(again->RegRowId, reg);
-        QCOMPARE(again->DBEdit1->text(), QString("孙八"));
+        QCOMPARE(inPanel<TDBEdit>(again, "DBEdit1")->text(), QString("孙八"));
         // Another account with the same full name does not see it.
         actAs("clerk");
         auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->Panel1);
         QCOMPARE(theirs->RegRowId, 0);
-        QCOMPARE(theirs->DBEdit1->text(), QString());
+        QCOMPARE(inPanel<TDBEdit>(theirs, "DBEdit1")->text(), QString());
         delete theirs;
     }
 
@@ -614,16 +624,16 @@ private slots:
         collect(volume(4));
         QVERIFY(lendThroughPage() > 0);
         auto *page = openPage<TfrRevat>("PNGButton4");
-        press(page->btApp);
+        press(inPanel<TPNGButton>(page, "btApp"));
         page->SubFrame->EditBoxButtonClick();
         page->SubFrame->DBGrid1DblClick(0, 0);
         QCOMPARE(page->CDS->recordCount(), 1);
-        press(page->SubFrame->btClose);
+        press(part<TPNGButton>(page->SubFrame, "btClose"));
         QTRY_VERIFY(!page->SubFrame);
         if (removedHere) {
             // "移去" asks nothing.
-            QVERIFY(page->btDelete->isVisible());
-            press(page->btDelete);
+            QVERIFY(part<TPNGButton>(page, "btDelete")->isVisible());
+            press(part<TPNGButton>(page, "btDelete"));
             QVERIFY(!m_main->overlayShown());
             QCOMPARE(m_toasts.last(), qMakePair(QString("已移去！"), 400));
             QCOMPARE(page->CDS->recordCount(), 0);
@@ -631,7 +641,7 @@ private slots:
             return;
         }
         exec("DELETE FROM dbusingdetail WHERE regrowid=-1");
-        press(page->PNGButton2);
+        press(inPanel<TPNGButton>(page, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
         QCOMPARE(m_toasts.last(), qMakePair(QString("未添加可归还记录了!"), 2500));
         QCOMPARE(entityStatus(m_volumes, volume(4)), 1);
@@ -683,18 +693,18 @@ private slots:
     {
         collect(volume(5));
         auto *page = openPage<TfrLendDoc>("PNGButton1");
-        QVERIFY(page->btDelete->isVisible());
-        press(page->btDelete);
+        QVERIFY(part<TPNGButton>(page, "btDelete")->isVisible());
+        press(part<TPNGButton>(page, "btDelete"));
         answerYes("要移去这一行吗?");
         QCOMPARE(m_toasts.last(), qMakePair(QString("已移去！"), 400));
         QCOMPARE(number("SELECT count(*) FROM dbusingdetail"), 0);
         // The refresh (400 ms, then 200 ms) hides the grid; the registration stays until the
         // overlay is next closed.
-        QTRY_VERIFY_WITH_TIMEOUT(page->Label1->isVisible(), 3000);
-        QVERIFY(!page->DBGrid1->isVisible());
-        QVERIFY(page->Panel2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(page, "Label1")->isVisible(), 3000);
+        QVERIFY(!part<TDBGridEh>(page, "DBGrid1")->isVisible());
+        QVERIFY(part(page, "Panel2")->isVisible());
         page->killFrame();
-        QVERIFY(!page->Panel2->isVisible());
+        QVERIFY(!part(page, "Panel2")->isVisible());
     }
 };
 
