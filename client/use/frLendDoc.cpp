@@ -1,4 +1,5 @@
 #include "frLendDoc.h"
+#include "ui_frLendDoc.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -39,7 +40,6 @@ using folioman::data::TClientDataSet;
 namespace {
 const QString Details = QStringLiteral("dbusingdetail");
 const QString Key = QStringLiteral("row_id");
-constexpr int PanelHeight = 140;
 
 QString reportString(const QString &text)
 {
@@ -55,7 +55,6 @@ TfrLendDoc *TfrLendDoc::CreateIn(TUseContainer *container, QWidget *parent)
     page->HostFrame = container;
     page->LoadBasket();
     page->show();
-    page->DBEdit4->setAlignment(Qt::AlignCenter);
     if (page->DBEdit1->isVisible()) {
         page->DBEdit1->setFocus();
         page->DBEdit1->end(false);
@@ -64,9 +63,9 @@ TfrLendDoc *TfrLendDoc::CreateIn(TUseContainer *container, QWidget *parent)
 }
 
 TfrLendDoc::TfrLendDoc(QWidget *parent)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), cdReg(new TClientDataSet(this)), dsReg(new TDataSource(this))
+    : TfrBase(parent), CDS(new TClientDataSet(this)), cdReg(new TClientDataSet(this)), dsReg(new TDataSource(this)),
+      m_ui(std::make_unique<Ui::TfrLendDoc>())
 {
-    setObjectName(QStringLiteral("frLendDoc"));
     FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
@@ -74,8 +73,23 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     dsReg->setDataSet(cdReg);
     connect(dsReg, &TDataSource::stateChanged, this, &TfrLendDoc::dsRegStateChange);
 
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("frLendDoc"));
+    DBGrid1 = m_ui->DBGrid1;
+    Label1 = m_ui->Label1;
+    Label0 = m_ui->Label0;
+    Panel2 = m_ui->Panel2;
+    DBEdit1 = m_ui->DBEdit1;
+    DBEdit2 = m_ui->DBEdit2;
+    DBEdit3 = m_ui->DBEdit3;
+    DBEdit4 = m_ui->DBEdit4;
+    DBComboBox1 = m_ui->DBComboBox1;
+    btFind = m_ui->btFind;
+    btSave = m_ui->btSave;
+    PNGButton1 = m_ui->PNGButton1;
+    PNGButton2 = m_ui->PNGButton2;
+    Label4 = m_ui->Label4;
+
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
     DBGrid1->setRowHeight(32);
@@ -86,56 +100,24 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
         if (cDM && CDS->active())
             cDM->SaveGridLayout(DBGrid1, QStringLiteral("doclend"));
     });
-
-    Label1 = new QLabel(QStringLiteral("没有可利用记录，请检索档案并添加到收藏!"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(pixelFont(QStringLiteral("宋体"), 16, true));
-    Label1->setCursor(Qt::PointingHandCursor);
     Label1->installEventFilter(this);
-    Label0 = new QLabel(QStringLiteral("从档案管理中检索档案，加入收藏后在这里登记借出或复印。"), this);
-    Label0->setObjectName(QStringLiteral("Label0"));
 
     btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
     connect(btDelete, &TPNGButton::clicked, this, &TfrLendDoc::btDeleteClick);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
     FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
-    auto *grid = new QGridLayout(Panel2);
-    grid->setContentsMargins(12, 10, 12, 10);
-    auto edit = [&](const char *name, const char *field, const char *caption, int row, int column) {
-        auto *e = new TDBEdit(Panel2);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDataSource(dsReg);
-        e->setDataField(QString::fromLatin1(field));
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), Panel2), row, column);
-        grid->addWidget(e, row, column + 1);
-        return e;
-    };
-    DBEdit1 = edit("DBEdit1", "LendUser", "利用人：", 0, 0);
-    btFind = UseButton(Panel2, "btFind", QStringLiteral("…"), QStringLiteral("选择利用人"));
-    grid->addWidget(btFind, 0, 2);
-    DBEdit2 = edit("DBEdit2", "WorkUnits", "工作单位：", 0, 3);
-    DBEdit3 = edit("DBEdit3", "UsingDescr", "事由：", 1, 0);
-    DBEdit4 = edit("DBEdit4", "UsingSpan", "期限(天)：", 1, 3);
-    DBComboBox1 = new TDBcomboBoxEx(Panel2);
-    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    const std::pair<TDBEdit *, const char *> fields[] = {
+        {DBEdit1, "LendUser"}, {DBEdit2, "WorkUnits"}, {DBEdit3, "UsingDescr"}, {DBEdit4, "UsingSpan"}};
+    for (const auto &[edit, field] : fields) {
+        edit->setDataSource(dsReg);
+        edit->setDataField(QString::fromLatin1(field));
+    }
     DBComboBox1->setDataSource(dsReg);
     DBComboBox1->setDataField(QStringLiteral("UsingPurpose"));
     if (cDM)
         DBComboBox1->setItems(cDM->GetPickList(QStringLiteral("UsingPurpose")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    grid->addWidget(new QLabel(QStringLiteral("利用目的："), Panel2), 2, 0);
-    grid->addWidget(DBComboBox1, 2, 1);
-    btSave = UseButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
     btSave->hide();
-    PNGButton1 = UseButton(Panel2, "PNGButton1", QStringLiteral("复印档案"), {});
-    PNGButton2 = UseButton(Panel2, "PNGButton2", QStringLiteral("立即借出"), {});
-    Label4 = new QLabel(QStringLiteral("单机版软件利用不需要审批"), Panel2);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    grid->addWidget(btSave, 2, 2);
-    grid->addWidget(PNGButton1, 2, 3);
-    grid->addWidget(PNGButton2, 2, 4);
-    grid->addWidget(Label4, 3, 0, 1, 5);
     connect(btFind, &TPNGButton::clicked, this, &TfrLendDoc::btFindClick);
     connect(btSave, &TPNGButton::clicked, this, &TfrLendDoc::btSaveClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrLendDoc::PNGButton1Click);
@@ -144,6 +126,7 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     DBEdit3->installEventFilter(this);
     Panel2->hide();
 
+    // The chooser's and the confirmation frame's areas and the veil lie over the form.
     TransPnl1 = new TTransPnl(this);
     TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
     TransPnl1->installEventFilter(this);
@@ -192,15 +175,8 @@ TfrLendDoc::~TfrLendDoc()
 void TfrLendDoc::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
-    const QRect r = rect();
-    // The help text 120 pixels above the bottom, the registration above it, the basket on top.
-    const int help = r.height() - 120;
-    const int panelTop = help - PanelHeight - 6;
-    DBGrid1->setGeometry(10, 10, qMax(100, r.width() - 20), qMax(60, panelTop - 20));
-    Label1->setGeometry(40, 60, qMax(100, r.width() - 80), 40);
-    Label0->setGeometry(20, help, qMax(100, r.width() - 40), 24);
-    Panel2->setGeometry(10, panelTop, qMax(100, r.width() - 20), PanelHeight);
     // The chooser at the right edge, the veil over the rest; the confirmation frame over all.
+    const QRect r = rect();
     Panel3->setGeometry(r);
     const int chooser = qMin(500, r.width());
     Panel0->setGeometry(r.width() - chooser, 0, chooser, r.height());

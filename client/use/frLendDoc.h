@@ -9,8 +9,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 class QLabel;
 class TDBGridEh;
+
+namespace Ui { class TfrLendDoc; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit {
@@ -87,6 +91,7 @@ private:
     void dsRegStateChange();
     void showConfirmation(const QString &name, int rowId);
 
+    std::unique_ptr<Ui::TfrLendDoc> m_ui;
     QTimer m_reload;
 };
 
