@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 

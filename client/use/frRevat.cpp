@@ -1,4 +1,5 @@
 #include "frRevat.h"
+#include "ui_frRevat.h"
 
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -56,30 +56,36 @@ TfrRevat *TfrRevat::CreateIn(TUseContainer *container, QWidget *parent)
 }
 
 TfrRevat::TfrRevat(QWidget *parent)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), cdLend(new TClientDataSet(this)), dsLend(new TDataSource(this))
+    : TfrBase(parent), CDS(new TClientDataSet(this)), cdLend(new TClientDataSet(this)), dsLend(new TDataSource(this)),
+      m_ui(std::make_unique<Ui::TfrRevat>())
 {
-    setObjectName(QStringLiteral("frRevat"));
     FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
     cdLend->setObjectName(QStringLiteral("cdLend"));
     dsLend->setDataSet(cdLend);
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("frRevat"));
+    DBGrid1 = m_ui->DBGrid1;
+    Panel3 = m_ui->Panel3;
+    Label1 = m_ui->Label1;
+    Panel2 = m_ui->Panel2;
+    DBEdit1 = m_ui->DBEdit1;
+    DBEdit2 = m_ui->DBEdit2;
+    btSave = m_ui->btSave;
+    btApp = m_ui->btApp;
+    PNGButton2 = m_ui->PNGButton2;
+    Label0 = m_ui->Label0;
+
     // The text breaks its lines with carriage returns; a label breaks them at line feeds.
-    Label1 = new QLabel(QStringLiteral("没有待归还档案,\r请检索出你需要归还的档案，\r ").replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                        Panel3);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setText(QStringLiteral("没有待归还档案,\r请检索出你需要归还的档案，\r ").replace(QLatin1Char('\r'), QLatin1Char('\n')));
     Label1->setFont(pixelFont(QStringLiteral("宋体"), 16, true));
     QPalette red = Label1->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(red);
-    Label1->setCursor(Qt::PointingHandCursor);
     Label1->installEventFilter(this);
 
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowHeight(32);
     DBGrid1->setTitleHeight(24);
@@ -91,33 +97,12 @@ TfrRevat::TfrRevat(QWidget *parent)
     btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
     connect(btDelete, &TPNGButton::clicked, this, &TfrRevat::btDeleteClick);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
     FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
-    auto *grid = new QGridLayout(Panel2);
-    grid->setContentsMargins(12, 10, 12, 10);
-    auto edit = [&](const char *name, const char *field, const char *caption, int column) {
-        auto *e = new TDBEdit(Panel2);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDataSource(dsLend);
-        e->setDataField(QString::fromLatin1(field));
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), Panel2), 0, column);
-        grid->addWidget(e, 0, column + 1);
-        return e;
-    };
-    DBEdit1 = edit("DBEdit1", "LendUser", "利用人：", 0);
-    DBEdit2 = edit("DBEdit2", "WorkUnits", "工作单位：", 2);
-    btSave = UseButton(Panel2, "btSave", QStringLiteral("保存"), {}, 70);
+    for (const auto &[edit, field] : {std::pair{DBEdit1, "LendUser"}, std::pair{DBEdit2, "WorkUnits"}}) {
+        edit->setDataSource(dsLend);
+        edit->setDataField(QString::fromLatin1(field));
+    }
     btSave->hide();
-    btApp = UseButton(Panel2, "btApp", QStringLiteral("添加"), {}, 70);
-    PNGButton2 = UseButton(Panel2, "PNGButton2", QStringLiteral("立即归还"), {});
-    Label0 = new QLabel(QStringLiteral("请按下\"添加\"按钮增加要归还的档案。"), Panel2);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    grid->addWidget(btSave, 1, 1);
-    grid->addWidget(btApp, 1, 2);
-    grid->addWidget(PNGButton2, 1, 3);
-    grid->addWidget(Label0, 2, 0, 1, 4);
-    grid->setRowStretch(3, 1);
     connect(btSave, &TPNGButton::clicked, this, &TfrRevat::btSaveClick);
     connect(btApp, &TPNGButton::clicked, this, &TfrRevat::btAppClick);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrRevat::PNGButton2Click);
@@ -125,6 +110,7 @@ TfrRevat::TfrRevat(QWidget *parent)
         btSave->setVisible(editing(*cdLend));
     });
 
+    // The finder's area and the veil lie over the form.
     TransPnl1 = new TTransPnl(this);
     TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
     TransPnl1->installEventFilter(this);
@@ -164,17 +150,13 @@ void TfrRevat::fitPanel()
 {
     // The registration takes the height the grid does not need.
     const int rows = CDS->active() ? CDS->recordCount() : 0;
-    const int h = rows < 10 ? qMax(110, height() - 32 * rows - 150) : 110;
-    Panel2->setGeometry(0, height() - h, width(), h);
-    DBGrid1->setGeometry(10, 16, qMax(100, width() - 20), qMax(60, height() - h - 20));
-    Panel3->setGeometry(DBGrid1->geometry());
+    Panel2->setFixedHeight(rows < 10 ? qMax(110, height() - 32 * rows - 150) : 110);
 }
 
 void TfrRevat::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
     fitPanel();
-    Label1->setGeometry(30, 20, qMax(100, Panel3->width() - 60), 80);
     const int finder = qMin(550, width());
     Panel0->setGeometry(width() - finder, 0, finder, height());
     TransPnl1->setGeometry(0, 0, width() - finder, height());

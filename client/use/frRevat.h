@@ -6,8 +6,12 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class TDBGridEh;
+
+namespace Ui { class TfrRevat; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TButtonEdit; class TDataSource; class TDBEdit; class TPNGButton; class TTransPnl; }
@@ -69,6 +73,8 @@ private:
     void CDSAfterOpen();
     void fitPanel();
     void closeReturn();
+
+    std::unique_ptr<Ui::TfrRevat> m_ui;
 };
 
 class TfrRevatFind : public folioman::kit::TfrBase
