@@ -162,8 +162,8 @@ void TAttachFrame::runCopies(const QList<CopyTask> &tasks, const QList<QListWidg
         ListBox1->viewport()->update();
         copiesEnded(m_copied, m_failure, m_missing, cancelled);
     });
+    job->start(); // its signals are queued: none arrives before copiesStarted has run
     copiesStarted();
-    job->start();
 }
 
 void TAttachFrame::copiesEnded(const QList<int> &, const QString &failure, const QStringList &missing, bool)
