@@ -7,7 +7,9 @@
 #include "fmMain.h"
 #include "fmShowTop.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QListWidgetItem>
 #include <QProgressBar>
 
@@ -16,8 +18,19 @@ namespace folioman::client {
 using folioman::kit::ShowTips;
 
 namespace {
+
 constexpr int PathRole = Qt::UserRole + 1;
+
+QListWidgetItem *fileEntry(const QString &name)
+{
+    auto *item = new QListWidgetItem(name);
+    const QImage image = cDM ? cDM->FileIcons.value(FileIconIndex(name)) : QImage();
+    if (!image.isNull())
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
+    return item;
 }
+
+} // namespace
 
 TAttachFrame::TAttachFrame(QWidget *parent) : TfrBase(parent)
 {
@@ -56,7 +69,8 @@ void TAttachFrame::addPending(const QStringList &paths)
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
-        auto *item = new QListWidgetItem(ShownFileName(path), ListBox1);
+        QListWidgetItem *item = fileEntry(ShownFileName(path));
+        ListBox1->addItem(item);
         item->setData(PathRole, path);
         item->setToolTip(path);
     }
@@ -104,7 +118,7 @@ void TAttachFrame::listStored(const QString &folder, int at)
     try {
         const QStringList names = cDM->AttachList(folder);
         for (const QString &name : names)
-            ListBox1->insertItem(at++, name);
+            ListBox1->insertItem(at++, fileEntry(name));
     } catch (const Error &e) {
         ShowTips(e.text(), 2500);
     }

@@ -38,6 +38,24 @@ bool PassesExtFilter(const QString &name, const QString &filter)
     return !ext.isEmpty() && filter.contains(ext);
 }
 
+int FileIconIndex(const QString &name)
+{
+    const QString own = ShownFileName(name);
+    const QString ext = own.mid(own.lastIndexOf(u'.') + 1).toLower();
+    static const QStringList pictures{"gif", "jpg", "jpeg", "png", "tif", "tiff", "bmp"};
+    static const QStringList media{"mp3", "mp4", "avi", "wav", "wmv"};
+    static const QStringList drawings{"dwg", "dws", "dwt", "dxf"};
+    if (!own.contains(u'.'))
+        return 0;
+    if (pictures.contains(ext))
+        return 2;
+    if (media.contains(ext))
+        return 3;
+    if (drawings.contains(ext))
+        return 5;
+    return 0;
+}
+
 static QString tableFolder(const QString &table)
 {
     if (!folioman::kit::IsSqlIdentifier(table))

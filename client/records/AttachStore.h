@@ -23,6 +23,10 @@ QString ExtractExtNoDot(const QString &name);
 // Whether name passes the extension filter (a substring test of the lower-cased extension).
 bool PassesExtFilter(const QString &name, const QString &filter);
 
+// The slot of the data module's file icons for a file: 2 pictures, 3 sound and video, 5
+// drawings, 0 any other file.
+int FileIconIndex(const QString &name);
+
 // The folder of one record: attachment root + table + "/" + row_id + "/". A table name that is
 // not a plain identifier, or a row_id that is not positive, throws folioman::Error: such a
 // folder would lie outside the table's own or be shared by every unsaved record.

@@ -183,7 +183,7 @@ void TfrAttachment::resizeEvent(QResizeEvent *e)
     TAttachFrame::resizeEvent(e);
     const int listBottom = std::max(0, height() - 115);
     ListBox1->setGeometry(0, 0, width(), listBottom);
-    Label1->setGeometry(10, listBottom + 10, width() - 20, 18);
+    Label1->setGeometry(10, listBottom + 10, width() - 20, 15);
     Label2->setGeometry(10, listBottom + 30, 80, 20);
     btApp->move(std::max(90, width() - btApp->width() - 20), listBottom + 25);
     btUpload->move(std::max(90, width() - btUpload->width() - 20), listBottom + 55);

@@ -189,6 +189,24 @@ private slots:
         QCOMPARE(PassesExtFilter(name, Globals().ExtFilter), passes);
     }
 
+    void fileIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("picture") << "scan.JPG" << 2;
+        QTest::newRow("tiff") << "/tmp/a.b/page.tiff" << 2;
+        QTest::newRow("video") << "talk.mp4" << 3;
+        QTest::newRow("drawing") << "plan.dwg" << 5;
+        QTest::newRow("document") << "letter.pdf" << 0;
+        QTest::newRow("no extension") << "/tmp/x.jpg/readme" << 0;
+    }
+    void fileIcon()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, slot);
+        QCOMPARE(FileIconIndex(name), slot);
+    }
+
     // Chunks of a hundredth, one chunk under 100 bytes, none for an empty file; the progress
     // sees the bytes still to copy before each chunk.
     void copyWithProgress_data()
