@@ -140,7 +140,8 @@ void TAttachFrame::runCopies(const QList<CopyTask> &tasks, const QList<QListWidg
 {
     if (Busy())
         return;
-    delete m_job.data();
+    if (m_job)
+        m_job->deleteLater(); // ended; it may still be delivering its last signal
     m_jobItems = items;
     m_copied.clear();
     m_missing.clear();

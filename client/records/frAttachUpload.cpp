@@ -71,6 +71,9 @@ TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QStr
     edtFieldname->setMaxLength(20);
     edtFieldname->setToolTip(QStringLiteral("关联字段名称"));
     edtFieldname->setButtonVisible(true);
+    edtFieldname->setButtonWidth(44);
+    edtFieldname->button()->setCaption(QStringLiteral("选择"));
+    edtFieldname->button()->setToolTip(QStringLiteral("保存更改"));
     btClose = frameButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"), {30, 30});
     btBack = frameButton(this, "btBack", QStringLiteral("返回"), {}, {110, 30});
     Label5 = pageLabel(this, "Label5", QStringLiteral("方法1、选择文件夹直接挂接附件"));
