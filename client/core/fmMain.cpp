@@ -519,7 +519,9 @@ bool TfmMain::WMDROPFILES(const QStringList &files)
         return false;
     const QList<QWidget *> children = findChildren<QWidget *>();
     for (QWidget *w : children) {
-        if (inheritsAny(w, DropFrameClasses, 2)) {
+        // A frame in a hidden tab or a closed overlay is not the one the user dropped on: its
+        // record is not on the screen.
+        if (inheritsAny(w, DropFrameClasses, 2) && w->isVisibleTo(this)) {
             QCoreApplication::postEvent(w, new TDropFilesEvent(files));
             return true;
         }

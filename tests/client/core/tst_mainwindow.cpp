@@ -234,9 +234,21 @@ private slots:
         // Without an attachment page the drop is ignored.
         QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf")}));
         auto *page = new TfrAttachment(m_main->Panel1);
+        page->show();
         QVERIFY(!m_main->WMDROPFILES({}));
         QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
         QTRY_COMPARE(page->dropped, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
+        // A page that is hidden (another tab, a closed overlay) gets none; a shown one after it does.
+        auto *shown = new TfrAttachment(m_main->Panel1);
+        shown->show();
+        page->hide();
+        QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/c.doc")}));
+        QTRY_COMPARE(shown->dropped, QStringList{QStringLiteral("/tmp/c.doc")});
+        QCOMPARE(page->dropped.size(), 2);
+        shown->hide();
+        QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/d.doc")}));
+        delete shown;
+        delete page;
     }
 
     void memoryFigures()
