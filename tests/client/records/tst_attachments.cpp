@@ -526,6 +526,39 @@ private slots:
         QCOMPARE(TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope()), page);
     }
 
+    // The record map holds only what the list may show: the formal list its formal records, the
+    // pre-archive list its own records of the account's roles.
+    void recordMapScope_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<int>("roles");
+        QTest::addColumn<QStringList>("in");
+        QTest::addColumn<QStringList>("out");
+        QTest::newRow("formal") << 1 << 1 << QStringList{"A-0001", "A-0003"} << QStringList{"A-0004", "A-0008"};
+        QTest::newRow("pre-archive, role 1") << 0 << 1 << QStringList{"A-0004"} << QStringList{"A-0001", "A-0008"};
+        QTest::newRow("pre-archive, role 2") << 0 << 2 << QStringList{"A-0004", "A-0008"} << QStringList{"A-0001"};
+    }
+    void recordMapScope()
+    {
+        QFETCH(int, library);
+        QFETCH(int, roles);
+        QFETCH(QStringList, in);
+        QFETCH(QStringList, out);
+        Globals().LinkField = QStringLiteral("ArchiveNo");
+        Globals().CurrentUser.user_able3 = roles;
+        std::unique_ptr<TfrRecordList> list;
+        if (library == 1)
+            list = std::make_unique<TfrDataEdit>(t(), nullptr);
+        else
+            list = std::make_unique<TfrPrepareEdit>(t(), nullptr);
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        const QHash<QString, QString> map = page->RecordMap();
+        for (const QString &key : in)
+            QCOMPARE(map.value(key), QString::number(rowIdOf(key)));
+        for (const QString &key : out)
+            QVERIFY2(!map.contains(key), qPrintable(key));
+    }
+
     // 停止 ends a batch between two files: what was copied stays, the rest is not started.
     void batchCancelBetweenFiles()
     {
