@@ -45,12 +45,12 @@ namespace win = folioman::win;
 
 namespace {
 
-void writeFile(const QString &path, qint64 size, char fill = 'x')
+void writeFile(const QString &path, qint64 size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    QByteArray bytes(size, fill);
+    QByteArray bytes(size, '\0');
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char('a' + i % 26);
     f.write(bytes);
