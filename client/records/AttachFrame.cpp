@@ -155,6 +155,7 @@ void TAttachFrame::runCopies(const QList<CopyTask> &tasks, const QList<QListWidg
         ProgressBar1->setValue(0);
         if (QListWidgetItem *item = m_jobItems.value(i))
             ListBox1->setCurrentItem(item);
+        copyStarted(i, int(m_job->tasks().size()));
     });
     connect(job, &TCopyJob::progress, ProgressBar1, &QProgressBar::setValue);
     connect(job, &TCopyJob::fileDone, this, [this](int i, bool copied) {

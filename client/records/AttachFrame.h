@@ -59,6 +59,10 @@ protected:
     virtual bool acceptsDrops() const { return true; }
     // Around a job: the frame enables and disables its own buttons.
     virtual void copiesStarted() {}
+    // The copies of the last job started (none before the first).
+    QList<CopyTask> jobTasks() const { return m_job ? m_job->tasks() : QList<CopyTask>(); }
+    // Task index of count begins.
+    virtual void copyStarted(int index, int count) { Q_UNUSED(index); Q_UNUSED(count); }
     // copied: the tasks whose copy was done; failure: the text of the error that stopped the
     // job ("" when none); missing: shown names of sources that were not files.
     virtual void copiesEnded(const QList<int> &copied, const QString &failure, const QStringList &missing,

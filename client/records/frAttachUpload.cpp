@@ -246,12 +246,21 @@ void TfrAttachUpload::copiesStarted()
     btCancel->show();
 }
 
+void TfrAttachUpload::copyStarted(int index, int count)
+{
+    Label0->setText(QStringLiteral("正在挂接 %1/%2：%3")
+                        .arg(index + 1)
+                        .arg(count)
+                        .arg(ShownFileName(jobTasks().value(index).source)));
+}
+
 void TfrAttachUpload::copiesEnded(const QList<int> &, const QString &failure, const QStringList &missing,
                                   bool cancelled)
 {
     btApp->setEnabled(true);
     btUpload->setEnabled(true);
     btCancel->hide();
+    Label0->clear();
     reportProblems(failure, missing);
     if (cancelled && failure.isEmpty())
         ShowTips(QStringLiteral("挂接已停止"), 2500);

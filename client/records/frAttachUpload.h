@@ -64,6 +64,7 @@ protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void copiesStarted() override;
+    void copyStarted(int index, int count) override;
     void copiesEnded(const QList<int> &copied, const QString &failure, const QStringList &missing,
                      bool cancelled) override;
 

@@ -316,6 +316,23 @@ private slots:
         QCOMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("已删除!"), 600));
     }
 
+    // A listing the server refuses (here: a client root that is not the server's) is said with
+    // the server's text and leaves the list empty.
+    void listingRefusedByServer()
+    {
+        Screen s = openForm();
+        QVERIFY(s.frame);
+        const QString root = Globals().AttachRoot;
+        QTemporaryDir elsewhere;
+        Globals().AttachRoot = elsewhere.path() + "/";
+        writeFile(RecordFolder(t(), s.frame->RowId) + "x.jpg", 5);
+        s.frame->LoadAttachList();
+        Globals().AttachRoot = root;
+        QCOMPARE(s.frame->ListBox1->count(), 0);
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QVERIFY2(m_fx.toasts.first().first.contains("附件路径不在附件目录"), qPrintable(m_fx.toasts.first().first));
+    }
+
     // Stored files open where they lie, as documents: a .bat is handed to a viewer as its
     // argument, and a real program under any name is refused, never started.
     void openThroughShell()
