@@ -678,6 +678,9 @@ private slots:
         page->addPending({src("A-0001.jpg"), src("A-0002.pdf"), src("B-1.txt")});
         QTest::qWait(200);
         s.main->grab().save(QDir(shots).filePath("attach-upload.png"));
+        page->edtFieldnameButtonClick();
+        QTest::qWait(200);
+        s.main->grab().save(QDir(shots).filePath("attach-upload-chooser.png"));
     }
 };
 
