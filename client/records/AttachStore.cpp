@@ -151,6 +151,8 @@ void TCopyJob::waitForEnd()
         return;
     QEventLoop loop;
     connect(this, &TCopyJob::finished, &loop, &QEventLoop::quit);
+    // The frame may be freed meanwhile (its list closed): the wait ends with the job.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

@@ -152,10 +152,19 @@ void TfrDataItem::showAttch()
     m_attach->show();
 }
 
+bool TfrDataItem::waitForCopies()
+{
+    QPointer<TfrDataItem> self(this);
+    if (m_attach)
+        m_attach->waitIdle();
+    return !self.isNull();
+}
+
 void TfrDataItem::btNewClick()
 {
     // Copies still running finish into the folder they started with before the record changes.
-    m_attach->waitIdle();
+    if (!waitForCopies())
+        return;
     // The list appends the record, so its carry-over and new-record values fill it in.
     m_host->PNGButton1Click();
     m_data->post();
@@ -214,7 +223,8 @@ void TfrDataItem::DeleteConfirmed(int tag)
 {
     if (tag != 1 || m_data->isEmpty())
         return;
-    m_attach->waitIdle();
+    if (!waitForCopies())
+        return;
     m_data->checkBrowseMode();
     const int doomed = rowIdOf(m_data);
     m_data->deleteRecord();
@@ -241,7 +251,8 @@ void TfrDataItem::DeleteConfirmed(int tag)
 
 void TfrDataItem::btCloseClick()
 {
-    m_attach->waitIdle();
+    if (!waitForCopies())
+        return;
     if (m_data->active())
         m_data->cancelUpdates();
     postKillFrame();
@@ -249,14 +260,16 @@ void TfrDataItem::btCloseClick()
 
 void TfrDataItem::PNGButton2Click()
 {
-    m_attach->waitIdle();
+    if (!waitForCopies())
+        return;
     m_data->prior();
     followRecord();
 }
 
 void TfrDataItem::PNGButton1Click()
 {
-    m_attach->waitIdle();
+    if (!waitForCopies())
+        return;
     m_data->next();
     followRecord();
 }

@@ -60,6 +60,8 @@ protected:
 
 private:
     void followRecord();
+    // Waits for running attachment copies; false when the form was freed meanwhile.
+    bool waitForCopies();
 
     TfrRecordList *m_host;
     TTableDesc *m_level;

@@ -36,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -399,6 +400,24 @@ private slots:
         s.form->btCloseClick();
         QCOMPARE(QFileInfo(RecordFolder(t(), second) + "long.mp4").size(), 8 << 20);
         QTRY_VERIFY(alive.isNull());
+    }
+
+    // The list goes away (its tab closed) while its form waits for a copy: the file being
+    // copied is finished and the wait ends with the form, without touching it again.
+    void formFreedWhileWaiting()
+    {
+        Screen s = openForm();
+        QVERIFY(s.frame);
+        const QString folder = RecordFolder(t(), s.frame->RowId);
+        writeFile(src("big.mp3"), 8 << 20);
+        s.frame->addPending({src("big.mp3")});
+        s.frame->btUploadClick();
+        QVERIFY(s.frame->Busy());
+        QPointer<TfrDataItem> form(s.form);
+        QTimer::singleShot(0, s.list, [list = s.list] { delete list; });
+        s.form->PNGButton1Click();
+        QVERIFY(form.isNull());
+        QCOMPARE(QFileInfo(folder + "big.mp3").size(), 8 << 20);
     }
 
     // After 新增 the frame shows the new record: nothing can be mounted until it has a row_id,
