@@ -109,6 +109,8 @@ public:
     // Files dropped on the window go to the first attachment page that is shown; answers
     // whether one took them.
     bool WMDROPFILES(const QStringList &files);
+    // The attachment page a drop would go to, or none.
+    QWidget *dropTarget() const;
 
     // Recolours the window and its skin (the colour picker).
     void ApplySkinColor(folioman::kit::TColor color);

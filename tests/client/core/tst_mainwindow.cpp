@@ -245,7 +245,9 @@ private slots:
         QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/c.doc")}));
         QTRY_COMPARE(shown->dropped, QStringList{QStringLiteral("/tmp/c.doc")});
         QCOMPARE(page->dropped.size(), 2);
+        QCOMPARE(m_main->dropTarget(), shown);
         shown->hide();
+        QCOMPARE(m_main->dropTarget(), nullptr); // a drag is not even taken then
         QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/d.doc")}));
         delete shown;
         delete page;
