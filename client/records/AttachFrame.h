@@ -22,10 +22,6 @@ class TAttachFrame : public kit::TfrBase
 public:
     ~TAttachFrame() override;
 
-    kit::TLiBox *ListBox1 = nullptr;
-    QLabel *Label0 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-
     bool Busy() const { return m_job && m_job->running(); }
     // Returns once no copy runs; the window stays alive meanwhile (its bar keeps moving).
     void waitIdle();
@@ -41,6 +37,12 @@ public:
 
 protected:
     explicit TAttachFrame(QWidget *parent);
+
+    // The widgets every attachment frame has; tests find them by objectName.
+    kit::TLiBox *ListBox1 = nullptr;
+    QLabel *Label0 = nullptr;       // what the last job did
+    QProgressBar *ProgressBar1 = nullptr;
+
     bool event(QEvent *e) override;
 
     // A button of the frame, named for tests and the form's description.

@@ -95,6 +95,7 @@ TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QStr
     btDelete->hide();
 
     TransPnl1 = new kit::TTrPanel(this);
+    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
     TransPnl1->setAlphaByte(30);
     TransPnl1->hide();
     Panel0 = new QWidget(this);

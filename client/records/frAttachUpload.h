@@ -23,23 +23,6 @@ public:
 
     TfrAttachUpload(QWidget *host, const QString &table, const QString &scope, QWidget *parent);
 
-    QLabel *Label3 = nullptr;
-    kit::TButtonEdit *edtFieldname = nullptr;
-    kit::TPNGButton *btClose = nullptr;
-    kit::TPNGButton *btBack = nullptr;
-    QLabel *Label5 = nullptr;
-    kit::TPNGButton *btApp = nullptr;    // 附件文件夹
-    QWidget *Box1 = nullptr;             // the red drop box around ListBox1
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    kit::TPNGButton *btUpload = nullptr; // 挂接到档案
-    kit::TPNGButton *btCancel = nullptr; // 停止: ends a running mount after the current file
-    kit::TPNGButton *btDelete = nullptr; // 移去
-    QWidget *Panel0 = nullptr;           // the link field chooser
-    QLabel *Label4 = nullptr;
-    kit::TLiBox *ListBox2 = nullptr;
-    kit::TTrPanel *TransPnl1 = nullptr;
-
     QString TableName() const { return m_table; }
     QString Scope() const { return m_scope; }
     QString LinkField() const { return m_linkField; }
@@ -69,6 +52,24 @@ protected:
                      bool cancelled) override;
 
 private:
+    // The page's own widgets; tests find them by objectName.
+    QLabel *Label3 = nullptr;
+    kit::TButtonEdit *edtFieldname = nullptr;
+    kit::TPNGButton *btClose = nullptr;
+    kit::TPNGButton *btBack = nullptr;
+    QLabel *Label5 = nullptr;
+    kit::TPNGButton *btApp = nullptr;    // 附件文件夹
+    QWidget *Box1 = nullptr;             // the red drop box around ListBox1
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    kit::TPNGButton *btUpload = nullptr; // 挂接到档案
+    kit::TPNGButton *btCancel = nullptr; // 停止: ends a running mount after the current file
+    kit::TPNGButton *btDelete = nullptr; // 移去
+    QWidget *Panel0 = nullptr;           // the link field chooser
+    QLabel *Label4 = nullptr;
+    kit::TLiBox *ListBox2 = nullptr;
+    kit::TTrPanel *TransPnl1 = nullptr;
+
     void chooseField(const QString &field);
     QList<CopyTask> matchedTasks(const QStringList &paths, const QHash<QString, QString> &map,
                                  QList<int> *matched) const;

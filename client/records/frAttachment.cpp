@@ -27,7 +27,9 @@ TfrAttachment::TfrAttachment(QWidget *parent) : TAttachFrame(parent)
     ListBox1->ItemHeight = 22;
     ListBox1->Color = kit::clCream;
     Label1 = new QLabel(QStringLiteral("你可以把附件拖放到这里"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("也可以点此"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     btApp = frameButton(this, "btApp", QStringLiteral("添加附件"), {}, {100, 28});
     btUpload = frameButton(this, "btUpload", QStringLiteral("挂接到档案"), {}, {100, 28});
     btDelete = frameButton(ListBox1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), {44, 22});

@@ -13,12 +13,6 @@ class TfrAttachment : public TAttachFrame
 public:
     explicit TfrAttachment(QWidget *parent = nullptr);
 
-    kit::TPNGButton *btApp = nullptr;    // 添加附件
-    kit::TPNGButton *btUpload = nullptr; // 挂接到档案
-    kit::TPNGButton *btDelete = nullptr; // 移去
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-
     // The record whose files are shown: row_id 0 is a record not yet saved, which has no folder
     // yet, so nothing is listed and mounting waits for its first save.
     int RowId = 0;
@@ -45,6 +39,13 @@ protected:
 
 private:
     void updateButtons();
+
+    // The frame's own widgets; tests find them by objectName.
+    kit::TPNGButton *btApp = nullptr;    // 添加附件
+    kit::TPNGButton *btUpload = nullptr; // 挂接到档案
+    kit::TPNGButton *btDelete = nullptr; // 移去
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
 
     QString m_listedTable;
     int m_listedRow = -1;

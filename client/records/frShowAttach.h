@@ -12,9 +12,6 @@ class TfrShowAttach : public TAttachFrame
 public:
     explicit TfrShowAttach(QWidget *parent = nullptr);
 
-    kit::TPNGButton *btDownFile = nullptr; // 下载
-    kit::TPNGButton *btUpload = nullptr;   // 全部下载
-
     int RowId = 0;
     QString TableName;
     // <state>/downfile/, made by the data module at start.
@@ -33,6 +30,10 @@ protected:
                      bool cancelled) override;
 
 private:
+    // The frame's own widgets; tests find them by objectName.
+    kit::TPNGButton *btDownFile = nullptr; // 下载
+    kit::TPNGButton *btUpload = nullptr;   // 全部下载
+
     void download(const QList<QListWidgetItem *> &items);
     QList<CopyTask> m_tasks;
 };

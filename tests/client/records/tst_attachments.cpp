@@ -20,6 +20,7 @@
 #include "SqlText.h"
 #include "TableDesc.h"
 #include "cDM.h"
+#include "FormWidgets.h"
 #include "fmMain.h"
 #include "frAttachUpload.h"
 #include "frAttachment.h"
@@ -63,6 +64,13 @@ QStringList texts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
+}
+
+// A widget of an attachment frame, found by its objectName.
+template <typename T>
+T *part(QObject *frame, const char *name)
+{
+    return folioman::test::formWidget<T>(frame, QLatin1String(name));
 }
 
 QStringList filesIn(const QString &folder)
@@ -286,17 +294,17 @@ private slots:
         writeFile(src("sheet.xlsx"), 10);
         win::dialogs::setNextFileNames({src("scan.jpg"), src("it's, here.pdf"), src("a,b.txt"), src("sheet.xlsx")});
         s.frame->btAppClick();
-        QCOMPARE(texts(s.frame->ListBox1), (QStringList{"scan.jpg", "it's, here.pdf", "a,b.txt", "sheet.xlsx"}));
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), (QStringList{"scan.jpg", "it's, here.pdf", "a,b.txt", "sheet.xlsx"}));
         QVERIFY(!QFileInfo::exists(folder)); // nothing copied before 挂接到档案
 
-        QSignalSpy bar(s.frame->ProgressBar1, &QProgressBar::valueChanged);
-        QTest::mouseClick(s.frame->btUpload, Qt::LeftButton);
+        QSignalSpy bar(part<QProgressBar>(s.frame, "ProgressBar1"), &QProgressBar::valueChanged);
+        QTest::mouseClick(part<folioman::kit::TPNGButton>(s.frame, "btUpload"), Qt::LeftButton);
         QVERIFY(s.frame->Busy());
-        QVERIFY(s.frame->ProgressBar1->isVisibleTo(s.frame));
-        QVERIFY(!s.frame->btApp->isEnabled());
+        QVERIFY(part<QProgressBar>(s.frame, "ProgressBar1")->isVisibleTo(s.frame));
+        QVERIFY(!part<folioman::kit::TPNGButton>(s.frame, "btApp")->isEnabled());
         waitIdle(s.frame);
-        QVERIFY(!s.frame->ProgressBar1->isVisibleTo(s.frame));
-        QVERIFY(s.frame->btUpload->isEnabled());
+        QVERIFY(!part<QProgressBar>(s.frame, "ProgressBar1")->isVisibleTo(s.frame));
+        QVERIFY(part<folioman::kit::TPNGButton>(s.frame, "btUpload")->isEnabled());
         QVERIFY2(bar.count() > 10, "the bar moved while the big file was copied");
         QVERIFY(s.frame->pendingItems().isEmpty());
         QCOMPARE(filesIn(folder), (QStringList{"a,b.txt", "it's, here.pdf", "scan.jpg", "sheet.xlsx"}));
@@ -304,16 +312,16 @@ private slots:
 
         // the server lists what passes the filter, names with quotes and commas whole
         s.frame->LoadAttachList();
-        QCOMPARE(texts(s.frame->ListBox1), (QStringList{"a,b.txt", "it's, here.pdf", "scan.jpg"}));
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), (QStringList{"a,b.txt", "it's, here.pdf", "scan.jpg"}));
         QVERIFY(m_fx.toasts.isEmpty());
 
         // removing a stored file asks first; 确定 removes file and entry
-        s.frame->ListBox1->setCurrentRow(0);
+        part<folioman::kit::TLiBox>(s.frame, "ListBox1")->setCurrentRow(0);
         s.frame->btDeleteClick();
         QVERIFY(QFile::exists(folder + "a,b.txt"));
         s.frame->cbClick(1);
         QVERIFY(!QFile::exists(folder + "a,b.txt"));
-        QCOMPARE(texts(s.frame->ListBox1), (QStringList{"it's, here.pdf", "scan.jpg"}));
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), (QStringList{"it's, here.pdf", "scan.jpg"}));
         QCOMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("已删除!"), 600));
     }
 
@@ -329,7 +337,7 @@ private slots:
         writeFile(RecordFolder(t(), s.frame->RowId) + "x.jpg", 5);
         s.frame->LoadAttachList();
         Globals().AttachRoot = root;
-        QCOMPARE(s.frame->ListBox1->count(), 0);
+        QCOMPARE(part<folioman::kit::TLiBox>(s.frame, "ListBox1")->count(), 0);
         QCOMPARE(m_fx.toasts.size(), 1);
         QVERIFY2(m_fx.toasts.first().first.contains("附件路径不在附件目录"), qPrintable(m_fx.toasts.first().first));
     }
@@ -344,9 +352,9 @@ private slots:
         writeFile(folder + "run.bat", 20);
         QFile::copy(QStringLiteral("/bin/true"), folder + "tool.pdf");
         s.frame->LoadAttachList();
-        QCOMPARE(texts(s.frame->ListBox1).filter("run.bat").size(), 1);
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")).filter("run.bat").size(), 1);
 
-        s.frame->ListBox1->setCurrentRow(texts(s.frame->ListBox1).indexOf("run.bat"));
+        part<folioman::kit::TLiBox>(s.frame, "ListBox1")->setCurrentRow(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")).indexOf("run.bat"));
         s.frame->ListBox1DblClick();
         QCOMPARE(m_shell.commands.size(), 1);
         const win::ShellCommand &c = m_shell.commands.first();
@@ -354,7 +362,7 @@ private slots:
         QVERIFY(c.program != c.file);
         QVERIFY(c.arguments.contains(folder + "run.bat"));
 
-        s.frame->ListBox1->setCurrentRow(texts(s.frame->ListBox1).indexOf("tool.pdf"));
+        part<folioman::kit::TLiBox>(s.frame, "ListBox1")->setCurrentRow(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")).indexOf("tool.pdf"));
         s.frame->ListBox1DblClick();
         QCOMPARE(m_shell.commands.size(), 1);
         QCOMPARE(m_fx.toasts.size(), 1); // the refusal is said
@@ -390,7 +398,7 @@ private slots:
         QCOMPARE(s.frame->RowId, second);
         QCOMPARE(QFileInfo(RecordFolder(t(), first) + "long.mp4").size(), 8 << 20);
         QVERIFY(!QFileInfo::exists(RecordFolder(t(), second) + "long.mp4"));
-        QVERIFY(!texts(s.frame->ListBox1).contains("long.mp4"));
+        QVERIFY(!texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")).contains("long.mp4"));
 
         // closing waits too
         s.frame->addPending({src("long.mp4")});
@@ -428,8 +436,8 @@ private slots:
         QVERIFY(s.frame);
         s.form->btNewClick();
         QCOMPARE(s.frame->RowId, 0);
-        QVERIFY(!s.frame->btUpload->isEnabled());
-        QVERIFY(s.frame->ListBox1->count() == 0);
+        QVERIFY(!part<folioman::kit::TPNGButton>(s.frame, "btUpload")->isEnabled());
+        QVERIFY(part<folioman::kit::TLiBox>(s.frame, "ListBox1")->count() == 0);
         writeFile(src("new.pdf"), 64);
         s.frame->addPending({src("new.pdf")});
         s.frame->btUploadClick();
@@ -442,8 +450,8 @@ private slots:
         s.form->btSubmitClick();
         QCOMPARE(s.form->RowId(), next);
         QCOMPARE(s.frame->RowId, next);
-        QVERIFY(s.frame->btUpload->isEnabled());
-        QCOMPARE(texts(s.frame->ListBox1), QStringList{"new.pdf"}); // the stale file is not shown
+        QVERIFY(part<folioman::kit::TPNGButton>(s.frame, "btUpload")->isEnabled());
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), QStringList{"new.pdf"}); // the stale file is not shown
         QVERIFY(!QFileInfo::exists(RecordFolder(t(), next) + "stale.jpg"));
         const QStringList aside = QDir(Globals().AttachRoot + t() + "/deleted").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QVERIFY(!aside.filter(QRegularExpression("^" + QString::number(next) + "-")).isEmpty());
@@ -488,7 +496,7 @@ private slots:
         const QString folder = RecordFolder(t(), s.frame->RowId);
         QVERIFY(!QFileInfo::exists(folder + "gone.jpg"));
         QVERIFY(QFileInfo::exists(folder + "here.jpg"));
-        QVERIFY(!texts(s.frame->ListBox1).contains("gone.jpg"));
+        QVERIFY(!texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")).contains("gone.jpg"));
         QCOMPARE(m_fx.toasts.size(), 1);
         QVERIFY2(m_fx.toasts.first().first.contains("gone.jpg"), qPrintable(m_fx.toasts.first().first));
     }
@@ -506,7 +514,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->isVisibleTo(s.list));
         QCOMPARE(page->LinkField(), QStringLiteral("ArchiveNo"));
-        QCOMPARE(page->edtFieldname->text(), QStringLiteral("档号"));
+        QCOMPARE(part<folioman::kit::TButtonEdit>(page, "edtFieldname")->text(), QStringLiteral("档号"));
 
         // A-0004 is a pre-archive record: the formal list does not see it, nor mounts to it
         QTemporaryDir batch;
@@ -542,22 +550,22 @@ private slots:
         list->resize(1000, 700);
         TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
         QCOMPARE(page->LinkField(), QString()); // not a visible field of the table: none
-        QVERIFY(page->edtFieldname->text().isEmpty());
+        QVERIFY(part<folioman::kit::TButtonEdit>(page, "edtFieldname")->text().isEmpty());
         page->btAppClick();
         QCOMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("请选择要关联字段！"), 2500));
         QVERIFY(win::dialogs::shown().isEmpty()); // no folder asked for
 
         page->edtFieldnameButtonClick();
-        QVERIFY(page->Panel0->isVisibleTo(page));
-        const int docNo = texts(page->ListBox2).indexOf(QStringLiteral("文号"));
+        QVERIFY(part<QWidget>(page, "Panel0")->isVisibleTo(page));
+        const int docNo = texts(part<folioman::kit::TLiBox>(page, "ListBox2")).indexOf(QStringLiteral("文号"));
         QVERIFY(docNo >= 0);
         page->ListBox2Change(docNo);
         QCOMPARE(page->LinkField(), QStringLiteral("DocNo"));
         QCOMPARE(Globals().LinkField, QStringLiteral("DocNo"));
-        QCOMPARE(page->edtFieldname->text(), QStringLiteral("文号"));
+        QCOMPARE(part<folioman::kit::TButtonEdit>(page, "edtFieldname")->text(), QStringLiteral("文号"));
         QCOMPARE(win::TIniFile(Globals().SettingsFile).ReadString(QStringLiteral("附件"), QStringLiteral("关联字段"), {}),
                  QStringLiteral("DocNo"));
-        QTRY_VERIFY(!page->Panel0->isVisibleTo(page));
+        QTRY_VERIFY(!part<QWidget>(page, "Panel0")->isVisibleTo(page));
         // the page is shown again, not made twice
         QCOMPARE(TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope()), page);
     }
@@ -608,8 +616,8 @@ private slots:
         win::dialogs::setNextFileName(batch.path());
         page->btAppClick();
         QVERIFY(page->Busy());
-        QVERIFY(page->btCancel->isVisibleTo(page));
-        QTest::mouseClick(page->btCancel, Qt::LeftButton);
+        QVERIFY(part<folioman::kit::TPNGButton>(page, "btCancel")->isVisibleTo(page));
+        QTest::mouseClick(part<folioman::kit::TPNGButton>(page, "btCancel"), Qt::LeftButton);
         waitIdle(page);
         int copied = 0;
         for (const QString &k : keys) {
@@ -621,7 +629,7 @@ private slots:
         }
         QVERIFY2(copied <= 1, qPrintable(QString::number(copied)));
         QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("挂接已停止"));
-        QVERIFY(!page->btCancel->isVisibleTo(page));
+        QVERIFY(!part<folioman::kit::TPNGButton>(page, "btCancel")->isVisibleTo(page));
     }
 
     // ---- download -------------------------------------------------------------------------
@@ -642,22 +650,22 @@ private slots:
         writeFile(down.filePath("blocker"), 1);
         show.DownloadFolder = down.filePath("blocker") + "/";
         show.LoadAttachList();
-        QCOMPARE(texts(show.ListBox1), (QStringList{"one.pdf", "two.jpg"}));
-        show.ListBox1->setCurrentRow(0);
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(&show, "ListBox1")), (QStringList{"one.pdf", "two.jpg"}));
+        part<folioman::kit::TLiBox>(&show, "ListBox1")->setCurrentRow(0);
         show.btDownFileClick();
         waitIdle(&show);
-        QVERIFY2(!show.Label0->text().contains("已保存"), qPrintable(show.Label0->text()));
-        QVERIFY(show.Label0->text().contains("下载失败"));
+        QVERIFY2(!part<QLabel>(&show, "Label0")->text().contains("已保存"), qPrintable(part<QLabel>(&show, "Label0")->text()));
+        QVERIFY(part<QLabel>(&show, "Label0")->text().contains("下载失败"));
         QVERIFY(m_shell.commands.isEmpty());
         QCOMPARE(m_fx.toasts.size(), 1);
 
         // a file gone from the record folder since the listing: not saved either
         show.DownloadFolder = down.path() + "/";
         QFile::remove(folder + "two.jpg");
-        show.ListBox1->setCurrentRow(1);
+        part<folioman::kit::TLiBox>(&show, "ListBox1")->setCurrentRow(1);
         show.btDownFileClick();
         waitIdle(&show);
-        QVERIFY(!show.Label0->text().contains("已保存"));
+        QVERIFY(!part<QLabel>(&show, "Label0")->text().contains("已保存"));
         QVERIFY(!QFileInfo::exists(down.filePath("two.jpg")));
         QVERIFY(m_shell.commands.isEmpty());
 
@@ -668,7 +676,7 @@ private slots:
         QCOMPARE(filesIn(down.path()), (QStringList{"blocker", "one.pdf", "two.jpg"}));
         QCOMPARE(m_shell.commands.size(), 2);
         QCOMPARE(m_shell.commands.at(0).file, down.filePath("one.pdf"));
-        QVERIFY(show.Label0->text().contains("收到数据已保存!!"));
+        QVERIFY(part<QLabel>(&show, "Label0")->text().contains("收到数据已保存!!"));
     }
 
     void screenshots()
@@ -684,7 +692,7 @@ private slots:
         s.frame->LoadAttachList();
         writeFile(src("待挂接.png"), 10);
         s.frame->addPending({src("待挂接.png")});
-        s.frame->ListBox1->setCurrentRow(1);
+        part<folioman::kit::TLiBox>(s.frame, "ListBox1")->setCurrentRow(1);
         s.frame->ListBox1Change(1);
         QTest::qWait(200);
         s.main->grab().save(QDir(shots).filePath("attachment-frame.png"));
