@@ -603,6 +603,24 @@ private slots:
             QVERIFY2(!map.contains(key), qPrintable(key));
     }
 
+    // Records whose link field is empty are not in the map (the column takes no NULL): a file
+    // named ".jpg" (base name "") finds no record.
+    void recordMapSkipsEmptyValues()
+    {
+        int code = 0;
+        cDM->ExecCommand("UPDATE " + t() + " SET DocNo=''", code);
+        QCOMPARE(code, 0);
+        cDM->ExecCommand("UPDATE " + t() + " SET DocNo='D-1' WHERE ArchiveNo='A-0011'", code);
+        QCOMPARE(code, 0);
+        Globals().LinkField = QStringLiteral("DocNo");
+        auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        QCOMPARE(page->LinkField(), QStringLiteral("DocNo"));
+        const QHash<QString, QString> map = page->RecordMap();
+        QCOMPARE(map.keys(), QStringList{"D-1"});
+        QCOMPARE(map.value("D-1"), QString::number(rowIdOf("A-0011")));
+    }
+
     // 停止 ends a batch between two files: what was copied stays, the rest is not started.
     void batchCancelBetweenFiles()
     {
