@@ -32,18 +32,13 @@ QListWidgetItem *fileEntry(const QString &name)
 
 } // namespace
 
-TAttachFrame::TAttachFrame(QWidget *parent) : TfrBase(parent)
+TAttachFrame::TAttachFrame(QWidget *parent) : TfrBase(parent) {}
+
+void TAttachFrame::setListWidgets(kit::TLiBox *list, QLabel *status, QProgressBar *bar)
 {
-    ListBox1 = new kit::TLiBox(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    Label0 = new QLabel(this);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(8);
-    ProgressBar1->hide();
+    ListBox1 = list;
+    Label0 = status;
+    ProgressBar1 = bar;
 }
 
 TAttachFrame::~TAttachFrame()
@@ -89,17 +84,6 @@ QList<QListWidgetItem *> TAttachFrame::pendingItems() const
         if (isPending(ListBox1->item(i)))
             items.append(ListBox1->item(i));
     return items;
-}
-
-kit::TPNGButton *TAttachFrame::frameButton(QWidget *parent, const char *name, const QString &caption,
-                                           const QString &hint, QSize size)
-{
-    auto *b = new kit::TPNGButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setFixedSize(size);
-    return b;
 }
 
 void TAttachFrame::placeBesideEntry(QWidget *button, int index, int gap, int dy)

@@ -37,6 +37,8 @@ public:
 
 protected:
     explicit TAttachFrame(QWidget *parent);
+    // The list, the status line and the bar of the frame's form, once it is set up.
+    void setListWidgets(kit::TLiBox *list, QLabel *status, QProgressBar *bar);
 
     // The widgets every attachment frame has; tests find them by objectName.
     kit::TLiBox *ListBox1 = nullptr;
@@ -45,9 +47,6 @@ protected:
 
     bool event(QEvent *e) override;
 
-    // A button of the frame, named for tests and the form's description.
-    static kit::TPNGButton *frameButton(QWidget *parent, const char *name, const QString &caption,
-                                        const QString &hint, QSize size);
     // Shows button gap pixels right of entry index's text (kept inside the list) unless a job
     // runs; a row that does not exist does nothing.
     void placeBesideEntry(QWidget *button, int index, int gap, int dy);

@@ -1,4 +1,5 @@
 #include "frAttachUpload.h"
+#include "ui_frAttachUpload.h"
 
 #include "ButtonEdit.h"
 #include "ClientGlobals.h"
@@ -34,13 +35,6 @@ constexpr int FieldRole = Qt::UserRole + 2;
 const QString ChooseFieldText = QStringLiteral("请选择要关联字段！");
 const QString MountedText = QStringLiteral("已经挂接到档案!");
 
-QLabel *pageLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 } // namespace
 
 TfrAttachUpload *TfrAttachUpload::ShowIn(QWidget *host, QWidget *panel, const QString &table, const QString &scope)
@@ -60,53 +54,36 @@ TfrAttachUpload *TfrAttachUpload::ShowIn(QWidget *host, QWidget *panel, const QS
 }
 
 TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QString &scope, QWidget *parent)
-    : TAttachFrame(parent), m_table(table), m_scope(scope)
+    : TAttachFrame(parent), m_table(table), m_scope(scope), m_ui(std::make_unique<Ui::TfrAttachUpload>())
 {
-    setObjectName(QStringLiteral("frAttachUpload"));
+    m_ui->setupUi(this);
+    setListWidgets(m_ui->ListBox1, m_ui->Label0, m_ui->ProgressBar1);
     HostFrame = host;
-    Label3 = pageLabel(this, "Label3", QStringLiteral("使文件名与档案字段关联，你可以把批量附件挂接到档案。选择关联字段"));
-    edtFieldname = new kit::TButtonEdit(this);
-    edtFieldname->setObjectName(QStringLiteral("edtFieldname"));
-    edtFieldname->setReadOnly(true);
-    edtFieldname->setMaxLength(20);
-    edtFieldname->setToolTip(QStringLiteral("关联字段名称"));
-    edtFieldname->setButtonVisible(true);
-    edtFieldname->setButtonWidth(44);
+    Label3 = m_ui->Label3;
+    edtFieldname = m_ui->edtFieldname;
+    btClose = m_ui->btClose;
+    btBack = m_ui->btBack;
+    Label5 = m_ui->Label5;
+    btApp = m_ui->btApp;
+    Box1 = m_ui->Box1;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    btUpload = m_ui->btUpload;
+    btCancel = m_ui->btCancel;
+    btDelete = m_ui->btDelete;
+    Panel0 = m_ui->Panel0;
+    Label4 = m_ui->Label4;
+    ListBox2 = m_ui->ListBox2;
+    TransPnl1 = m_ui->TransPnl1;
     edtFieldname->button()->setCaption(QStringLiteral("选择"));
     edtFieldname->button()->setToolTip(QStringLiteral("保存更改"));
-    btClose = frameButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"), {30, 30});
-    btBack = frameButton(this, "btBack", QStringLiteral("返回"), {}, {110, 30});
-    Label5 = pageLabel(this, "Label5", QStringLiteral("方法1、选择文件夹直接挂接附件"));
-    btApp = frameButton(this, "btApp", QStringLiteral("附件文件夹"), {}, {110, 30});
-    Box1 = new QWidget(this);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    Box1->setStyleSheet(QStringLiteral("#Box1{border:2px solid red;}"));
-    ListBox1->setParent(Box1);
-    ListBox1->ItemHeight = 20;
-    ListBox1->setViewMode(QListView::ListMode);
+    // The drop box shows its entries in columns; 移去 sits on the entry it removes.
     ListBox1->setFlow(QListView::TopToBottom);
-    ListBox1->setWrapping(true); // the entries run in columns
-    Label1 = pageLabel(this, "Label1", QStringLiteral("方法2、把相关档案附件“拖放”到红色方框内"));
-    Label2 = pageLabel(this, "Label2", QStringLiteral("然后点击"));
-    btUpload = frameButton(this, "btUpload", QStringLiteral("挂接到档案"), {}, {110, 30});
-    btCancel = frameButton(this, "btCancel", QStringLiteral("停止"), QStringLiteral("当前文件挂接后停止"), {110, 30});
-    btCancel->hide();
-    btDelete = frameButton(ListBox1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), {44, 20});
+    ListBox1->setWrapping(true);
+    btDelete->setParent(ListBox1->viewport());
     btDelete->hide();
-
-    TransPnl1 = new kit::TTrPanel(this);
-    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
     TransPnl1->setAlphaByte(30);
-    TransPnl1->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
-    Label4 = pageLabel(Panel0, "Label4", QStringLiteral("选择要关联挂接的字段 "));
-    ListBox2 = new kit::TLiBox(Panel0);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setItemStyle(kit::isButton);
-    ListBox2->ItemHeight = 26;
 
     connect(btApp, &TPNGButton::clicked, this, &TfrAttachUpload::btAppClick);
     connect(btUpload, &TPNGButton::clicked, this, &TfrAttachUpload::btUploadClick);
@@ -120,6 +97,8 @@ TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QStr
     TransPnl1->installEventFilter(this);
     bindDrag(this);
 }
+
+TfrAttachUpload::~TfrAttachUpload() = default;
 
 void TfrAttachUpload::LoadLinkFields()
 {

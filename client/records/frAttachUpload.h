@@ -7,6 +7,10 @@
 
 #include <QHash>
 
+#include <memory>
+
+namespace Ui { class TfrAttachUpload; }
+
 namespace folioman::kit { class TButtonEdit; class TTrPanel; }
 
 namespace folioman::client {
@@ -22,6 +26,7 @@ public:
     static TfrAttachUpload *ShowIn(QWidget *host, QWidget *panel, const QString &table, const QString &scope);
 
     TfrAttachUpload(QWidget *host, const QString &table, const QString &scope, QWidget *parent);
+    ~TfrAttachUpload() override;
 
     QString TableName() const { return m_table; }
     QString Scope() const { return m_scope; }
@@ -79,6 +84,7 @@ private:
     QString m_linkField;
     QHash<QString, QString> m_captionToField;
     bool m_scanning = false; // the running job is a folder scan
+    std::unique_ptr<Ui::TfrAttachUpload> m_ui;
 };
 
 } // namespace folioman::client

@@ -1,4 +1,5 @@
 #include "frAttachment.h"
+#include "ui_frAttachment.h"
 
 #include "Dialogs.h"
 #include "Error.h"
@@ -21,20 +22,19 @@ using folioman::kit::ShowTips;
 
 using kit::TPNGButton;
 
-TfrAttachment::TfrAttachment(QWidget *parent) : TAttachFrame(parent)
+TfrAttachment::TfrAttachment(QWidget *parent) : TAttachFrame(parent), m_ui(std::make_unique<Ui::TfrAttachment>())
 {
-    setObjectName(QStringLiteral("frAttachment"));
-    ListBox1->ItemHeight = 22;
-    ListBox1->Color = kit::clCream;
-    Label1 = new QLabel(QStringLiteral("你可以把附件拖放到这里"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("也可以点此"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    btApp = frameButton(this, "btApp", QStringLiteral("添加附件"), {}, {100, 28});
-    btUpload = frameButton(this, "btUpload", QStringLiteral("挂接到档案"), {}, {100, 28});
-    btDelete = frameButton(ListBox1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), {44, 22});
+    m_ui->setupUi(this);
+    setListWidgets(m_ui->ListBox1, m_ui->Label0, m_ui->ProgressBar1);
+    btApp = m_ui->btApp;
+    btUpload = m_ui->btUpload;
+    btDelete = m_ui->btDelete;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    // 移去 sits on the entry it removes, inside the list.
+    btDelete->setParent(ListBox1->viewport());
     btDelete->hide();
-    Label0->setWordWrap(true);
+    ListBox1->Color = kit::clCream;
 
     connect(btApp, &TPNGButton::clicked, this, &TfrAttachment::btAppClick);
     connect(btUpload, &TPNGButton::clicked, this, &TfrAttachment::btUploadClick);
@@ -47,6 +47,8 @@ TfrAttachment::TfrAttachment(QWidget *parent) : TAttachFrame(parent)
     bindDrag(this);
     updateButtons();
 }
+
+TfrAttachment::~TfrAttachment() = default;
 
 QString TfrAttachment::RecordFolderPath() const
 {

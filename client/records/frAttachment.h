@@ -5,6 +5,10 @@
 // copy is the one of the record shown when the copy started, whatever the form does meanwhile.
 #include "AttachFrame.h"
 
+#include <memory>
+
+namespace Ui { class TfrAttachment; }
+
 namespace folioman::client {
 
 class TfrAttachment : public TAttachFrame
@@ -12,6 +16,7 @@ class TfrAttachment : public TAttachFrame
     Q_OBJECT
 public:
     explicit TfrAttachment(QWidget *parent = nullptr);
+    ~TfrAttachment() override;
 
     // The record whose files are shown: row_id 0 is a record not yet saved, which has no folder
     // yet, so nothing is listed and mounting waits for its first save.
@@ -46,6 +51,8 @@ private:
     kit::TPNGButton *btDelete = nullptr; // 移去
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
+
+    std::unique_ptr<Ui::TfrAttachment> m_ui;
 
     QString m_listedTable;
     int m_listedRow = -1;

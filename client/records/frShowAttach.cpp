@@ -1,4 +1,5 @@
 #include "frShowAttach.h"
+#include "ui_frShowAttach.h"
 
 #include "Error.h"
 #include "LiBox.h"
@@ -18,20 +19,22 @@ using folioman::kit::ShowTips;
 
 using kit::TPNGButton;
 
-TfrShowAttach::TfrShowAttach(QWidget *parent) : TAttachFrame(parent)
+TfrShowAttach::TfrShowAttach(QWidget *parent) : TAttachFrame(parent), m_ui(std::make_unique<Ui::TfrShowAttach>())
 {
-    setObjectName(QStringLiteral("frShowAttach"));
+    m_ui->setupUi(this);
+    setListWidgets(m_ui->ListBox1, m_ui->Label0, m_ui->ProgressBar1);
+    btDownFile = m_ui->btDownFile;
+    btUpload = m_ui->btUpload;
     DownloadFolder = win::statePath(QStringLiteral("downfile/"));
-    ListBox1->ItemHeight = 24;
-    btDownFile = frameButton(ListBox1->viewport(), "btDownFile", QStringLiteral("下载"), QStringLiteral("下载到本机"), {44, 22});
+    btDownFile->setParent(ListBox1->viewport());
     btDownFile->hide();
-    btUpload = frameButton(this, "btUpload", QStringLiteral("全部下载"), {}, {100, 28});
-    Label0->setWordWrap(true);
     connect(btDownFile, &TPNGButton::clicked, this, &TfrShowAttach::btDownFileClick);
     connect(btUpload, &TPNGButton::clicked, this, &TfrShowAttach::btUploadClick);
     connect(ListBox1, &kit::TLiBox::changed, this, &TfrShowAttach::ListBox1Change);
     bindDrag(this);
 }
+
+TfrShowAttach::~TfrShowAttach() = default;
 
 void TfrShowAttach::LoadAttachList()
 {

@@ -4,6 +4,10 @@
 // as a document. Only a copy that was really made is said to be saved and opened.
 #include "AttachFrame.h"
 
+#include <memory>
+
+namespace Ui { class TfrShowAttach; }
+
 namespace folioman::client {
 
 class TfrShowAttach : public TAttachFrame
@@ -11,6 +15,7 @@ class TfrShowAttach : public TAttachFrame
     Q_OBJECT
 public:
     explicit TfrShowAttach(QWidget *parent = nullptr);
+    ~TfrShowAttach() override;
 
     int RowId = 0;
     QString TableName;
@@ -36,6 +41,7 @@ private:
 
     void download(const QList<QListWidgetItem *> &items);
     QList<CopyTask> m_tasks;
+    std::unique_ptr<Ui::TfrShowAttach> m_ui;
 };
 
 } // namespace folioman::client
