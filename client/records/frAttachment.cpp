@@ -15,6 +15,7 @@
 #include <QListWidgetItem>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QSet>
 
 namespace folioman::client {
 
@@ -122,6 +123,17 @@ void TfrAttachment::copiesEnded(const QList<int> &copied, const QString &failure
                                 bool cancelled)
 {
     TAttachFrame::copiesEnded(copied, failure, missing, cancelled);
+    // A file mounted under the name of a stored one replaced it: the list shows it once.
+    QSet<QString> stored;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem *item = ListBox1->item(i);
+        if (isPending(item))
+            continue;
+        if (stored.contains(item->text()))
+            delete ListBox1->takeItem(i--);
+        else
+            stored.insert(item->text());
+    }
     updateButtons();
 }
 

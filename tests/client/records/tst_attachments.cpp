@@ -315,6 +315,14 @@ private slots:
         QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), (QStringList{"a,b.txt", "it's, here.pdf", "scan.jpg"}));
         QVERIFY(m_fx.toasts.isEmpty());
 
+        // mounting a file under a stored name replaces the file and keeps one entry
+        writeFile(src("scan.jpg"), 1000);
+        s.frame->addPending({src("scan.jpg")});
+        s.frame->btUploadClick();
+        waitIdle(s.frame);
+        QCOMPARE(texts(part<folioman::kit::TLiBox>(s.frame, "ListBox1")), (QStringList{"a,b.txt", "it's, here.pdf", "scan.jpg"}));
+        QCOMPARE(QFileInfo(folder + "scan.jpg").size(), 1000);
+
         // removing a stored file asks first; 确定 removes file and entry
         part<folioman::kit::TLiBox>(s.frame, "ListBox1")->setCurrentRow(0);
         s.frame->btDeleteClick();
