@@ -29,6 +29,9 @@
 #include "frShowAttach.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -386,6 +389,21 @@ private slots:
         QTRY_COMPARE(s.frame->pendingItems().size(), 1);
         QCOMPARE(s.frame->pendingItems().first()->text(), QStringLiteral("dropped.doc"));
         QCOMPARE(TAttachFrame::pendingPath(s.frame->pendingItems().first()), src("dropped.doc"));
+
+        // the same through the window's own drag and drop
+        writeFile(src("dragged.pdf"), 30);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(src("dragged.pdf"))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!enter.isAccepted());
+        QCoreApplication::sendEvent(s.main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!drop.isAccepted());
+        QCoreApplication::sendEvent(s.main.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(s.frame->pendingItems().size(), 2);
+        QCOMPARE(s.frame->pendingItems().last()->text(), QStringLiteral("dragged.pdf"));
     }
 
     // A copy goes to the record shown when it started, even when the user steps to the next
