@@ -729,7 +729,7 @@ void TfrDeleteData::PNGButton8Click()
             return;
         }
         // The rows are gone for good: only now may their files go.
-        RemoveFolders(plan.folders(Globals().AttachRoot));
+        RemoveFolders(plan.folders());
         ShowTips(QString::number(plan.volumes()) + QStringLiteral("条销毁记录已清除 ！"), 800);
         self->load();
     });

@@ -1,5 +1,7 @@
 #include "StorePurge.h"
 
+#include "AttachStore.h"
+
 #include "DataPacket.h"
 #include "Error.h"
 #include "SqlText.h"
@@ -123,14 +125,12 @@ QString PurgePlan::sql() const
     return sql;
 }
 
-QStringList PurgePlan::folders(const QString &root) const
+QStringList PurgePlan::folders() const
 {
     QStringList out;
-    if (root.isEmpty())
-        return out;
     for (int k = 0; k < records.size(); ++k)
         for (int id : records.at(k))
-            out << root + tables.at(k) + QLatin1Char('/') + QString::number(id);
+            out << RecordFolder(tables.at(k), id);
     return out;
 }
 

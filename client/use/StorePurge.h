@@ -23,8 +23,8 @@ struct PurgePlan
     int volumes() const { return records.isEmpty() ? 0 : int(records.first().size()); }
     // One batch (one transaction on the server) deleting everything above.
     QString sql() const;
-    // The record folders of the records that go, under root (with its trailing separator).
-    QStringList folders(const QString &root) const;
+    // The attachment folders of the records that go.
+    QStringList folders() const;
 };
 
 // Reads what a purge of table would take and hold back; with only, of those marked volumes

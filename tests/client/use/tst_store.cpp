@@ -3,6 +3,7 @@
 // categories made from the installed template: which categories the lists show, entering and
 // taking out volumes with their places and what their documents do, appraising by retention
 // period, marking and restoring, and purging with what goes and what stays.
+#include "AttachStore.h"
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
 #include "FormWidgets.h"
@@ -203,12 +204,12 @@ class TestStore : public QObject
     }
     QString folder(const QString &table, int rowId) const
     {
-        return Globals().AttachRoot + table + QLatin1Char('/') + QString::number(rowId);
+        return RecordFolder(table, rowId);
     }
     void makeFolder(const QString &table, int rowId)
     {
         QVERIFY(QDir().mkpath(folder(table, rowId)));
-        QFile f(folder(table, rowId) + QStringLiteral("/scan.pdf"));
+        QFile f(folder(table, rowId) + QStringLiteral("scan.pdf"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("%PDF");
     }
