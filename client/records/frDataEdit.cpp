@@ -433,8 +433,12 @@ void TfrRecordList::PNGButton1Click()
     if (!m_carry.isEmpty()) {
         int i = 0;
         for (const QString &name : carry)
-            if (TField *f = CDS->findField(name))
-                f->setAsVariant(m_carry.value(i++));
+            if (TField *f = CDS->findField(name)) {
+                // an empty field is not carried: as NULL it would refuse a column with a default
+                const QVariant value = m_carry.value(i++);
+                if (!value.isNull())
+                    f->setAsVariant(value);
+            }
     }
     if (TField *f = CDS->findField(QStringLiteral("oper")))
         f->setAsString(Globals().CurrentUser.user_oper);

@@ -363,10 +363,15 @@ void TfrDataSubdoc::AppendDocument()
         }
         CDS->append();
         if (!carry.isEmpty() && !CarryValue.isEmpty()) {
+            // A field the user stood on left empty is not carried: sent as NULL it would
+            // refuse the insert of a column that has a default instead.
             int i = 0;
             for (const QString &name : carry)
-                if (TField *f = CDS->findField(name.trimmed()))
-                    f->setAsVariant(CarryValue.value(i++));
+                if (TField *f = CDS->findField(name.trimmed())) {
+                    const QVariant value = CarryValue.value(i++);
+                    if (!value.isNull())
+                        f->setAsVariant(value);
+                }
         }
     }
     CDS->edit();
