@@ -336,6 +336,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE ArchiveNo LIKE 'A-0009%' AND combine=0 AND pid=0"), 3);
         QTRY_VERIFY(alive.isNull());
         QVERIFY(list->CDS->isEmpty()); // the volume is gone from the list too
+        // "in no volume" is 0: the column takes no NULL, which would undo the whole text
+        int code = 0;
+        cDM->ExecCommand("UPDATE " + documents() + " SET pid=null WHERE ArchiveNo='A-0016'", code);
+        QCOMPARE(code, 1048);
     }
 
     // A volume that is lent, lies in a basket or belongs to a registration being prepared is
