@@ -45,6 +45,7 @@ TPNGButton *barButton(QWidget *parent, const QString &caption, const QString &hi
     b->setCaption(caption);
     b->setToolTip(hint);
     b->setMinimumSize(64, 30);
+    b->setFixedHeight(30);
     b->setBorderColor(BlendColor(Globals().SkinColor, 0x000000, 220));
     return b;
 }
@@ -166,7 +167,6 @@ void TfrDataSubdoc::buildScreen()
     Label0->setFont(f);
     head->addWidget(Label0);
     btNav = barButton(Panel1, QString(), QStringLiteral("返回上一层"));
-    btNav->AdjustWidth(true);
     head->addWidget(btNav);
     head->addStretch();
     bindDrag(Panel1);
@@ -284,6 +284,7 @@ void TfrDataSubdoc::LoadDocuments(int volumeId)
     const QVariant shown = values.size() == 1 ? values.first() : QVariant(values);
     btNav->setCaption(VariantToText(shown, QChar(0), QLatin1Char('\r')));
     btNav->AdjustWidth(true);
+    btNav->setFixedWidth(btNav->width()); // the head's layout keeps the width the caption needs
 
     setupColumns();
     QString sql = QStringLiteral(" SELECT *  FROM     ") + SqlIdentifier(m_child->tablename) + QStringLiteral(" WHERE pID=")

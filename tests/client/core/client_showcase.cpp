@@ -1,5 +1,5 @@
-// Shows the logon window or the main window of the client for the screenshots taken by
-// scripts/screenshots/client-windows.sh. "main" logs on to the registered server first, so
+// Shows the logon window, the main window or one of the record screens of the client for the
+// screenshots taken by scripts/screenshots/client-windows.sh. "main" logs on to the registered server first, so
 // the home page shows the system values of the real database. Quits after the given seconds.
 #include "ClientGlobals.h"
 #include "ClientSettings.h"
@@ -11,6 +11,10 @@
 #include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "frDataSubdoc.h"
+#include "frShowDetail.h"
+#include "ClientDataSet.h"
+#include "TableDesc.h"
 #include "DataPacket.h"
 #include "SqlText.h"
 
@@ -22,9 +26,40 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 
-// The formal list of the installed category with a dozen volumes searched, or its numbering
-// page with the fields of the number ticked.
-static int showRecords(QApplication &app, bool numbering)
+enum class RecordView { List, Numbering, InVolume, Detail };
+
+// The documents of one volume, entered once like the volumes.
+static void enterDocuments(const QString &volumes, int volumeId)
+{
+    TTableDesc level;
+    ReadTableDesc(volumes, level);
+    const QString pid = QString::number(volumeId);
+    folioman::data::DataPacket count;
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(level.childtable) + QStringLiteral(" WHERE pid=") + pid, count);
+    if (count.rows.value(0).value(0).toLongLong() > 0)
+        return;
+    const QStringList titles = {QStringLiteral("关于年度档案工作的通知"), QStringLiteral("档案室库房温湿度记录"),
+                                QStringLiteral("会议纪要（第三次）"), QStringLiteral("档案借阅登记办法"),
+                                QStringLiteral("年度工作总结")};
+    QStringList values;
+    for (int i = 0; i < titles.size(); ++i)
+        values << QStringLiteral("(%1,'F1','ML','2016','永久','%2','F1-ML-2016-0001-%3',%4,-1,%5)")
+                      .arg(pid)
+                      .arg(i + 1)
+                      .arg(i + 1, 3, 10, QLatin1Char('0'))
+                      .arg(QuotedSql(titles.at(i)))
+                      .arg(i == 1 ? 1 : 0);
+    int code = 0;
+    cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(level.childtable)
+                         + QStringLiteral(" (pid,FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,combine,EntityStatus) VALUES ")
+                         + values.join(QLatin1Char(',')),
+                     code);
+}
+
+// The formal list of the installed category with a dozen volumes searched, its numbering page
+// with the fields of the number ticked, the first volume's in-volume list, or the detail view
+// of the third volume.
+static int showRecords(QApplication &app, RecordView view)
 {
     folioman::data::DataPacket p;
     cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
@@ -51,13 +86,27 @@ static int showRecords(QApplication &app, bool numbering)
     desc.tablename = table;
     QWidget window;
     window.resize(1100, 760);
+    if (view == RecordView::Detail) {
+        TableChain chain = WalkChain(table, true);
+        folioman::data::TClientDataSet found;
+        cDM->QueryData(QStringLiteral("SELECT * FROM ") + SqlIdentifier(table) + QStringLiteral(" ORDER BY ArchiveNo"), found);
+        auto *detail = TfrShowDetail::CreateIn(&window, &window, chain.front().get(), &found, 2);
+        detail->setGeometry(window.rect());
+        window.show();
+        return app.exec();
+    }
     auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
     list->setGeometry(window.rect());
     window.show();
     list->EditBoxButtonClick();
-    if (numbering) {
+    if (view == RecordView::Numbering) {
         list->PNGButton7Click();
         list->EditCodePage()->DBGrid1CellClick(QStringLiteral("CatalogNo"));
+    }
+    if (view == RecordView::InVolume) {
+        list->CDS->first();
+        enterDocuments(table, list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger());
+        list->btSubClick();
     }
     return app.exec();
 }
@@ -91,8 +140,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (what == QLatin1String("records") || what == QLatin1String("numbering"))
-        return showRecords(app, what == QLatin1String("numbering"));
+    if (what == QLatin1String("records"))
+        return showRecords(app, RecordView::List);
+    if (what == QLatin1String("numbering"))
+        return showRecords(app, RecordView::Numbering);
+    if (what == QLatin1String("involume"))
+        return showRecords(app, RecordView::InVolume);
+    if (what == QLatin1String("detail"))
+        return showRecords(app, RecordView::Detail);
     TfmMain main;
     main.show();
     // "picker" and "toast" show the main window with the colour picker or a toast over it.
