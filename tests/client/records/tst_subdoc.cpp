@@ -196,6 +196,20 @@ private slots:
         if (!shots.isEmpty() && library == 1)
             m_main->grab().save(QDir(shots).filePath(QStringLiteral("in-volume-list.png")));
 
+        // a double click on a document opens its entry form; the list's 返回 is under it then
+        sub->CDS->first();
+        const int firstDoc = sub->CDS->fieldByName("row_id")->asInteger();
+        QTest::mouseDClick(sub->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(60, 10));
+        TfrDataItem2 *form = sub->RecordForm();
+        QVERIFY(form);
+        QCOMPARE(form->RowId(), firstDoc);
+        QCOMPARE(editorOf(form, "ArchiveNo")->text(), shown.first());
+        QVERIFY(form->Box1->isVisibleTo(form)); // two documents or more: prior and next
+        QPointer<TfrDataItem2> formAlive(form);
+        form->btCloseClick();
+        QTRY_VERIFY(formAlive.isNull());
+        QVERIFY(sub->Panel0->isHidden());
+
         // 返回 hands the list back to the volume list, which frees it
         QPointer<TfrDataSubdoc> alive(sub);
         press(sub->btBack);
@@ -288,6 +302,35 @@ private slots:
         QTRY_VERIFY(alive.isNull());
         QVERIFY(sub->Panel0->isHidden());
         QCOMPARE(sub->CDS->recordCount(), before + 2); // the list keeps what the form stored
+    }
+
+    // A new volume started in the volume list carries its fields; an in-volume list with the
+    // same carry-over fields takes them over, so the first document of an empty volume starts
+    // with them.
+    void carriesTheHostsValuesIntoAnEmptyVolume()
+    {
+        exec("UPDATE " + volumes() + " SET FondsNo='F5', CatalogNo='M5' WHERE ArchiveNo='B-0002'");
+        auto list = openVolume(1, volumes(), "B-0002");
+        QVERIFY(list);
+        QVERIFY(list->SubdocList());
+        list->killFrame(list->SubdocList());
+        list->PNGButton1Click(); // the new volume carries B-0002's fields
+        QCOMPARE(list->CarryValue().value(0).toString(), QStringLiteral("F5"));
+        list->CDS->cancel();
+        list->CDS->locate(QStringLiteral("ArchiveNo"), QVariantList{QStringLiteral("B-0002")});
+        list->btSubClick();
+        TfrDataSubdoc *sub = list->SubdocList();
+        QVERIFY(sub);
+        QCOMPARE(sub->CopyField(), QStringLiteral("FondsNo;CatalogNo;FilingYear;Retention;Security"));
+        QCOMPARE(sub->CarryValue, list->CarryValue());
+        QVERIFY(sub->CDS->isEmpty());
+        sub->PNGButton1Click();
+        QCOMPARE(sub->CDS->fieldByName("FondsNo")->asString(), QStringLiteral("F5"));
+        QCOMPARE(sub->CDS->fieldByName("CatalogNo")->asString(), QStringLiteral("M5"));
+        QCOMPARE(sub->CDS->fieldByName("pid")->asInteger(), rowIdOf(volumes(), "B-0002"));
+        sub->RecordForm()->btCloseClick(); // nothing stored
+        QTRY_VERIFY(!sub->RecordForm());
+        QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE FondsNo='F5'"), 0);
     }
 
     void printingAnEmptyList()
