@@ -16,6 +16,7 @@
 #include "TableDesc.h"
 #include "TestSupport.h"
 #include "cDM.h"
+#include "FormWidgets.h"
 #include "fmMain.h"
 #include "frShowDetail.h"
 
@@ -28,6 +29,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 namespace {
 
@@ -136,8 +138,8 @@ private slots:
 
     void showsAndSteps()
     {
-        SearchHost host(m_main->Panel1);
-        host.setGeometry(m_main->Panel1->rect());
+        SearchHost host(formWidget<QWidget>(m_main, "Panel1"));
+        host.setGeometry(formWidget<QWidget>(m_main, "Panel1")->rect());
         host.show();
         const int third = positionOf("A-0003");
         m_found.first();

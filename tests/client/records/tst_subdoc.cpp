@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "VolumeUse.h"
 #include "cDM.h"
+#include "FormWidgets.h"
 #include "fmMain.h"
 #include "frConfirm.h"
 #include "frDataEdit.h"
@@ -34,6 +35,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 class TestSubdoc : public QObject
 {
@@ -69,10 +71,10 @@ class TestSubdoc : public QObject
     {
         std::unique_ptr<TfrRecordList> list;
         if (library == 1)
-            list = std::make_unique<TfrDataEdit>(first, m_main->Panel1);
+            list = std::make_unique<TfrDataEdit>(first, formWidget<QWidget>(m_main, "Panel1"));
         else
-            list = std::make_unique<TfrPrepareEdit>(first, m_main->Panel1);
-        list->setGeometry(m_main->Panel1->rect());
+            list = std::make_unique<TfrPrepareEdit>(first, formWidget<QWidget>(m_main, "Panel1"));
+        list->setGeometry(formWidget<QWidget>(m_main, "Panel1")->rect());
         list->show();
         list->EditBox->setText(archiveNo);
         list->EditBoxButtonClick();
