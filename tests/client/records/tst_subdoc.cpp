@@ -24,6 +24,7 @@
 #include "frDataEdit.h"
 #include "frDataItem.h"
 #include "frDataSubdoc.h"
+#include "frPrintItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -344,6 +345,32 @@ private slots:
         QVERIFY(sub->CDS->isEmpty());
         sub->PNGButton4Click();
         QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"没有可打印档案", 500}}));
+    }
+
+    // 打印 over the documents: the chosen template's preview in the list's overlay, with the
+    // grid's captions as variables.
+    void printingTheDocuments()
+    {
+        exec("INSERT INTO dbfrtemplate (tablename,name,description,frfcontent,forder) SELECT " + QuotedSql(documents())
+             + ",'卷内目录',description,frfcontent,forder FROM dbfrtemplate WHERE tablename='utwsjh' AND name='文书档案目录'");
+        auto list = openVolume(1, volumes(), "A-0003");
+        QVERIFY(list);
+        TfrDataSubdoc *sub = list->SubdocList();
+        QVERIFY(sub);
+        press(sub->PNGButton4);
+        // the table's one template is taken without asking
+        QVERIFY(!m_main->overlayShown());
+        auto *page = sub->Panel0->findChild<TfrPrintItem *>();
+        QVERIFY(page);
+        QCOMPARE(page->TemplateName(), QStringLiteral("卷内目录"));
+        QVERIFY(sub->Panel0->isVisibleTo(sub));
+        const QStringList vars = page->variables();
+        QVERIFY2(vars.contains(QStringLiteral("ReportName='卷内目录'")), qPrintable(vars.join('|')));
+        QVERIFY2(vars.contains(QStringLiteral("MainTitle='题名'")), qPrintable(vars.join('|')));
+        QPointer<TfrPrintItem> alive(page);
+        sub->killFrame(page);
+        QVERIFY(alive.isNull());
+        QVERIFY(sub->Panel0->isHidden());
     }
 
     // 拆卷: the volume row goes, its documents return to "not combined", the list closes and the
