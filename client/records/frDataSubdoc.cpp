@@ -184,6 +184,7 @@ void TfrDataSubdoc::buildScreen()
     lay->addWidget(DBGrid1, 1);
     btSub = barButton(DBGrid1, QStringLiteral("卷内"), QStringLiteral("查看下级"));
     btSub->setMinimumSize(42, 20);
+    btSub->setMaximumHeight(QWIDGETSIZE_MAX); // the grid sizes it to the row
     btSub->hide();
 
     Panel4 = new QWidget(this);

@@ -499,7 +499,13 @@ private slots:
         const int doc = sub->CDS->fieldByName("row_id")->asInteger();
         QCOMPARE(doc, rowIdOf(second, "A-0002"));
 
-        press(sub->btSub2);
+        // the floating 卷内 stands in the level column of the current row
+        QTRY_VERIFY(sub->btSub->isVisibleTo(sub->DBGrid1));
+        QCOMPARE(sub->btSub->width(), 42);
+        const QRect cell = sub->DBGrid1->CellRect(0, sub->DBGrid1->currentRow());
+        QVERIFY2(sub->btSub->geometry().intersects(sub->DBGrid1->viewport()->geometry()), "on the grid");
+        QCOMPARE(sub->btSub->height(), cell.height() + 2);
+        press(sub->btSub);
         TfrDataSubdoc *nested = sub->SubdocList();
         QVERIFY(nested);
         QVERIFY(nested->isVisibleTo(sub));
