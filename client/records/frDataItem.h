@@ -16,6 +16,7 @@ namespace folioman::client {
 struct TTableDesc;
 class TfrRecordList;
 class TfrDataSubdoc;
+class TfrAttachment;
 
 class TfrDataItem : public kit::TfrBase
 {
@@ -51,6 +52,9 @@ public:
     void btCloseClick();
     void PNGButton2Click();
     void PNGButton1Click();
+    // Points the attachment frame at the record the editors show (created on first use).
+    void showAttch();
+    TfrAttachment *AttachmentFrame() const { return m_attach; }
 
 protected:
     // host is the list that opened the form: a TfrRecordList, or a TfrDataSubdoc for the
@@ -76,8 +80,11 @@ protected:
 
 private:
     void followRecord();
+    // Waits for running attachment copies; false when the form was freed meanwhile.
+    bool waitForCopies();
 
     int m_rowId = 0;
+    TfrAttachment *m_attach = nullptr;
 };
 
 // The pre-archive twin: the same form with the 角色 button, for TfrPrepareEdit.

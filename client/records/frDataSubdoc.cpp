@@ -19,6 +19,7 @@
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
+#include "frAttachUpload.h"
 #include "frDataItem.h"
 #include "frPrintItem.h"
 
@@ -228,10 +229,7 @@ void TfrDataSubdoc::buildScreen()
     connect(btNav, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton1Click);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrDataSubdoc::importRequested);
-    connect(PNGButton3, &TPNGButton::clicked, this, [this] {
-        setFocus();
-        emit attachRequested();
-    });
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton3Click);
     connect(PNGButton4, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton4Click);
     connect(btUnknit, &TPNGButton::clicked, this, &TfrDataSubdoc::btUnknitClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrDataSubdoc::btSubClick);
@@ -440,6 +438,19 @@ void TfrDataSubdoc::OpenSubdocList(int rowId)
     Panel0->show();
     Panel0->raise();
     nested->raise();
+}
+
+void TfrDataSubdoc::PNGButton3Click()
+{
+    if (!m_child)
+        return;
+    setFocus();
+    // The mounting page sees the documents of this volume that the list shows.
+    QString scope = QStringLiteral("pid=") + QString::number(m_volumeId);
+    if (m_library == 1)
+        scope += QStringLiteral(" AND archiving=-1");
+    Panel0->setGeometry(rect());
+    TfrAttachUpload::ShowIn(this, Panel0, m_child->tablename, scope);
 }
 
 void TfrDataSubdoc::PNGButton4Click()

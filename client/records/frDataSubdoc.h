@@ -1,9 +1,9 @@
 #pragma once
 // The in-volume list (卷内目录): the documents of one volume, the child level's rows whose pid is
 // the volume's row_id, opened over a volume list by "卷内". It nests the same way to the next
-// lower level, adds and edits documents through the in-volume entry form, prints the list and
-// takes the volume apart (拆卷). TfrDataSubdoc is the formal library's, TfrPrepareSubdoc the
-// pre-archive library's.
+// lower level, adds and edits documents through the in-volume entry form, mounts attachments
+// in bulk, prints the list and takes the volume apart (拆卷). TfrDataSubdoc is the formal
+// library's, TfrPrepareSubdoc the pre-archive library's.
 #include "ArchiveNo.h"
 #include "frBase.h"
 
@@ -89,6 +89,7 @@ public:
 
     void btCloseClick();
     void PNGButton1Click(); // 新增
+    void PNGButton3Click(); // 附件: batch mounting for the volume's documents
     void PNGButton4Click(); // 打印
     void btSubClick();      // 卷内
     void btUnknitClick();   // 拆卷: asks first
@@ -98,8 +99,6 @@ public:
 signals:
     // 导入: the Excel import into the child table; each row belongs to VolumeId.
     void importRequested();
-    // 附件: the batch mounting of attachments for the child table.
-    void attachRequested();
 
 protected:
     TfrDataSubdoc(QWidget *host, QWidget *parent, TTableDesc *volumeLevel, data::TClientDataSet *volumeData,

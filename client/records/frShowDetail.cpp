@@ -11,6 +11,7 @@
 #include "UseBasket.h"
 #include "cDM.h"
 #include "fmShowTop.h"
+#include "frShowAttach.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,7 @@ TfrShowDetail *TfrShowDetail::CreateIn(QWidget *host, QWidget *parent, TTableDes
     if (data && data->active() && position >= 0 && position < data->recordCount())
         data->setRecNo(position + 1);
     auto *view = new TfrShowDetail(host, parent, level, data);
+    view->showAttch();
     view->buildForm();
     view->show();
     return view;
@@ -85,7 +87,6 @@ TfrShowDetail::TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, 
     nav->addWidget(PNGButton2);
     nav->addWidget(PNGButton1);
 
-    // The record's attachments are listed here.
     Box2 = new QFrame(this);
     Box2->setFixedWidth(258);
     Box2->setObjectName(QStringLiteral("Box2"));
@@ -133,6 +134,7 @@ void TfrShowDetail::PNGButton2Click()
         return;
     m_data->prior();
     followRecord();
+    showAttch();
 }
 
 void TfrShowDetail::PNGButton1Click()
@@ -141,6 +143,20 @@ void TfrShowDetail::PNGButton1Click()
         return;
     m_data->next();
     followRecord();
+    showAttch();
+}
+
+void TfrShowDetail::showAttch()
+{
+    if (!m_attach) {
+        m_attach = new TfrShowAttach(Box2);
+        m_attach->setGeometry(Box2->rect().adjusted(1, 1, -1, -1));
+    }
+    m_attach->HostFrame = this;
+    m_attach->RowId = m_rowId;
+    m_attach->TableName = m_level ? m_level->tablename : QString();
+    m_attach->LoadAttachList();
+    m_attach->show();
 }
 
 void TfrShowDetail::btCloseClick()
@@ -179,6 +195,8 @@ void TfrShowDetail::resizeEvent(QResizeEvent *e)
     btClose->move(width() - btClose->width() - 1, -2);
     btClose->raise();
     Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
+    if (m_attach)
+        m_attach->setGeometry(Box2->rect().adjusted(1, 1, -1, -1));
 }
 
 } // namespace folioman::client

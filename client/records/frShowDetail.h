@@ -1,7 +1,7 @@
 #pragma once
 // The detail view of one record found by the archive search: the record's fields in plain
-// edits laid out from its stored layout, stepping through the search result, and 收藏, which
-// puts the record into the user's collection basket. The view only shows values: the caller's
+// edits laid out from its stored layout, stepping through the search result, its attachments
+// with download, and 收藏, which puts the record into the user's collection basket. The view only shows values: the caller's
 // dataset is never edited through it.
 #include "frBase.h"
 
@@ -13,6 +13,7 @@ namespace folioman::kit { class TDataSource; class TPNGButton; }
 namespace folioman::client {
 
 struct TTableDesc;
+class TfrShowAttach;
 
 class TfrShowDetail : public kit::TfrBase
 {
@@ -43,6 +44,9 @@ public:
     void btCloseClick();
     void PNGButton2Click(); // prior
     void PNGButton1Click(); // next
+    // Points the attachment list at the record shown (created on first use).
+    void showAttch();
+    TfrShowAttach *AttachmentFrame() const { return m_attach; }
 
 protected:
     TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data);
@@ -55,6 +59,7 @@ private:
     TTableDesc *m_level;
     data::TClientDataSet *m_data;
     int m_rowId = 0;
+    TfrShowAttach *m_attach = nullptr;
 };
 
 } // namespace folioman::client

@@ -11,6 +11,9 @@
 #include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "AttachStore.h"
+#include "frAttachUpload.h"
+#include "frDataItem.h"
 #include "frDataSubdoc.h"
 #include "frShowDetail.h"
 #include "ClientDataSet.h"
@@ -19,14 +22,14 @@
 #include "SqlText.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace folioman::kit;
 using namespace folioman::client;
-
-enum class RecordView { List, Numbering, InVolume, Detail };
 
 // The documents of one volume, entered once like the volumes.
 static void enterDocuments(const QString &volumes, int volumeId)
@@ -56,10 +59,12 @@ static void enterDocuments(const QString &volumes, int volumeId)
                      code);
 }
 
-// The formal list of the installed category with a dozen volumes searched, its numbering page
-// with the fields of the number ticked, the first volume's in-volume list, or the detail view
-// of the third volume.
-static int showRecords(QApplication &app, RecordView view)
+// The formal list of the installed category with a dozen volumes searched, or over it: its
+// numbering page with the fields of the number ticked ("numbering"), the record form of the first
+// volume with files in its attachment frame ("attachments"), the batch mounting page with
+// dropped files waiting ("attachupload"), the first volume's in-volume list ("involume"); or the
+// detail view of the third volume ("detail").
+static int showRecords(QApplication &app, const QString &what)
 {
     folioman::data::DataPacket p;
     cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
@@ -86,7 +91,7 @@ static int showRecords(QApplication &app, RecordView view)
     desc.tablename = table;
     QWidget window;
     window.resize(1100, 760);
-    if (view == RecordView::Detail) {
+    if (what == QLatin1String("detail")) {
         TableChain chain = WalkChain(table, true);
         folioman::data::TClientDataSet found;
         cDM->QueryData(QStringLiteral("SELECT * FROM ") + SqlIdentifier(table) + QStringLiteral(" ORDER BY ArchiveNo"), found);
@@ -99,11 +104,29 @@ static int showRecords(QApplication &app, RecordView view)
     list->setGeometry(window.rect());
     window.show();
     list->EditBoxButtonClick();
-    if (view == RecordView::Numbering) {
+    if (what == QLatin1String("numbering")) {
         list->PNGButton7Click();
         list->EditCodePage()->DBGrid1CellClick(QStringLiteral("CatalogNo"));
-    }
-    if (view == RecordView::InVolume) {
+    } else if (what == QLatin1String("attachments")) {
+        list->CDS->first();
+        list->OpenRecordForm();
+        TfrDataItem *form = list->RecordForm();
+        const QString folder = RecordFolder(table, form->RowId());
+        QDir().mkpath(folder);
+        for (const QString &name : {QStringLiteral("扫描件-001.jpg"), QStringLiteral("合同 正本.pdf"),
+                                    QStringLiteral("说明.txt"), QStringLiteral("O'Neil, letter.doc")}) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("showcase");
+        }
+        form->showAttch();
+    } else if (what == QLatin1String("attachupload")) {
+        Globals().LinkField = QStringLiteral("ArchiveNo");
+        list->PNGButton3Click();
+        if (auto *page = list->Panel0->findChild<TfrAttachUpload *>())
+            page->addPending({QStringLiteral("/tmp/scans/F1-ML-2016-0001.jpg"), QStringLiteral("/tmp/scans/F1-ML-2017-0002.pdf"),
+                              QStringLiteral("/tmp/scans/other.txt")});
+    } else if (what == QLatin1String("involume")) {
         list->CDS->first();
         enterDocuments(table, list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger());
         list->btSubClick();
@@ -140,14 +163,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (what == QLatin1String("records"))
-        return showRecords(app, RecordView::List);
-    if (what == QLatin1String("numbering"))
-        return showRecords(app, RecordView::Numbering);
-    if (what == QLatin1String("involume"))
-        return showRecords(app, RecordView::InVolume);
-    if (what == QLatin1String("detail"))
-        return showRecords(app, RecordView::Detail);
+    if (QStringList{"records", "numbering", "attachments", "attachupload", "involume", "detail"}.contains(what))
+        return showRecords(app, what);
     TfmMain main;
     main.show();
     // "picker" and "toast" show the main window with the colour picker or a toast over it.
