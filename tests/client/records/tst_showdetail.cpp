@@ -1,6 +1,6 @@
 // The detail view of found records in the main window against the real vaultkeeper: the
-// fields of the record at the given position, stepping through the result, closing, and 收藏
-// with each of its outcomes.
+// fields and attachments of the record at the given position, stepping through the result,
+// closing, and 收藏 with each of its outcomes.
 #include "ClientDataSet.h"
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
@@ -18,10 +18,15 @@
 #include "cDM.h"
 #include "FormWidgets.h"
 #include "fmMain.h"
+#include "frShowAttach.h"
 #include "frShowDetail.h"
+#include "AttachStore.h"
+#include "FormWidgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -52,6 +57,25 @@ protected:
         return QWidget::event(e);
     }
 };
+
+// The names the attachment list of a view shows.
+QStringList attachmentsShown(TfrShowDetail *view)
+{
+    QStringList out;
+    auto *list = folioman::test::formWidget<QListWidget>(view->AttachmentFrame(), QStringLiteral("ListBox1"));
+    for (int i = 0; list && i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void attach(const QString &table, int rowId, const QString &name)
+{
+    const QString folder = RecordFolder(table, rowId);
+    QDir().mkpath(folder);
+    QFile f(folder + name);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("scan");
+}
 
 const QString NotAvailable = QStringLiteral("该档案实体借出或未入库\r\r条目不可利用状态,收藏失败!");
 constexpr int CollectRight = 7;
@@ -142,6 +166,10 @@ private slots:
         host.setGeometry(formWidget<QWidget>(m_main, "Panel1")->rect());
         host.show();
         const int third = positionOf("A-0003");
+        attach(table(), m_found.fieldByName("row_id")->asInteger(), QStringLiteral("卷皮.pdf"));
+        m_found.next();
+        attach(table(), m_found.fieldByName("row_id")->asInteger(), QStringLiteral("目录, 第1页.jpg"));
+        attach(table(), m_found.fieldByName("row_id")->asInteger(), QStringLiteral("备考表.doc"));
         m_found.first();
         TfrShowDetail *view = TfrShowDetail::CreateIn(&host, &host, &m_level, &m_found, third);
         QVERIFY(view->isVisible());
@@ -168,6 +196,11 @@ private slots:
         for (TDBEdit *e : view->findChildren<TDBEdit *>())
             bottom = std::max(bottom, e->geometry().bottom() + 1);
         QCOMPARE(view->btSubmit->y(), bottom + 20);
+        // the record's attachments, with download
+        QVERIFY(view->AttachmentFrame());
+        QCOMPARE(view->AttachmentFrame()->parentWidget(), view->Box2);
+        QCOMPARE(view->AttachmentFrame()->RowId, view->RowId());
+        QCOMPARE(attachmentsShown(view), QStringList{"卷皮.pdf"});
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (!shots.isEmpty())
             m_main->grab().save(QDir(shots).filePath(QStringLiteral("record-detail.png")));
@@ -176,11 +209,14 @@ private slots:
         QCOMPARE(field("ArchiveNo"), QStringLiteral("A-0004"));
         QCOMPARE(view->RowId(), m_found.fieldByName("row_id")->asInteger());
         QCOMPARE(title->text(), QStringLiteral("2019年度通知第4号"));
+        QCOMPARE(view->AttachmentFrame()->RowId, view->RowId()); // the files follow the record
+        QCOMPARE(attachmentsShown(view), (QStringList{"备考表.doc", "目录, 第1页.jpg"}));
         view->PNGButton2Click();
         view->PNGButton2Click();
         QCOMPARE(field("ArchiveNo"), QStringLiteral("A-0002"));
         QCOMPARE(view->RowId(), m_found.fieldByName("row_id")->asInteger());
         QCOMPARE(title->text(), QStringLiteral("2017年度通知第2号"));
+        QVERIFY(attachmentsShown(view).isEmpty());
         QCOMPARE(m_found.changeCount(), 0); // nothing was edited through the view
 
         // 返回 and 关闭 ask the host to free the view

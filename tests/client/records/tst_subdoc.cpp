@@ -23,6 +23,7 @@
 #include "frConfirm.h"
 #include "frDataEdit.h"
 #include "frDataItem.h"
+#include "frAttachUpload.h"
 #include "frDataSubdoc.h"
 #include "frPrintItem.h"
 
@@ -212,6 +213,17 @@ private slots:
         form->btCloseClick();
         QTRY_VERIFY(formAlive.isNull());
         QVERIFY(sub->Panel0->isHidden());
+
+        // 附件 mounts files on the documents this list shows
+        press(sub->PNGButton3);
+        auto *upload = sub->Panel0->findChild<TfrAttachUpload *>();
+        QVERIFY(upload);
+        QVERIFY(sub->Panel0->isVisibleTo(sub));
+        QCOMPARE(upload->TableName(), documents());
+        QCOMPARE(upload->Scope(), "pid=" + QString::number(sub->VolumeId()) + (library == 1 ? " AND archiving=-1" : ""));
+        QPointer<TfrAttachUpload> uploadAlive(upload);
+        sub->killFrame(upload);
+        QVERIFY(uploadAlive.isNull());
 
         // 返回 hands the list back to the volume list, which frees it
         QPointer<TfrDataSubdoc> alive(sub);
