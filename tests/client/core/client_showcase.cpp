@@ -95,6 +95,14 @@ static int showRecords(QApplication &app, const QString &what)
         TableChain chain = WalkChain(table, true);
         folioman::data::TClientDataSet found;
         cDM->QueryData(QStringLiteral("SELECT * FROM ") + SqlIdentifier(table) + QStringLiteral(" ORDER BY ArchiveNo"), found);
+        found.setRecNo(3);
+        const QString folder = RecordFolder(table, found.fieldByName(QStringLiteral("row_id"))->asInteger());
+        QDir().mkpath(folder);
+        for (const QString &name : {QStringLiteral("卷皮.pdf"), QStringLiteral("备考表.doc")}) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("showcase");
+        }
         auto *detail = TfrShowDetail::CreateIn(&window, &window, chain.front().get(), &found, 2);
         detail->setGeometry(window.rect());
         window.show();
