@@ -491,11 +491,25 @@ private slots:
 
     // A category of three levels: the documents' 卷内 opens a nested list of the third level
     // named by the document's typical values; new entries there belong to that document.
+    void nestsToThirdLevel_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("named"); // the second-level document's typical values
+        QTest::addColumn<int>("archiving"); // of a new third-level document
+        QTest::newRow("formal") << 1 << "A-0002" << "A-0002,2017年度通知第2号" << -1;
+        QTest::newRow("pre-archive") << 0 << "A-0004" << "A-0004,2019年度通知第4号" << 0;
+    }
+
     void nestsToThirdLevel()
     {
+        QFETCH(int, library);
+        QFETCH(QString, project);
+        QFETCH(QString, named);
+        QFETCH(int, archiving);
         const QString second = m_three.tables.at(1);
         const QString third = m_three.tables.at(2);
-        auto list = openVolume(1, m_three.tables.at(0), "A-0002");
+        auto list = openVolume(library, m_three.tables.at(0), project);
         QVERIFY(list);
         TfrDataSubdoc *sub = list->SubdocList();
         QVERIFY(sub);
@@ -509,7 +523,7 @@ private slots:
         QCOMPARE(sub->btSub->toolTip(), "查看" + sub->TableDesc()->entity_unit + "目录");
         QCOMPARE(sub->CDS->recordCount(), 1);
         const int doc = sub->CDS->fieldByName("row_id")->asInteger();
-        QCOMPARE(doc, rowIdOf(second, "A-0002"));
+        QCOMPARE(doc, rowIdOf(second, project));
 
         // the floating 卷内 stands in the level column of the current row
         QTRY_VERIFY(sub->btSub->isVisibleTo(sub->DBGrid1));
@@ -520,13 +534,14 @@ private slots:
         press(sub->btSub);
         TfrDataSubdoc *nested = sub->SubdocList();
         QVERIFY(nested);
+        QCOMPARE(library == 1, qobject_cast<TfrPrepareSubdoc *>(nested) == nullptr);
         QVERIFY(nested->isVisibleTo(sub));
         QCOMPARE(nested->TableDesc()->tablename, third);
         QCOMPARE(nested->VolumeId(), doc);
-        QCOMPARE(nested->btNav->caption(), QStringLiteral("A-0002,2017年度通知第2号"));
+        QCOMPARE(nested->btNav->caption(), named);
         QVERIFY(!nested->HasChildLevel());
         QCOMPARE(nested->CDS->recordCount(), 1);
-        QCOMPARE(nested->CDS->fieldByName("ArchiveNo")->asString(), QStringLiteral("A-0002"));
+        QCOMPARE(nested->CDS->fieldByName("ArchiveNo")->asString(), project);
         QCOMPARE(nested->CDS->fieldByName("pid")->asInteger(), doc);
         // the projects of the first level are not taken apart, the volumes of the second are
         QVERIFY(!sub->btUnknit->isVisibleTo(sub));
@@ -539,6 +554,8 @@ private slots:
         form->btSubmitClick();
         QVERIFY(form->RowId() > 0);
         QCOMPARE(count("SELECT pid FROM " + third + " WHERE row_id=" + QString::number(form->RowId())), doc);
+        QCOMPARE(count("SELECT archiving FROM " + third + " WHERE row_id=" + QString::number(form->RowId())), archiving);
+        QCOMPARE(count("SELECT combine FROM " + third + " WHERE row_id=" + QString::number(form->RowId())), -1);
 
         // closing the nested list leaves the second level open
         QPointer<TfrDataSubdoc> alive(nested);
