@@ -32,7 +32,7 @@ using namespace folioman::kit;
 using namespace folioman::client;
 
 // The documents of one volume, entered once like the volumes.
-static void enterDocuments(const QString &volumes, int volumeId)
+static void enterDocuments(const QString &volumes, int volumeId, const QString &volumeNo)
 {
     TTableDesc level;
     ReadTableDesc(volumes, level);
@@ -46,10 +46,10 @@ static void enterDocuments(const QString &volumes, int volumeId)
                                 QStringLiteral("年度工作总结")};
     QStringList values;
     for (int i = 0; i < titles.size(); ++i)
-        values << QStringLiteral("(%1,'F1','ML','2016','永久','%2','F1-ML-2016-0001-%3',%4,-1,%5)")
+        values << QStringLiteral("(%1,'F1','ML','2016','永久','%2',%3,%4,-1,%5)")
                       .arg(pid)
                       .arg(i + 1)
-                      .arg(i + 1, 3, 10, QLatin1Char('0'))
+                      .arg(QuotedSql(volumeNo + QStringLiteral("-%1").arg(i + 1, 3, 10, QLatin1Char('0'))))
                       .arg(QuotedSql(titles.at(i)))
                       .arg(i == 1 ? 1 : 0);
     int code = 0;
@@ -136,7 +136,8 @@ static int showRecords(QApplication &app, const QString &what)
                               QStringLiteral("/tmp/scans/other.txt")});
     } else if (what == QLatin1String("involume")) {
         list->CDS->first();
-        enterDocuments(table, list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger());
+        enterDocuments(table, list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger(),
+                       list->CDS->fieldByName(QStringLiteral("ArchiveNo"))->asString());
         list->btSubClick();
     }
     return app.exec();
