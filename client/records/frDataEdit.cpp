@@ -17,6 +17,7 @@
 #include "frEditCode.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
+#include "frDataSubdoc.h"
 #include "frAttachUpload.h"
 #include "CommonRoutines.h"
 
@@ -197,6 +198,7 @@ void TfrRecordList::buildScreen()
     DBGrid1->viewport()->installEventFilter(this);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
     connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
+    connect(this, &TfrRecordList::subListRequested, this, &TfrRecordList::OpenSubdocList);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
@@ -426,8 +428,12 @@ void TfrRecordList::PNGButton1Click()
     if (!m_carry.isEmpty()) {
         int i = 0;
         for (const QString &name : carry)
-            if (TField *f = CDS->findField(name))
-                f->setAsVariant(m_carry.value(i++));
+            if (TField *f = CDS->findField(name)) {
+                // an empty field is not carried: as NULL it would refuse a column with a default
+                const QVariant value = m_carry.value(i++);
+                if (!value.isNull())
+                    f->setAsVariant(value);
+            }
     }
     if (TField *f = CDS->findField(QStringLiteral("oper")))
         f->setAsString(Globals().CurrentUser.user_oper);
@@ -527,6 +533,32 @@ void TfrRecordList::OpenRecordForm()
         TfrPrepareItem::CreateIn(this, Panel0, m_current, CDS);
 }
 
+void TfrRecordList::OpenSubdocList(int rowId)
+{
+    if (!m_current || !CDS->active() || CDS->isEmpty())
+        return;
+    TfrDataSubdoc *list = SubdocList();
+    if (!list) {
+        Panel0->setGeometry(rect());
+        list = m_library == 1 ? TfrDataSubdoc::CreateIn(this, Panel0, m_current, CDS)
+                              : TfrPrepareSubdoc::CreateIn(this, Panel0, m_current, CDS);
+        if (!list)
+            return;
+        if (list->CopyField() == m_settings.copyfield)
+            list->CarryValue = m_carry;
+        list->LoadDocuments(rowId);
+    }
+    list->show();
+    Panel0->show();
+    Panel0->raise();
+    list->raise();
+}
+
+TfrDataSubdoc *TfrRecordList::SubdocList() const
+{
+    return Panel0->findChild<TfrDataSubdoc *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 TfrDataItem *TfrRecordList::RecordForm() const
 {
     return Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly);
@@ -552,6 +584,9 @@ void TfrRecordList::placeOverlays()
     const int w = std::min(450, width());
     Panel5->setGeometry(width() - w, 0, w, height());
     Panel0->setGeometry(rect());
+    for (QObject *o : Panel0->children())
+        if (auto *page = qobject_cast<QWidget *>(o))
+            page->setGeometry(Panel0->rect());
     TransPnl1->setGeometry(0, 0, width() - w, height());
     if (m_editCode)
         m_editCode->setGeometry(Panel5->rect());
