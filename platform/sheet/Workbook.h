@@ -6,7 +6,7 @@
 //   empty cell, error value     invalid QVariant
 //   text                        QString (shared, inline and formula strings alike)
 //   number                      double
-//   boolean                     bool
+//   boolean                     bool (.xls: the number 1 or 0, as freexl gives it)
 //   date / date-time / time     QDate / QDateTime / QTime (from the cell's number format)
 //
 // A formula cell gives its cached value. Files are outside input: a damaged file, or one whose
