@@ -940,11 +940,13 @@ void TfrRecordList::ImportFile(const QString &path)
     });
     Panel3->hide();
     const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
-        ProgressBar1->setMaximum(std::max(total, 1));
-        ProgressBar1->setValue(done);
-        // Let the cancel button be pressed between records.
-        if (done % 50 == 0)
+        // The bar and the cancel button are looked at every 100 records: often enough to stop
+        // at once, seldom enough to cost nothing.
+        if (done % 100 == 0 || done == total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
         return !m_importCancelled;
     });
     CDSAfterOpen();
