@@ -585,8 +585,10 @@ TfrDataItem *TfrRecordList::RecordForm() const
 
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == Panel4 && e->type() == QEvent::Resize)
+    if (watched == Panel4 && e->type() == QEvent::Resize) {
         Box4->setGeometry(Panel4->rect());
+        btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
+    }
     if (watched == DBGrid1->viewport() && CombineLayerShown() && m_combineTicks.GridMouseEvent(DBGrid1, e))
         return true;
     if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
@@ -804,6 +806,7 @@ void TfrRecordList::btCombineClick()
     DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
     DBGrid1->EndUpdate();
     Box4->setGeometry(Panel4->rect());
+    btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
     Box4->raise();
     Box4->show();
     Panel3->hide();
@@ -938,7 +941,6 @@ void TfrRecordList::ImportFile(const QString &path)
         ProgressBar1->hide();
         btCancelImport->hide();
     });
-    Panel3->hide();
     const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
         // The bar and the cancel button are looked at every 100 records: often enough to stop
         // at once, seldom enough to cost nothing.
