@@ -717,7 +717,8 @@ QList<int> TickColumn::TickedRowIds() const
 
 bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
 {
-    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease)
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick && e->type() != QEvent::MouseMove
+        && e->type() != QEvent::MouseButtonRelease)
         return false;
     auto *me = static_cast<QMouseEvent *>(e);
     if (e->type() == QEvent::MouseButtonRelease) {
@@ -738,6 +739,10 @@ bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
     if (me->button() != Qt::LeftButton || !at.isValid() || at.column() >= int(grid->Columns().size())
         || grid->Columns().at(at.column())->FieldName().compare(m_field, Qt::CaseInsensitive) != 0)
         return false;
+    // The second press of a double click has toggled the tick already; the double click itself
+    // must not open the record form.
+    if (e->type() == QEvent::MouseButtonDblClick)
+        return true;
     m_data->setRecNo(at.row() + 1);
     ToggleCurrent();
     m_dragging = true;
@@ -794,6 +799,10 @@ void TfrRecordList::btCombineClick()
 {
     if (!m_current)
         return;
+    if (CombineLayerShown()) {
+        reloadCombineLayer();
+        return;
+    }
     DBGrid1->BeginUpdate();
     if (!m_current->orderField.isEmpty()) {
         DBGrid1->setReadOnly(false);

@@ -347,6 +347,14 @@ private slots:
         TfrRecordList *a = openList(3);
         a->ListBox1Click(1);
         a->btCombineClick();
+        a->btCombineClick(); // once more: the layer stays as it is, with one tick column
+        QCOMPARE(a->DBGrid1->Columns().at(1)->FieldName().compare("combine", Qt::CaseInsensitive) == 0
+                     && a->DBGrid1->Columns().at(1)->Title() == QStringLiteral("选择"),
+                 false);
+        // A double click on a tick ticks and unticks it, and opens no record form.
+        QTest::mouseDClick(a->DBGrid1->viewport(), Qt::LeftButton, {}, tickCell(*a, QStringLiteral("乙")));
+        QVERIFY(a->CombineTicks().TickedRowIds().isEmpty());
+        QVERIFY(!a->RecordForm());
         a->CheckBox1->click();
         QCOMPARE(a->CombineTicks().TickedRowIds().size(), 3);
         a->CheckBox1->click();
