@@ -945,6 +945,7 @@ void TfrRecordList::ImportFile(const QString &path)
     spec.table = m_current->tablename;
     spec.captions = m_captions;
     spec.skipBadCells = true;
+    spec.readBackScope = TreeScope();
     spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
                         {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
     // A pre-archive record is seen by its author's roles only, however it was entered.
