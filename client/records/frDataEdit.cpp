@@ -100,6 +100,7 @@ void TfrRecordList::buildScreen()
     Panel1->setFixedHeight(100);
     auto *top = new QHBoxLayout(Panel1);
     Label0 = new QLabel(Panel1);
+    Label0->setObjectName(QStringLiteral("Label0"));
     QFont f = Label0->font();
     f.setPointSize(14);
     f.setBold(true);
