@@ -1,6 +1,7 @@
 #include "frData.h"
 
 #include "frDataEdit.h"
+#include "frDataFile.h"
 
 namespace folioman::client {
 
@@ -73,6 +74,10 @@ TfrPrepareCatelog *TfrPrepareCatelog::CreateIn(TfrModule *host, QWidget *panel, 
 
 QWidget *TfrPrepareCatelog::CreateList(QWidget *owner, const TTableDesc &d, QWidget *parent)
 {
+    // A document register has its own list; a single category opened at once (owner given)
+    // gets it too, since a register has no volumes for the volume-level list to show.
+    if (d.doctype == 1)
+        return TfrDataFile::CreateIn(owner, d, parent);
     return TfrPrepareEdit::CreateIn(owner, d, parent);
 }
 

@@ -50,12 +50,15 @@ TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint 
 
 } // namespace
 
-TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
+TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
     : QFrame(parent), m_library(library)
 {
     CDS = new TClientDataSet(this);
     buildScreen();
     m_chain = WalkChain(table);
+    // A one-level list keeps its table's descriptor (with its child table) and no level below.
+    if (oneLevel && m_chain.size() > 1)
+        m_chain.resize(1);
     for (const auto &d : m_chain) {
         auto *item = new QListWidgetItem(d->content_desc, ListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -145,9 +148,9 @@ void TfrRecordList::buildScreen()
     ListBox1 = new QListWidget(Panel3);
     ListBox1->setMaximumHeight(120);
     help->addWidget(ListBox1);
-    auto *helpText = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
-    helpText->setWordWrap(true);
-    help->addWidget(helpText);
+    HelpLabel = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
+    HelpLabel->setWordWrap(true);
+    help->addWidget(HelpLabel);
     help->addStretch();
     lay->addWidget(Panel3, 1);
 
@@ -269,6 +272,11 @@ void TfrRecordList::setupColumns()
         DBGrid1->EndUpdate();
         DBGrid1->setFloatingButton(btSub, btn, 42);
     }
+    SetupSpecialColumns();
+}
+
+void TfrRecordList::SetupSpecialColumns()
+{
     if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
         c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
         c->setPickList({QStringLiteral("未入库"), QStringLiteral("在库"), QStringLiteral("借出")});
@@ -340,6 +348,11 @@ QString TfrRecordList::TreeScope() const
     return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(Globals().CurrentUser.user_able3);
 }
 
+QString TfrRecordList::NodeOrder() const
+{
+    return m_current ? m_current->orderField : QString();
+}
+
 void TfrRecordList::btLayoutClick()
 {
     if (!m_current)
@@ -360,7 +373,7 @@ void TfrRecordList::TreeView1Change(QTreeWidgetItem *node)
     if (!node || !m_current)
         return;
     Panel3->hide();
-    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, m_current->orderField));
+    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, NodeOrder()));
 }
 
 void TfrRecordList::UpdateButtons()
@@ -372,6 +385,7 @@ void TfrRecordList::UpdateButtons()
     DBGrid1->setVisible(records);
     btSub2->setVisible(records && HasChildLevel());
     btPrint->setVisible(records);
+    ButtonsUpdated(records);
 }
 
 void TfrRecordList::CDSAfterOpen()
@@ -473,7 +487,7 @@ void TfrRecordList::PNGButton7Click()
 void TfrRecordList::btPrintClick()
 {
     if (!CDS->active() || CDS->isEmpty()) {
-        ShowTips(QStringLiteral("你还没有查询可打印档案"), 500);
+        ShowTips(NoPrintText, 500);
         return;
     }
     emit printRequested(m_current->tablename);
@@ -534,8 +548,15 @@ TfrDataItem *TfrRecordList::RecordForm() const
 
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
-        OpenRecordForm();
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        const int at = DBGrid1->columnAt(static_cast<QMouseEvent *>(e)->position().toPoint().x());
+        const TColumnEh *hit = nullptr;
+        for (const TColumnEh *c : DBGrid1->Columns())
+            if (DBGrid1->columnIndex(c) == at)
+                hit = c;
+        if (CellOpensForm(hit))
+            OpenRecordForm();
+    }
     if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
         m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {

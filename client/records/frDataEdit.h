@@ -21,6 +21,7 @@ class QListWidgetItem;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TColumnEh;
 class TDBGridEh;
 
 namespace folioman::data { class TClientDataSet; }
@@ -53,6 +54,7 @@ public:
     QLabel *Panel2 = nullptr;
     QWidget *Panel3 = nullptr;
     QListWidget *ListBox1 = nullptr;
+    QLabel *HelpLabel = nullptr; // the help panel's text
     QWidget *Panel4 = nullptr;
     folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
     folioman::kit::TPNGButton *btSub2 = nullptr;
@@ -79,8 +81,10 @@ public:
     TfrEditCode *EditCodePage() const; // the numbering page while it is open
 
     // The SQL a search with text composes on the current level.
-    QString SearchSql(const QString &text) const;
-    QString TreeScope() const;
+    virtual QString SearchSql(const QString &text) const;
+    // The condition of the navigation tree and its node queries, and the order of a node's rows.
+    virtual QString TreeScope() const;
+    virtual QString NodeOrder() const;
 
     // Handlers.
     void SelectLevel(int index);  // a level of the chain becomes the current one
@@ -109,20 +113,30 @@ signals:
     void printRequested(const QString &table);
 
 protected:
-    TfrRecordList(int library, const QString &table, QWidget *parent);
+    // oneLevel: the list works on the category's own table only, without a level chooser.
+    TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel = false);
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     virtual QString SearchBase() const = 0;
     virtual void SetNewRecordValues() = 0;
+    // The level's columns with a meaning of their own (EntityStatus, combine), after the layout.
+    virtual void SetupSpecialColumns();
+    // After UpdateButtons: records tells whether the dataset holds any.
+    virtual void ButtonsUpdated(bool records) { Q_UNUSED(records); }
+    // Whether a double-click on a cell of this column opens the record form.
+    virtual bool CellOpensForm(const TColumnEh *column) const { Q_UNUSED(column); return true; }
+    // The toast of 打印 without records.
+    QString NoPrintText = QStringLiteral("你还没有查询可打印档案");
+
+    void UpdateButtons();
+    void loadPacket(const QString &sql);
 
 private:
     void buildScreen();
-    void UpdateButtons();
     void CDSAfterOpen();
     void setupColumns();
-    void loadPacket(const QString &sql);
     void placeOverlays();
 
     int m_library;
