@@ -450,6 +450,19 @@ void TfrCatelog::ListBox1Change(int index)
     OpenCategory(index);
 }
 
+QWidget *TfrCatelog::OpenedList(int index) const
+{
+    if (m_single && index == 0)
+        return m_single;
+    if (!m_tabs)
+        return nullptr;
+    const TIceTabList &tabs = m_tabs->Tabs();
+    for (int i = 0; i < tabs.Count(); ++i)
+        if (tabs[i]->Tag() == index)
+            return tabs[i]->Control();
+    return nullptr;
+}
+
 void TfrCatelog::OpenCategory(int index)
 {
     if (m_opening)

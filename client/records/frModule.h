@@ -74,6 +74,8 @@ public:
     // the category's record list in it.
     void ListBox1Change(int index);
     void OpenCategory(int index);
+    // The list open for category index (its tab's, or the one opened at construction), else null.
+    QWidget *OpenedList(int index) const;
     void ListBox1AdjustItemRect(QRect &r) const;
 
 protected:
