@@ -13,6 +13,7 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
+#include "fmMain.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
 #include "CommonRoutines.h"
@@ -59,10 +60,12 @@ TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint 
 } // namespace
 
 TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
-    : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine"))
+    : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine")),
+      m_archiveTicks(nullptr, QStringLiteral("archiving"))
 {
     CDS = new TClientDataSet(this);
     m_combineTicks = TickColumn(CDS, QStringLiteral("combine"));
+    m_archiveTicks = TickColumn(CDS, QStringLiteral("archiving"));
     buildScreen();
     m_chain = WalkChain(table);
     // A one-level list keeps its table's descriptor (with its child table) and no level below.
@@ -335,8 +338,10 @@ void TfrRecordList::SetupSpecialColumns()
     DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &col, TCellParams &p) {
         if (!CDS->active())
             return;
-        if (col.FieldName().compare(m_combineTicks.Field(), Qt::CaseInsensitive) == 0) {
-            if (const TField *f = CDS->findField(m_combineTicks.Field()))
+        // The pre-archive lists tick archiving as well as combine.
+        if (col.FieldName().compare(m_combineTicks.Field(), Qt::CaseInsensitive) == 0
+            || (m_library == 0 && col.FieldName().compare(m_archiveTicks.Field(), Qt::CaseInsensitive) == 0)) {
+            if (const TField *f = CDS->findField(col.FieldName()))
                 p.picture = TickColumn::Picture(CDS->valueAt(row, f->index()).toInt());
             return;
         }
@@ -600,8 +605,13 @@ TfrDataItem *TfrRecordList::RecordForm() const
 
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == Panel4 && e->type() == QEvent::Resize)
+    if (watched == Panel4 && e->type() == QEvent::Resize) {
         Box4->setGeometry(Panel4->rect());
+        if (ArchiveLayer)
+            ArchiveLayer->setGeometry(Panel4->rect());
+    }
+    if (watched == DBGrid1->viewport() && ArchiveLayerShown() && m_archiveTicks.GridMouseEvent(DBGrid1, e))
+        return true;
     if (watched == DBGrid1->viewport() && CombineLayerShown() && m_combineTicks.GridMouseEvent(DBGrid1, e))
         return true;
     if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
@@ -929,6 +939,110 @@ bool TfrRecordList::CombineTicked(int volumeId)
     return true;
 }
 
+// Archiving.
+
+bool TfrRecordList::ArchiveLayerShown() const
+{
+    return ArchiveLayer && ArchiveLayer->isVisible();
+}
+
+int TfrRecordList::CurrentIndex() const
+{
+    for (int i = 0; i < int(m_chain.size()); ++i)
+        if (m_chain.at(i).get() == m_current)
+            return i;
+    return -1;
+}
+
+void TfrRecordList::CreateArchiveLayer(const QString &text)
+{
+    ArchiveLayer = new TArchiveLayer(text, Panel4);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    connect(ArchiveLayer->CheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        m_archiveTicks.SetAll(on);
+        DBGrid1->viewport()->update();
+    });
+}
+
+void TfrRecordList::ShowArchiveLayer()
+{
+    if (!m_current || !ArchiveLayer)
+        return;
+    setupColumns();
+    DBGrid1->BeginUpdate();
+    TColumnEh *tick = DBGrid1->AddColumn(m_archiveTicks.Field(), QStringLiteral("选择"));
+    tick->setWidth(45);
+    tick->setReadOnly(true);
+    DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+    DBGrid1->EndUpdate();
+    btSub->hide();
+    m_archiveTicks.Begin();
+    ArchiveLayer->CheckBox->setChecked(false);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    ArchiveLayer->raise();
+    ArchiveLayer->show();
+}
+
+void TfrRecordList::HideArchiveLayer()
+{
+    if (!ArchiveLayer)
+        return;
+    ArchiveLayer->hide();
+    ArchiveLayer->CheckBox->setChecked(false);
+    if (CDS->active())
+        CDS->cancelUpdates();
+    m_archiveTicks.Begin();
+}
+
+bool TfrRecordList::SendTicks()
+{
+    if (!CDS->active() || !m_current)
+        return false;
+    try {
+        CDS->checkBrowseMode();
+        if (CDS->changeCount() > 0) {
+            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
+                ShowTips(QStringLiteral("保存选择失败，未归档!"), 2500);
+                return false;
+            }
+            CDS->mergeChangeLog();
+        }
+    } catch (const folioman::Error &e) {
+        ShowTips(e.text(), 2500);
+        return false;
+    }
+    return true;
+}
+
+ArchiveRequest TfrRecordList::TickedRequest() const
+{
+    ArchiveRequest r;
+    r.table = m_current ? m_current->tablename : QString();
+    r.contentDesc = m_current ? m_current->content_desc : QString();
+    r.typicalField = m_current ? m_current->typicalfield : QString();
+    r.oper = Globals().CurrentUser.user_oper;
+    if (ArchiveLayer) {
+        r.fondsNo = ArchiveLayer->Edit1->text();
+        r.filingYear = ArchiveLayer->Edit2->text();
+    }
+    r.rowIds = m_archiveTicks.TickedRowIds();
+    return r;
+}
+
+int TfrRecordList::ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose)
+{
+    if (!SendTicks())
+        return 0;
+    const ArchiveRequest r = TickedRequest();
+    const QString sql = compose(r);
+    int code = 0;
+    if (!sql.isEmpty() && cDM->ExecCommand(sql, code) > 0)
+        return int(r.rowIds.size());
+    if (code != 0)
+        ShowTips(cDM->LastError(), 2500);
+    return 0;
+}
+
 // Importing.
 
 void TfrRecordList::PNGButton2Click()
@@ -1021,6 +1135,9 @@ void TfrDataEdit::SetNewRecordValues()
 TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecordList(0, table, parent)
 {
     connect(btArchive, &TPNGButton::clicked, this, &TfrPrepareEdit::btArchiveClick);
+    CreateArchiveLayer(QStringLiteral("按条件筛选出要归档条目，选择打钩并按下“立即归档”按钮,\r选中条目将会归至正式档案库。"));
+    connect(ArchiveLayer->btArchiveNow, &TPNGButton::clicked, this, &TfrPrepareEdit::PNGButton4Click);
+    connect(ArchiveLayer->btClose, &TPNGButton::clicked, this, &TfrPrepareEdit::btCloselayer2Click);
 }
 
 TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
@@ -1052,7 +1169,46 @@ void TfrPrepareEdit::btArchiveClick()
         ShowTips(NoRightText, 800);
         return;
     }
+    ShowArchiveLayer();
     emit archiveRequested();
+}
+
+void TfrPrepareEdit::PNGButton4Click()
+{
+    if (fmMain) {
+        const QPointer<TfrPrepareEdit> self(this);
+        fmMain->ShowConfirm(QStringLiteral("要立即将选定的条目归档吗?"), [self](TPNGButton *pressed) {
+            if (self)
+                self->ArchiveTicked(pressed ? pressed->Tag : 0);
+        });
+    }
+}
+
+int TfrPrepareEdit::ArchiveTicked(int tag)
+{
+    if (tag != 1 || !CurrentLevel())
+        return 0;
+    const int archived = ArchiveTickedWith([](const ArchiveRequest &r) {
+        QStringList levels;
+        for (const auto &d : WalkChain(r.table))
+            levels << d->tablename;
+        return PrepareArchiveSql(r, levels, Globals().CurrentUser.user_able3);
+    });
+    // The level is selected again (which empties the list), then listed anew so that the
+    // archived rows are gone from it.
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
+    if (archived > 0) {
+        EditBoxButtonClick();
+        ShowTips(QStringLiteral("已完成归档，共!") + QString::number(archived) + QStringLiteral("条"), 2500);
+    }
+    return archived;
+}
+
+void TfrPrepareEdit::btCloselayer2Click()
+{
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
 }
 
 } // namespace folioman::client

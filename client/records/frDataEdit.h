@@ -5,6 +5,7 @@
 // records with their fixed values and carried-over fields, computes archive numbers while a
 // record is edited and opens the numbering page.
 #include "ArchiveNo.h"
+#include "Archiving.h"
 #include "RecordSearch.h"
 #include "TableDesc.h"
 #include "frDataCombine.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -171,6 +173,14 @@ public:
     // to it. When linking fails the volume is removed again, so no empty volume stays behind.
     bool CombineTicked(int volumeId);
 
+    // Archiving (归档), in the pre-archive list (its layer Box5) and the document register (its
+    // layer Box4): null in the formal list.
+    TArchiveLayer *ArchiveLayer = nullptr;
+    TickColumn &ArchiveTicks() { return m_archiveTicks; }
+    bool ArchiveLayerShown() const;
+    // The index of the current level in the chain.
+    int CurrentIndex() const;
+
     // 导入: a worksheet's rows into the current level's table.
     void PNGButton2Click();
     void ImportFile(const QString &path);
@@ -202,10 +212,26 @@ protected:
     void UpdateButtons();
     void loadPacket(const QString &sql);
 
+    // Loads the current level's grid layout and sets its columns up.
+    void setupColumns();
+    // Makes the archiving layer with its text over the bottom bar.
+    void CreateArchiveLayer(const QString &text);
+    // Opens it: the layout reloaded with the archiving tick column first; the listed rows stay.
+    void ShowArchiveLayer();
+    // Hides it; ticks not sent are dropped.
+    void HideArchiveLayer();
+    // Sends the ticks (and any other change of the change log); false, with a toast, when the
+    // server did not take them all: then nothing may be archived.
+    bool SendTicks();
+    // The request for the ticked rows of the current level.
+    ArchiveRequest TickedRequest() const;
+    // Sends the ticks, then runs the statement text compose makes of the request; answers the
+    // number of ticked records archived (0 when the ticks or the statement failed, with a toast).
+    int ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose);
+
 private:
     void buildScreen();
     void CDSAfterOpen();
-    void setupColumns();
     void placeOverlays();
     void dropVolume(int volumeId);
     void reloadCombineLayer();
@@ -222,6 +248,7 @@ private:
     QPointer<TfrEditCode> m_editCode;
     QPointer<TfrDataCombine> m_combineForm;
     TickColumn m_combineTicks;
+    TickColumn m_archiveTicks;
     bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
     folioman::kit::TTrPanel *TransPnl1 = nullptr;
@@ -248,6 +275,12 @@ public:
     TfrPrepareEdit(const QString &table, QWidget *parent);
 
     void btArchiveClick(); // 归档: needs the archiving right
+    void PNGButton4Click(); // 立即归档: asks first
+    // The confirmation's answer (tag 1 确定): the ticked records and their descendants are
+    // archived. Answers the number of ticked records archived (0 when nothing was done).
+    int ArchiveTicked(int tag);
+    void btCloselayer2Click();
+    TArchiveLayer *Box5() const { return ArchiveLayer; }
 
 signals:
     // The account may archive: the archiving layer opens on this.

@@ -7,9 +7,12 @@
 #include "PNGButton.h"
 #include "RecordSearch.h"
 #include "SqlText.h"
+#include "ClientGlobals.h"
 #include "cDM.h"
+#include "fmShowTop.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +25,8 @@ using folioman::data::TField;
 using namespace folioman::kit;
 
 namespace {
+
+constexpr int RightArchiving = 8;
 
 const QString RegisterHelp = QStringLiteral(
     " 搜索框中输入要查询关键词。\r 可以组合模糊查询,格式如下:\r\r  关键词1 空格 关键词2 空格 关键词3...\r ");
@@ -57,6 +62,12 @@ TfrDataFile::TfrDataFile(const TTableDesc &desc, QWidget *parent)
     // The base selected the level while it was being built, before this class's column set-up
     // could take part.
     SelectLevel(0);
+
+    CreateArchiveLayer(QStringLiteral("按条件筛选出要归档文件条目，选择打钩。\r收文及发文自动按年度按归档到简化文书档案的正式档案库。"));
+    ArchiveLayer->Edit1->setText(Globals().FondsNo);
+    connect(btArchive, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::btArchiveClick);
+    connect(ArchiveLayer->btArchiveNow, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::PNGButton8Click);
+    connect(ArchiveLayer->btClose, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::btCloselayer1Click);
 
     disconnect(PNGButton6, nullptr, this, nullptr);
     connect(PNGButton6, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::PNGButton6Click);
@@ -131,6 +142,36 @@ void TfrDataFile::PNGButton6Click()
     DBGrid1->hide();
     Panel1->setFixedHeight(100);
     TreeView1->clear();
+}
+
+void TfrDataFile::btArchiveClick()
+{
+    if (!Globals().CurrentUser.hasRight(RightArchiving)) {
+        ShowTips(QStringLiteral("你无此权限!"), 800);
+        return;
+    }
+    ShowArchiveLayer();
+}
+
+int TfrDataFile::PNGButton8Click()
+{
+    if (!CurrentLevel())
+        return 0;
+    const int archived =
+        ArchiveTickedWith([](const ArchiveRequest &r) { return RegisterArchiveSql(r, Globals().DefaultInStore); });
+    HideArchiveLayer();
+    setupColumns();
+    if (archived > 0) {
+        EditBoxButtonClick();
+        ShowTips(QStringLiteral("已归至文书档案正式档案库，共!") + QString::number(archived) + QStringLiteral("条"), 2500);
+    }
+    return archived;
+}
+
+void TfrDataFile::btCloselayer1Click()
+{
+    HideArchiveLayer();
+    setupColumns();
 }
 
 } // namespace folioman::client

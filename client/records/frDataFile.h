@@ -28,6 +28,13 @@ public:
     QString NodeOrder() const override { return QString(); }
 
     void PNGButton6Click(); // 选择归档情况: back to the start view with the status chooser
+    // 归档: the archiving layer Box4, for accounts with the archiving right as in the
+    // pre-archive list.
+    void btArchiveClick();
+    // 立即归档: the ticked rows copied into utwsjh. Answers the number archived.
+    int PNGButton8Click();
+    void btCloselayer1Click();
+    TArchiveLayer *Box4() const { return ArchiveLayer; }
 
 protected:
     QString SearchBase() const override;
