@@ -129,7 +129,7 @@ class TestArchiving : public QObject
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
         QVERIFY(m_main->overlayShown());
-        TPNGButton *b = tag == 1 ? confirm->PNGButton2 : confirm->PNGButton1;
+        TPNGButton *b = confirm->button(tag);
         clickAt(b, b->rect().center());
         QCoreApplication::processEvents();
     }
