@@ -31,8 +31,6 @@ public:
     TfrModule(QWidget *parent, const CatelogFactory &catelog);
     ~TfrModule() override;
 
-    folioman::kit::TIceTabSet *IceTabSet1 = nullptr;
-    QWidget *Panel1 = nullptr; // parent of the catalogue and of every record list
     TfrCatelog *Catelog() const { return m_catelog; }
 
     void IceTabSet1NewButtonClick();
@@ -40,8 +38,12 @@ public:
     void IceTabSet1TabActive(folioman::kit::TIceTab *tab);
 
 private:
+    friend class TfrCatelog;
     bool anyTabWithoutControl(const folioman::kit::TIceTab *except = nullptr) const;
 
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TIceTabSet *IceTabSet1 = nullptr;
+    QWidget *Panel1 = nullptr; // parent of the catalogue and of every record list
     TfrCatelog *m_catelog = nullptr;
 };
 
@@ -52,13 +54,6 @@ class TfrCatelog : public folioman::kit::TfrBase
     Q_OBJECT
 public:
     ~TfrCatelog() override;
-
-    QLabel *Label0 = nullptr;
-    folioman::kit::TBox *Box1 = nullptr;
-    folioman::kit::TLiBox *ListBox1 = nullptr;
-    folioman::kit::TGSeparator *GSeparator1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *pngNote = nullptr;
 
     int count() const { return int(m_descs.size()); }
     const TTableDesc &Desc(int index) const { return *m_descs.at(index); }
@@ -79,6 +74,14 @@ public:
     void ListBox1AdjustItemRect(QRect &r) const;
 
 protected:
+    // The form's widgets, for the libraries' catalogues; tests find them by objectName.
+    QLabel *Label0 = nullptr;
+    folioman::kit::TBox *Box1 = nullptr;
+    folioman::kit::TLiBox *ListBox1 = nullptr;
+    folioman::kit::TGSeparator *GSeparator1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *pngNote = nullptr;
+
     // heading: Label0; help: Label1 (lines broken by \r); note: the picture beside it.
     TfrCatelog(TfrModule *host, const QString &heading, const QString &help, const QString &note);
 

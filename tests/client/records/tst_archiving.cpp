@@ -10,6 +10,7 @@
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
 #include "Dialogs.h"
+#include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "MouseHelpers.h"
 #include "PNGButton.h"
@@ -31,6 +32,8 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+
+
 
 class TestArchiving : public QObject
 {
@@ -139,10 +142,10 @@ class TestArchiving : public QObject
         auto *box = qobject_cast<TfrPrepare *>(m_main->moduleFrame(2));
         if (!box)
             return;
-        while (box->IceTabSet1->Tabs().Count() > 0) {
-            TIceTab *tab = box->IceTabSet1->Tabs()[0];
+        while (stripOf(box)->Tabs().Count() > 0) {
+            TIceTab *tab = stripOf(box)->Tabs()[0];
             box->IceTabSet1TabClose(tab);
-            box->IceTabSet1->RemoveTab(tab);
+            stripOf(box)->RemoveTab(tab);
         }
     }
     int logRows() { return number("SELECT COUNT(*) FROM dbarchivedetail"); }

@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "Dialogs.h"
+#include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "LiBox.h"
 #include "MouseHelpers.h"
@@ -24,6 +25,8 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+
+
 
 class TestModules : public QObject
 {
@@ -84,16 +87,16 @@ class TestModules : public QObject
     // its right edge).
     static void clickItem(TfrCatelog &c, int i, int dx = 10)
     {
-        const QRect r = c.ListBox1->ItemRect(i, true);
+        const QRect r = itemsOf(&c)->ItemRect(i, true);
         const QPoint at(dx >= 0 ? r.left() + dx : r.right() + dx, r.center().y());
-        hoverAt(c.ListBox1->viewport(), at);
-        clickAt(c.ListBox1->viewport(), at);
+        hoverAt(itemsOf(&c)->viewport(), at);
+        clickAt(itemsOf(&c)->viewport(), at);
     }
     // The darkest channel value painted in catalogue item i.
     static int darkestIn(TfrCatelog &c, int i)
     {
-        const QImage shot = c.ListBox1->viewport()->grab().toImage();
-        const QRect r = c.ListBox1->ItemRect(i, true) & QRect(QPoint(0, 0), shot.size());
+        const QImage shot = itemsOf(&c)->viewport()->grab().toImage();
+        const QRect r = itemsOf(&c)->ItemRect(i, true) & QRect(QPoint(0, 0), shot.size());
         int darkest = 255;
         for (int x = r.left(); x <= r.right(); ++x)
             for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -150,8 +153,8 @@ private slots:
         TfrCatelog *formal = data->Catelog();
         QVERIFY(qobject_cast<TfrDataCatelog *>(formal));
         QVERIFY(formal->isVisible());
-        QVERIFY(!data->IceTabSet1->isVisible());
-        QCOMPARE(formal->Label0->text(), QStringLiteral("档案管理"));
+        QVERIFY(!stripOf(data)->isVisible());
+        QCOMPARE(headingOf(formal)->text(), QStringLiteral("档案管理"));
         QVERIFY(itemOf(*formal, m_volumes.title) >= 0);
         QVERIFY(itemOf(*formal, QStringLiteral("文书档案")) >= 0);
         QCOMPARE(itemOf(*formal, QStringLiteral("收发文登记")), -1);
@@ -160,7 +163,7 @@ private slots:
         auto *prepare = qobject_cast<TfrPrepare *>(main->moduleFrame(2));
         QVERIFY(prepare);
         QVERIFY(inFront(prepare));
-        QCOMPARE(prepare->Catelog()->Label0->text(), QStringLiteral("预归档库资料编录"));
+        QCOMPARE(headingOf(prepare->Catelog())->text(), QStringLiteral("预归档库资料编录"));
         QVERIFY(itemOf(*prepare->Catelog(), QStringLiteral("收发文登记")) >= 0);
         QCOMPARE(prepare->Catelog()->count(), formal->count() + 1);
         shot(*main, "prepare-catalogue");
@@ -188,7 +191,7 @@ private slots:
         const int mine = itemOf(*c, m_volumes.title);
         QVERIFY(mine >= 0);
         clickItem(*c, mine);
-        TIceTabSet *strip = box->IceTabSet1;
+        TIceTabSet *strip = stripOf(&*box);
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->Tabs().Count(), 1);
         TIceTab *tab = strip->Tabs()[0];
@@ -198,8 +201,8 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->Library(), module == 3 ? 1 : 0);
         QCOMPARE(list->CurrentLevel()->tablename, m_volumes.tables.first());
-        QCOMPARE(list->parentWidget(), box->Panel1);
-        QCOMPARE(list->size(), box->Panel1->size());
+        QCOMPARE(list->parentWidget(), pagesOf(box));
+        QCOMPARE(list->size(), pagesOf(box)->size());
         QVERIFY(inFront(list));
         QVERIFY(strip->ShowNewTab());
 
@@ -216,7 +219,7 @@ private slots:
         QCOMPARE(strip->Tabs().Count(), 2);
         QCOMPARE(strip->GetActiveTab(), tab);
         QVERIFY(inFront(list));
-        QCOMPARE(box->Panel1->findChildren<TfrRecordList *>().size(), 1);
+        QCOMPARE(pagesOf(box)->findChildren<TfrRecordList *>().size(), 1);
     }
 
     // The formal catalogue ignores a click on the rightmost 62 pixels of an item; the
@@ -242,8 +245,8 @@ private slots:
         const int mine = itemOf(*box->Catelog(), m_staff.title);
         QVERIFY(mine >= 0);
         clickItem(*box->Catelog(), mine, dx);
-        QCOMPARE(box->IceTabSet1->Tabs().Count(), opens ? 1 : 0);
-        QCOMPARE(box->IceTabSet1->isVisible(), opens);
+        QCOMPARE(stripOf(&*box)->Tabs().Count(), opens ? 1 : 0);
+        QCOMPARE(stripOf(&*box)->isVisible(), opens);
     }
 
     // The new-task tab holds the catalogue until a category is chosen in it; closing tabs
@@ -255,7 +258,7 @@ private slots:
         pressModule(*main, 3);
         auto *box = qobject_cast<TfrData *>(main->moduleFrame(3));
         TfrCatelog *c = box->Catelog();
-        TIceTabSet *strip = box->IceTabSet1;
+        TIceTabSet *strip = stripOf(&*box);
         clickItem(*c, itemOf(*c, m_volumes.title));
         QPointer<QWidget> first = strip->Tabs()[0]->Control();
 
@@ -329,12 +332,12 @@ private slots:
         QVERIFY(c->count() >= 3);
         for (int i = 0; i < c->count(); ++i) {
             QVERIFY(!c->Desc(i).visible);
-            QVERIFY(!c->ListBox1->item(i)->data(Qt::UserRole).toBool());
+            QVERIFY(!itemsOf(c)->item(i)->data(Qt::UserRole).toBool());
             clickItem(*c, i);
         }
-        QCOMPARE(box->IceTabSet1->Tabs().Count(), 0);
-        QVERIFY(!box->IceTabSet1->isVisible());
-        QVERIFY(box->Panel1->findChildren<TfrRecordList *>().isEmpty());
+        QCOMPARE(stripOf(&*box)->Tabs().Count(), 0);
+        QVERIFY(!stripOf(&*box)->isVisible());
+        QVERIFY(pagesOf(box)->findChildren<TfrRecordList *>().isEmpty());
         // A greyed caption is written in silver: nothing in it is darker.
         QVERIFY(darkestIn(*c, 0) >= 0xB0);
         Globals().CurrentUser = m_admin;
@@ -380,11 +383,11 @@ private slots:
         auto *list = qobject_cast<TfrRecordList *>(c->SingleList());
         QVERIFY(list);
         QCOMPARE(list->Label0->text(), heading);
-        QCOMPARE(list->parentWidget(), box->Panel1);
+        QCOMPARE(list->parentWidget(), pagesOf(box));
         QVERIFY(list->isVisible());
         QVERIFY(!c->isVisible());
-        QVERIFY(!box->IceTabSet1->isVisible());
-        QCOMPARE(box->IceTabSet1->Tabs().Count(), 0);
+        QVERIFY(!stripOf(&*box)->isVisible());
+        QCOMPARE(stripOf(&*box)->Tabs().Count(), 0);
         // The catalogue owns the list it opened: both go with the container.
         QPointer<QWidget> gone = list;
         main.reset();
@@ -415,7 +418,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.Catelog()->width(), width);
         QCOMPARE(box.Catelog()->Columns(), columns);
-        QCOMPARE(box.Catelog()->ListBox1->isWrapping(), columns > 0);
+        QCOMPARE(itemsOf(box.Catelog())->isWrapping(), columns > 0);
     }
 
     // Destroying the container frees every tab's list before the descriptors they borrow.
@@ -427,9 +430,9 @@ private slots:
         TfrCatelog *c = box->Catelog();
         c->OpenCategory(itemOf(*c, m_volumes.title));
         c->OpenCategory(itemOf(*c, QStringLiteral("收发文登记")));
-        QCOMPARE(box->IceTabSet1->Tabs().Count(), 2);
-        QPointer<QWidget> a = box->IceTabSet1->Tabs()[0]->Control();
-        QPointer<QWidget> b = box->IceTabSet1->Tabs()[1]->Control();
+        QCOMPARE(stripOf(&*box)->Tabs().Count(), 2);
+        QPointer<QWidget> a = stripOf(&*box)->Tabs()[0]->Control();
+        QPointer<QWidget> b = stripOf(&*box)->Tabs()[1]->Control();
         QVERIFY(a && b);
         box.reset();
         QVERIFY(!a && !b);

@@ -29,6 +29,7 @@
 #include "fmMain.h"
 #include "RecordModules.h"
 #include "frData.h"
+#include "ModuleWidgets.h"
 #include "IceTabSet.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+
+
 
 class TestRecords : public QObject
 {
@@ -568,8 +571,8 @@ private slots:
                 mine = i;
         QVERIFY(mine >= 0);
         catalog->OpenCategory(mine);
-        QCOMPARE(data->IceTabSet1->Tabs().Count(), 1);
-        auto *list = qobject_cast<TfrDataEdit *>(data->IceTabSet1->Tabs()[0]->Control());
+        QCOMPARE(stripOf(data)->Tabs().Count(), 1);
+        auto *list = qobject_cast<TfrDataEdit *>(stripOf(data)->Tabs()[0]->Control());
         QVERIFY(list);
         QCOMPARE(list->CurrentLevel()->tablename, t());
         main.SkinCommand(2, 0);
@@ -578,8 +581,8 @@ private slots:
         for (int i = 0; i < prepare->Catelog()->count(); ++i)
             if (prepare->Catelog()->Desc(i).class_desc == m_two.title)
                 prepare->Catelog()->OpenCategory(i);
-        QCOMPARE(prepare->IceTabSet1->Tabs().Count(), 1);
-        QVERIFY(qobject_cast<TfrPrepareEdit *>(prepare->IceTabSet1->Tabs()[0]->Control()));
+        QCOMPARE(stripOf(prepare)->Tabs().Count(), 1);
+        QVERIFY(qobject_cast<TfrPrepareEdit *>(stripOf(prepare)->Tabs()[0]->Control()));
     }
 
     void printFromTheList()

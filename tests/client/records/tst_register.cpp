@@ -7,6 +7,7 @@
 #include "DBGridEh.h"
 #include "Dialogs.h"
 #include "GridColumn.h"
+#include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "LiBox.h"
 #include "MouseHelpers.h"
@@ -28,6 +29,8 @@
 
 using namespace folioman::kit;
 using namespace folioman::client;
+
+
 
 class TestRegister : public QObject
 {
@@ -102,7 +105,7 @@ private slots:
         QVERIFY(reg >= 0);
         QCOMPARE(c->Desc(reg).doctype, 1);
         c->OpenCategory(reg);
-        auto *file = qobject_cast<TfrDataFile *>(box->IceTabSet1->Tabs()[0]->Control());
+        auto *file = qobject_cast<TfrDataFile *>(stripOf(box)->Tabs()[0]->Control());
         QVERIFY(file);
         QCOMPARE(&file->Desc(), &c->Desc(reg)); // borrowed, not copied
         QCOMPARE(file->Label0->text(), QStringLiteral("收发文登记"));
