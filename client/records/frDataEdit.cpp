@@ -975,6 +975,8 @@ void TfrRecordList::ShowArchiveLayer()
     tick->setReadOnly(true);
     DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
     DBGrid1->EndUpdate();
+    // The floating 卷内 stays away while records are ticked; closing the layer sets it up again.
+    DBGrid1->setFloatingButton(nullptr, nullptr);
     btSub->hide();
     m_archiveTicks.Begin();
     ArchiveLayer->CheckBox->setChecked(false);
@@ -1138,6 +1140,11 @@ TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecor
     CreateArchiveLayer(QStringLiteral("按条件筛选出要归档条目，选择打钩并按下“立即归档”按钮,\r选中条目将会归至正式档案库。"));
     connect(ArchiveLayer->btArchiveNow, &TPNGButton::clicked, this, &TfrPrepareEdit::PNGButton4Click);
     connect(ArchiveLayer->btClose, &TPNGButton::clicked, this, &TfrPrepareEdit::btCloselayer2Click);
+    // Back on the level chooser an open archiving layer closes as well.
+    connect(PNGButton6, &TPNGButton::clicked, this, [this] {
+        if (ArchiveLayerShown())
+            btCloselayer2Click();
+    });
 }
 
 TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "LiBox.h"
 
 #include <QLabel>
+#include <QTest>
 
 inline folioman::kit::TIceTabSet *stripOf(const QObject *box)
 {
@@ -22,4 +23,15 @@ inline folioman::kit::TLiBox *itemsOf(const QObject *catelog)
 inline QLabel *headingOf(const QObject *catelog)
 {
     return folioman::test::formWidget<QLabel>(catelog, QStringLiteral("Label0"));
+}
+
+// With FOLIOMAN_SHOTS set (scripts/screenshots/library-modules.sh) the window is photographed
+// into that folder as library-<name>.png.
+inline void shotOf(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("FOLIOMAN_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(300);
+    window.grab().save(dir + QStringLiteral("/library-") + name + QStringLiteral(".png"));
 }

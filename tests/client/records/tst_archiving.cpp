@@ -219,7 +219,9 @@ private slots:
         QCOMPARE(list->CDS->recordCount(), 3); // the listed rows stay
         clickTick(*list, "甲卷");
         QCOMPARE(list->ArchiveTicks().TickedRowIds(), QList<int>{a});
+        QVERIFY(!list->btSub->isVisible()); // no 卷内 over the ticked row
         list->ArchiveLayer->Edit1->setText("001");
+        shotOf(*m_main, "prepare-archiving");
         clickAt(list->ArchiveLayer->btArchiveNow, list->ArchiveLayer->btArchiveNow->rect().center());
         answer(1);
 
@@ -248,6 +250,30 @@ private slots:
         QVERIFY(!list->ArchiveLayerShown());
         QCOMPARE(list->CDS->recordCount(), 2);
         QCOMPARE(rowOf(*list, "甲卷"), -1);
+    }
+
+    // Archived rows cannot be ticked; 全选 ticks the others; the level chooser closes the layer.
+    void archivedRowsStayUnticked()
+    {
+        insert(0, "甲卷", 0, 0);
+        insert(0, "乙卷", 0, 0);
+        TfrPrepareEdit *list = prepareList();
+        list->btArchiveClick();
+        // Archived by another client after the search listed it.
+        exec("UPDATE " + t(0) + " SET archiving=-1 WHERE MainTitle='乙卷'");
+        list->CDS->setRecNo(rowOf(*list, "乙卷") + 1);
+        list->CDS->edit();
+        list->CDS->fieldByName("archiving")->setAsInteger(-1);
+        list->CDS->post();
+        list->CDS->mergeChangeLog();
+        clickTick(*list, "乙卷");
+        QVERIFY(list->ArchiveTicks().TickedRowIds().isEmpty());
+        QCOMPARE(list->CDS->changeCount(), 0);
+        list->ArchiveLayer->CheckBox->click();
+        QCOMPARE(list->ArchiveTicks().TickedRowIds().size(), 1);
+        clickAt(list->PNGButton6, list->PNGButton6->rect().center());
+        QVERIFY(!list->ArchiveLayerShown());
+        QCOMPARE(state(0, "甲卷"), 0);
     }
 
     // Pressing 取消 leaves everything, the unsent ticks included.
@@ -357,6 +383,7 @@ private slots:
         reg->ArchiveLayer->Edit1->setText(fonds);
         reg->ArchiveLayer->Edit2->setText(QStringLiteral("2024"));
         clickTick(*reg, "甲来文");
+        shotOf(*m_main, "register-archiving");
         clickAt(reg->ArchiveLayer->btArchiveNow, reg->ArchiveLayer->btArchiveNow->rect().center());
 
         QCOMPARE(number("SELECT COUNT(*) FROM utwsjh"), formalBefore + 1);

@@ -67,15 +67,6 @@ class TestModules : public QObject
             }
         QFAIL("no such module button");
     }
-    // With FOLIOMAN_SHOTS set (scripts/screenshots/library-modules.sh) the window is photographed.
-    static void shot(QWidget &w, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("FOLIOMAN_SHOTS");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(300);
-        w.grab().save(dir + "/library-" + name + ".png");
-    }
     static int itemOf(const TfrCatelog &c, const QString &caption)
     {
         for (int i = 0; i < c.count(); ++i)
@@ -166,7 +157,7 @@ private slots:
         QCOMPARE(headingOf(prepare->Catelog())->text(), QStringLiteral("预归档库资料编录"));
         QVERIFY(itemOf(*prepare->Catelog(), QStringLiteral("收发文登记")) >= 0);
         QCOMPARE(prepare->Catelog()->count(), formal->count() + 1);
-        shot(*main, "prepare-catalogue");
+        shotOf(*main, "prepare-catalogue");
         // A second press keeps the frame.
         pressModule(*main, 3);
         QCOMPARE(main->moduleFrame(3), data);
@@ -209,7 +200,7 @@ private slots:
         // The list works: a search lists the category's records.
         list->EditBoxButtonClick();
         QVERIFY(list->CDS->recordCount() > 0);
-        shot(*main, QStringLiteral("list-in-tab-%1").arg(module));
+        shotOf(*main, QStringLiteral("list-in-tab-%1").arg(module));
 
         // Back on the catalogue through a new tab, the same category again: no second list.
         clickAt(strip, strip->NewTabButtonRect().center());
