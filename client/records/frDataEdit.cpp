@@ -607,6 +607,7 @@ bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == Panel4 && e->type() == QEvent::Resize) {
         Box4->setGeometry(Panel4->rect());
+        btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
         if (ArchiveLayer)
             ArchiveLayer->setGeometry(Panel4->rect());
     }
@@ -836,6 +837,7 @@ void TfrRecordList::btCombineClick()
     DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
     DBGrid1->EndUpdate();
     Box4->setGeometry(Panel4->rect());
+    btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
     Box4->raise();
     Box4->show();
     Panel3->hide();
@@ -1076,13 +1078,14 @@ void TfrRecordList::ImportFile(const QString &path)
         ProgressBar1->hide();
         btCancelImport->hide();
     });
-    Panel3->hide();
     const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
-        ProgressBar1->setMaximum(std::max(total, 1));
-        ProgressBar1->setValue(done);
-        // Let the cancel button be pressed between records.
-        if (done % 50 == 0)
+        // The bar and the cancel button are looked at every 100 records: often enough to stop
+        // at once, seldom enough to cost nothing.
+        if (done % 100 == 0 || done == total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
         return !m_importCancelled;
     });
     CDSAfterOpen();

@@ -258,7 +258,7 @@ SheetRows XlsxWorkbook::readSheet(int index)
     qint64 cells = 0;
     int row = -1;
     int column = -1;
-    QString type;
+    enum class Kind { Number, Shared, Text, Boolean, Error, IsoDate };
     int style = 0;
     QVariant value;
     auto tooBig = [this] { throw folioman::Error(OversizedSheetText(m_path)); };
@@ -284,7 +284,8 @@ SheetRows XlsxWorkbook::readSheet(int index)
             continue;
         const QStringView name = x.name();
         if (name == QLatin1String("row")) {
-            const QStringView r = x.attributes().value(QLatin1String("r"));
+            const QXmlStreamAttributes attrs = x.attributes();
+            const QStringView r = attrs.value(QLatin1String("r"));
             bool ok = false;
             const int n = r.toInt(&ok);
             if (r.isEmpty())
@@ -299,7 +300,8 @@ SheetRows XlsxWorkbook::readSheet(int index)
         } else if (name == QLatin1String("c")) {
             if (row < 0)
                 row = 0;
-            const QStringView ref = x.attributes().value(QLatin1String("r"));
+            const QXmlStreamAttributes attrs = x.attributes();
+            const QStringView ref = attrs.value(QLatin1String("r"));
             if (ref.isEmpty()) {
                 ++column;
             } else {
@@ -311,8 +313,15 @@ SheetRows XlsxWorkbook::readSheet(int index)
             }
             if (column >= m_limits.maxColumns)
                 tooBig();
-            type = x.attributes().value(QLatin1String("t")).toString();
-            const QStringView s = x.attributes().value(QLatin1String("s"));
+            const QStringView t = attrs.value(QLatin1String("t"));
+            const Kind kind = t.isEmpty() || t == QLatin1String("n") ? Kind::Number
+                              : t == QLatin1String("s")              ? Kind::Shared
+                              : t == QLatin1String("str") || t == QLatin1String("inlineStr") ? Kind::Text
+                              : t == QLatin1String("b")              ? Kind::Boolean
+                              : t == QLatin1String("e")              ? Kind::Error
+                              : t == QLatin1String("d")              ? Kind::IsoDate
+                                                                     : Kind::Number;
+            const QStringView s = attrs.value(QLatin1String("s"));
             style = s.isEmpty() ? 0 : s.toInt();
             value = QVariant();
             // The cell's own elements: the value, an inline string, a formula (its cached value
@@ -327,19 +336,19 @@ SheetRows XlsxWorkbook::readSheet(int index)
                     value = elementText(x);
                 } else if (x.name() == QLatin1String("v")) {
                     const QString v = x.readElementText();
-                    if (type == QLatin1String("s")) {
+                    switch (kind) {
+                    case Kind::Shared: {
                         bool ok = false;
                         const int i = v.toInt(&ok);
                         if (!ok || i < 0 || i >= m_shared.size())
                             damaged();
                         value = m_shared.at(i);
-                    } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
-                        value = v;
-                    } else if (type == QLatin1String("b")) {
-                        value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true");
-                    } else if (type == QLatin1String("e")) {
-                        value = QVariant();
-                    } else if (type == QLatin1String("d")) {
+                        break;
+                    }
+                    case Kind::Text: value = v; break;
+                    case Kind::Boolean: value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true"); break;
+                    case Kind::Error: value = QVariant(); break;
+                    case Kind::IsoDate: {
                         const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
                         if (!dt.isValid()) {
                             const QDate d = QDate::fromString(v, Qt::ISODate);
@@ -349,13 +358,17 @@ SheetRows XlsxWorkbook::readSheet(int index)
                         } else {
                             value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
                         }
-                    } else {
+                        break;
+                    }
+                    case Kind::Number: {
                         bool ok = false;
                         const double d = v.toDouble(&ok);
                         if (!ok)
                             damaged();
                         const NumberStyle ns = m_styles.value(style);
                         value = ns.date || ns.time ? SerialToDateValue(d, ns.date, ns.time, m_1904) : QVariant(d);
+                        break;
+                    }
                     }
                 } else if (x.name() != QLatin1String("f")) {
                     x.skipCurrentElement();

@@ -13,8 +13,14 @@
 #include "frEditCode.h"
 #include "DataPacket.h"
 #include "SqlText.h"
+#include "ClientDataSet.h"
+#include "Dialogs.h"
+#include "SheetFiles.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -62,6 +68,85 @@ static int showRecords(QApplication &app, bool numbering)
     return app.exec();
 }
 
+// The documents level of the installed category with the combine layer open, three documents
+// ticked and the new-volume form filled in beside them.
+static int showCombine(QApplication &app)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(QStringLiteral("SELECT a.tablename, b.childtable FROM dbclasslist a JOIN dbchildlist b ON a.tablename=b.tablename "
+                                  "WHERE a.class_desc='传统文书档案'"),
+                   p);
+    const QString volumes = p.rows.value(0).value(0).toString();
+    const QString documents = p.rows.value(0).value(1).toString();
+    folioman::data::DataPacket count;
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(documents), count);
+    int code = 0;
+    if (count.rows.value(0).value(0).toLongLong() == 0) {
+        QStringList values;
+        for (int i = 1; i <= 9; ++i)
+            values << QStringLiteral("('F1','ML','2020','%1','F1-ML-2020-%2',%3,%4)")
+                          .arg(i)
+                          .arg(i, 4, 10, QLatin1Char('0'))
+                          .arg(QuotedSql(QStringLiteral("关于2020年度第%1批档案移交的通知").arg(i)))
+                          .arg(i > 7 ? -1 : 0);
+        cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(documents)
+                             + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,PieceNo,ArchiveNo,MainTitle,combine) VALUES ")
+                             + values.join(QLatin1Char(',')),
+                         code);
+    }
+    TTableDesc desc;
+    desc.tablename = volumes;
+    QWidget window;
+    window.resize(1100, 760);
+    auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
+    list->setGeometry(window.rect());
+    window.show();
+    list->ListBox1Click(1);
+    list->btCombineClick();
+    for (int row : {1, 2, 4}) {
+        list->CDS->setRecNo(row);
+        list->CombineTicks().ToggleCurrent();
+    }
+    list->PNGButton8Click();
+    return app.exec();
+}
+
+// The volume list importing a two-sheet workbook: the worksheet chooser over it ("import"), or
+// the list after the second sheet was imported ("imported").
+static int showImport(QApplication &app, bool done, int seconds)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
+    TTableDesc desc;
+    desc.tablename = p.rows.value(0).value(0).toString();
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("案卷目录.xlsx"));
+    QList<QVariantList> rows = {{QStringLiteral("档号"), QStringLiteral("题名"), QStringLiteral("归档年度"), QStringLiteral("保管期限"),
+                                 QStringLiteral("页数")}};
+    for (int i = 1; i <= 8; ++i)
+        rows << QVariantList{QStringLiteral("F2-ML-2021-%1").arg(i, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("2021年度基建项目第%1卷").arg(i), 2021, QStringLiteral("长期"), 10 + i};
+    folioman::test::WriteXlsx(path, {{QStringLiteral("填表说明"), {{QStringLiteral("第一行是栏目名")}}},
+                                     {QStringLiteral("案卷目录"), rows}});
+    QWidget window;
+    window.resize(1100, 760);
+    auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
+    list->setGeometry(window.rect());
+    window.show();
+    if (done)
+        folioman::win::dialogs::setNextDialogAction([](QDialog &d) {
+            d.findChild<QListWidget *>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+            return int(QDialog::Accepted);
+        });
+    QTimer::singleShot(500, list, [list, path] { list->ImportFile(path); });
+    // The chooser's own event loop would outlive the quit: it is closed first.
+    QTimer::singleShot(std::max(1, seconds * 1000 - 500), &app, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    return app.exec();
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -93,6 +178,10 @@ int main(int argc, char *argv[])
     }
     if (what == QLatin1String("records") || what == QLatin1String("numbering"))
         return showRecords(app, what == QLatin1String("numbering"));
+    if (what == QLatin1String("combine"))
+        return showCombine(app);
+    if (what == QLatin1String("import") || what == QLatin1String("imported"))
+        return showImport(app, what == QLatin1String("imported"), seconds);
     TfmMain main;
     main.show();
     // "picker" and "toast" show the main window with the colour picker or a toast over it.

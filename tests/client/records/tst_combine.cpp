@@ -261,6 +261,53 @@ private slots:
         QVERIFY(a->DBGrid1->Columns().front()->FieldName() != QStringLiteral("combine"));
     }
 
+    // The ticks on their own: 0 and 1 alternate, fixed values stay, and only what this account
+    // ticked counts, not a 1 that was loaded with the records.
+    void tickColumnOnItsOwn()
+    {
+        folioman::data::DataPacket p;
+        folioman::data::FieldDef id, flag;
+        id.name = QStringLiteral("row_id");
+        id.type = folioman::data::FieldType::Integer;
+        flag.name = QStringLiteral("combine");
+        flag.type = folioman::data::FieldType::Integer;
+        p.fields = {id, flag};
+        p.rows = {{1, 0}, {2, 1}, {3, -1}, {4, 0}};
+        folioman::data::TClientDataSet data;
+        data.setData(p);
+        TickColumn ticks(&data, QStringLiteral("combine"));
+        auto at = [&](int recNo) {
+            data.setRecNo(recNo);
+            return data.fieldByName(QStringLiteral("combine"))->asInteger();
+        };
+        data.setRecNo(1);
+        QVERIFY(ticks.ToggleCurrent());
+        QCOMPARE(ticks.TickedRowIds(), (QList<int>{1}));
+        QVERIFY(!ticks.TickedRowIds().contains(2)); // loaded ticked: another client's
+        data.setRecNo(2);
+        QVERIFY(ticks.ToggleCurrent());
+        QCOMPARE(at(2), 0);
+        QVERIFY(ticks.ToggleCurrent());
+        QCOMPARE(ticks.TickedRowIds(), (QList<int>{1, 2}));
+        data.setRecNo(3);
+        QVERIFY(!ticks.ToggleCurrent());
+        QCOMPARE(at(3), -1);
+        data.setRecNo(4);
+        ticks.SetAll(true);
+        QCOMPARE(data.recNo(), 4); // the cursor stays
+        QCOMPARE(ticks.TickedRowIds(), (QList<int>{1, 2, 4}));
+        QCOMPARE(at(3), -1);
+        ticks.SetAll(false);
+        QVERIFY(!ticks.HasTicks());
+        QCOMPARE(at(1), 0);
+        ticks.SetAll(true);
+        ticks.Begin();
+        QVERIFY(!ticks.HasTicks()); // a new layer starts without ticks
+        QCOMPARE(ticks.Picture(0).size(), QSize(16, 16));
+        QVERIFY(ticks.Picture(0).toImage() != ticks.Picture(1).toImage());
+        QVERIFY(ticks.Picture(-1).toImage() == ticks.Picture(7).toImage());
+    }
+
     void failedLinkLeavesNoVolume_data()
     {
         QTest::addColumn<QString>("meanwhile"); // what another client does after the tick
