@@ -1057,6 +1057,21 @@ void TfrRecordList::PNGButton2Click()
         ImportFile(path);
 }
 
+void TfrRecordList::PrepareImport(SheetImportSpec &spec) const
+{
+    spec.skipBadCells = true;
+    spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
+                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
+    // A pre-archive record is seen by its author's roles only, however it was entered.
+    if (m_library == 0)
+        spec.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+}
+
+void TfrRecordList::ImportStored(int rows) const
+{
+    ShowTips(QString::number(rows) + QStringLiteral("行导入成功!"), 700);
+}
+
 void TfrRecordList::ImportFile(const QString &path)
 {
     if (!m_current)
@@ -1064,12 +1079,7 @@ void TfrRecordList::ImportFile(const QString &path)
     SheetImportSpec spec;
     spec.table = m_current->tablename;
     spec.captions = m_captions;
-    spec.skipBadCells = true;
-    spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
-                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
-    // A pre-archive record is seen by its author's roles only, however it was entered.
-    if (m_library == 0)
-        spec.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+    PrepareImport(spec);
     m_importCancelled = false;
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -1091,7 +1101,7 @@ void TfrRecordList::ImportFile(const QString &path)
     CDSAfterOpen();
     switch (r.outcome) {
     case SheetImportResult::Stored:
-        ShowTips(QString::number(r.rows) + QStringLiteral("行导入成功!"), 700);
+        ImportStored(r.rows);
         if (TreeView1->topLevelItemCount() > 0) {
             TreeView1->clear();
             folioman::data::DataPacket nodes;

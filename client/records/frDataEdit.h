@@ -39,6 +39,7 @@ namespace folioman::client {
 
 class TfrDataCombine;
 class TfrEditCode;
+struct SheetImportSpec;
 
 // The ticks of a layer over a list: the column (combine for 组卷, archiving for 归档) whose
 // values 0 and 1 alternate on a click while values below 0 are fixed. The layer remembers the
@@ -206,6 +207,10 @@ protected:
     virtual void ButtonsUpdated(bool records) { Q_UNUSED(records); }
     // Whether a double-click on a cell of this column opens the record form.
     virtual bool CellOpensForm(const TColumnEh *column) const { Q_UNUSED(column); return true; }
+    // What an import adds to every row and how strict it is about cells (the volume lists'
+    // values by default), and the toast after it stored its rows.
+    virtual void PrepareImport(SheetImportSpec &spec) const;
+    virtual void ImportStored(int rows) const;
     // The toast of 打印 without records.
     QString NoPrintText = QStringLiteral("你还没有查询可打印档案");
 

@@ -6,6 +6,7 @@
 #include "GridColumn.h"
 #include "PNGButton.h"
 #include "RecordSearch.h"
+#include "SheetImport.h"
 #include "SqlText.h"
 #include "ClientGlobals.h"
 #include "cDM.h"
@@ -131,6 +132,18 @@ void TfrDataFile::ButtonsUpdated(bool records)
 bool TfrDataFile::CellOpensForm(const TColumnEh *column) const
 {
     return !column || column->FieldName().compare(QLatin1String("archiving"), Qt::CaseInsensitive) != 0;
+}
+
+void TfrDataFile::PrepareImport(SheetImportSpec &spec) const
+{
+    spec.skipBadCells = false;
+    spec.fixedValues = {{QStringLiteral("archiving"), 0}};
+}
+
+void TfrDataFile::ImportStored(int rows) const
+{
+    Q_UNUSED(rows);
+    ShowTips(QStringLiteral("已保存"), 500);
 }
 
 void TfrDataFile::PNGButton6Click()

@@ -42,6 +42,9 @@ protected:
     void SetupSpecialColumns() override;
     void ButtonsUpdated(bool records) override;
     bool CellOpensForm(const TColumnEh *column) const override;
+    // A register's import stops at a cell its field cannot take; its rows are not archived.
+    void PrepareImport(SheetImportSpec &spec) const override;
+    void ImportStored(int rows) const override;
 
 private:
     const TTableDesc &m_desc;

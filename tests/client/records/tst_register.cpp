@@ -13,6 +13,7 @@
 #include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "RecordModules.h"
+#include "SheetFiles.h"
 #include "SqlText.h"
 #include "TestSupport.h"
 #include "ButtonEdit.h"
@@ -263,6 +264,39 @@ private slots:
         QVERIFY(f->ComboBox1->isVisible());
         QVERIFY(f->btArchive->isVisible());
         QCOMPARE(f->Panel1->height(), 100);
+    }
+
+    // A register's import stores the sheet's rows as unarchived ones and says 已保存; a cell
+    // its field cannot take stops it with nothing stored.
+    void importIntoTheRegister_data()
+    {
+        QTest::addColumn<QVariant>("pages");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("good sheet") << QVariant(7) << 2;
+        QTest::newRow("bad cell") << QVariant(QStringLiteral("七页")) << 0;
+    }
+    void importIntoTheRegister()
+    {
+        QFETCH(QVariant, pages);
+        QFETCH(int, stored);
+        exec("DELETE FROM wsdj WHERE MainTitle LIKE '导入%'");
+        const QString path = folioman::test::stateDir() + "/register.xlsx";
+        folioman::test::WriteXlsx(path, {{"Sheet1", {{QStringLiteral("题名"), QStringLiteral("文号"), QStringLiteral("页数")},
+                                                       {QStringLiteral("导入甲"), QStringLiteral("导1"), 3},
+                                                       {QStringLiteral("导入乙"), QStringLiteral("导2"), pages}}}});
+        auto f = list();
+        f->show();
+        if (stored == 0)
+            folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        f->ImportFile(path);
+        QCOMPARE(folioman::win::dialogs::shown().size(), stored == 0 ? 1 : 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM wsdj WHERE MainTitle LIKE '导入%'"), stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM wsdj WHERE MainTitle LIKE '导入%' AND archiving=0"), stored);
+        if (stored > 0)
+            QVERIFY(m_fx.toasts.contains({QStringLiteral("已保存"), 500}));
+        else
+            QVERIFY(!m_fx.toasts.contains({QStringLiteral("已保存"), 500}));
+        exec("DELETE FROM wsdj WHERE MainTitle LIKE '导入%'");
     }
 
     // Printing without records says so.
