@@ -413,6 +413,32 @@ private slots:
         exec("DELETE FROM utwsjh WHERE MainTitle='甲来文'");
     }
 
+    // In the register a drag with the left button held down the tick column ticks every row
+    // it passes; a row already archived stays as it is.
+    void registerTicksByDragging()
+    {
+        exec("DELETE FROM wsdj");
+        exec("INSERT INTO wsdj (MainTitle,archiving) VALUES ('一号',0),('二号',-1),('三号',0),('四号',0)");
+        TfrDataFile *reg = registerList();
+        QVERIFY(reg);
+        reg->btArchiveClick();
+        QWidget *grid = reg->DBGrid1->viewport();
+        const auto cell = [reg](const char *title) {
+            return reg->DBGrid1->visualRect(reg->DBGrid1->model()->index(rowOf(*reg, title), 0)).center();
+        };
+        pressAt(grid, cell("一号"));
+        dragTo(grid, cell("二号"));
+        dragTo(grid, cell("三号"));
+        releaseAt(grid, cell("三号"));
+        hoverAt(grid, cell("四号")); // the button is up: no tick
+        QCOMPARE(reg->ArchiveTicks().TickedRowIds().size(), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM wsdj WHERE archiving=1"), 0); // nothing sent yet
+        QCOMPARE(reg->PNGButton8Click(), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM wsdj WHERE archiving=-1"), 3);
+        QCOMPARE(number("SELECT archiving FROM wsdj WHERE MainTitle='四号'"), 0);
+        exec("DELETE FROM utwsjh WHERE MainTitle IN ('一号','三号')");
+    }
+
     // The statement texts, written out for a chain of three levels.
     void statementTexts()
     {
