@@ -1,5 +1,7 @@
 #include "frDataEdit.h"
 
+#include "ListPacket.h"
+
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -16,6 +18,7 @@
 #include "fmMain.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
+#include "frAttachUpload.h"
 #include "CommonRoutines.h"
 #include "SheetImport.h"
 #include "frDataCombine.h"
@@ -241,6 +244,7 @@ void TfrRecordList::buildScreen()
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrRecordList::PNGButton3Click);
     connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
         if (CDS->active() && m_current)
             cDM->SaveGridLayout(DBGrid1, m_current->tablename);
@@ -360,16 +364,7 @@ void TfrRecordList::SetupSpecialColumns()
 
 void TfrRecordList::loadPacket(const QString &sql)
 {
-    CDS->disableControls();
-    try {
-        cDM->QueryData(sql, *CDS);
-    } catch (...) {
-        CDS->enableControls();
-        throw;
-    }
-    CDS->enableControls();
-    DBGrid1->ClearSortMarkers();
-    Panel2->setVisible(CDS->isEmpty());
+    LoadListPacket(CDS, DBGrid1, Panel2, sql);
     CDSAfterOpen();
 }
 
@@ -576,6 +571,12 @@ void TfrRecordList::btSubClick()
         return;
     if (TField *id = CDS->findField(QStringLiteral("row_id")))
         emit subListRequested(id->asInteger());
+}
+
+void TfrRecordList::PNGButton3Click()
+{
+    if (m_current)
+        TfrAttachUpload::ShowIn(this, Panel0, m_current->tablename, TreeScope());
 }
 
 void TfrRecordList::OpenRecordForm()

@@ -31,5 +31,7 @@ shoot numbering 12 "$out/numbering.png"
 shoot combine 12 "$out/combine.png"
 shoot import 12 "$out/import.png"
 shoot imported 12 "$out/imported.png"
+shoot attachments 12 "$out/attachments.png"
+shoot attachupload 12 "$out/attachupload.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3
