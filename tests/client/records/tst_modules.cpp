@@ -17,6 +17,7 @@
 #include "fmMain.h"
 #include "frData.h"
 #include "frDataEdit.h"
+#include "frDataFile.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -355,14 +356,18 @@ private slots:
     {
         QTest::addColumn<int>("module");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("formal") << 3 << QStringLiteral("正式档案库");
-        QTest::newRow("pre-archive") << 2 << QStringLiteral("预归档库");
+        QTest::addColumn<bool>("registerOnly");
+        QTest::newRow("formal") << 3 << QStringLiteral("正式档案库") << false;
+        QTest::newRow("pre-archive") << 2 << QStringLiteral("预归档库") << false;
+        // A single register opens the register's own list.
+        QTest::newRow("pre-archive, a register") << 2 << QStringLiteral("预归档库") << true;
     }
     void singleCategoryOpensAtOnce()
     {
         QFETCH(int, module);
         QFETCH(QString, heading);
-        const QString mine = QuotedSql(m_staff.tables.first());
+        QFETCH(bool, registerOnly);
+        const QString mine = QuotedSql(registerOnly ? QStringLiteral("wsdj") : m_staff.tables.first());
         exec("UPDATE dbclasslist SET class_index=class_index-100000 WHERE tablename<>" + mine);
         auto main = mainWindow();
         QVERIFY(main);
@@ -373,6 +378,7 @@ private slots:
         QCOMPARE(c->count(), 1);
         auto *list = qobject_cast<TfrRecordList *>(c->SingleList());
         QVERIFY(list);
+        QCOMPARE(bool(qobject_cast<TfrDataFile *>(list)), registerOnly);
         QCOMPARE(list->Label0->text(), heading);
         QCOMPARE(list->parentWidget(), pagesOf(box));
         QVERIFY(list->isVisible());
