@@ -1,6 +1,7 @@
 #include "SheetImport.h"
 
 #include "ClientDataSet.h"
+#include "DataPacket.h"
 #include "Dialogs.h"
 #include "Error.h"
 #include "SqlText.h"
@@ -147,6 +148,13 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         result.outcome = SheetImportResult::Stored;
         return result;
     }
+    const QString table = folioman::kit::SqlIdentifier(spec.table);
+    qint64 lastBefore = 0;
+    if (!spec.readBackScope.isEmpty()) {
+        folioman::data::DataPacket last;
+        cDM->QueryData(QStringLiteral("SELECT IFNULL(MAX(row_id),0) FROM ") + table, last);
+        lastBefore = last.rows.value(0).value(0).toLongLong();
+    }
     try {
         result.failedRows = cDM->ApplyDelta(spec.table, data.delta(), QStringLiteral("row_id"));
     } catch (...) {
@@ -160,6 +168,11 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         return result;
     }
     data.mergeChangeLog();
+    if (!spec.readBackScope.isEmpty())
+        cDM->QueryData(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE row_id>") + QString::number(lastBefore)
+                           + QStringLiteral(" AND ") + spec.readBackScope + QStringLiteral(" ORDER BY row_id LIMIT ")
+                           + QString::number(total),
+                       data);
     result.outcome = SheetImportResult::Stored;
     return result;
 }

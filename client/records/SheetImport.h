@@ -32,6 +32,10 @@ struct SheetImportSpec
     // The volume-level lists pass over a cell its field cannot take; the other lists stop the
     // import at it, before anything is sent.
     bool skipBadCells = true;
+    // When not empty, the stored records are read back with their row_ids: the rows the table
+    // gained from the import on, within this condition (the caller's view of the table), so that
+    // they can be opened and edited at once.
+    QString readBackScope;
 };
 
 struct SheetImportResult
@@ -60,7 +64,8 @@ QStringList ImportableSheets(const QStringList &names);
 // Reads path (the sheet chosen with ChooseWorksheet when there are several), loads the empty
 // structure of spec.table into data, appends one record per sheet row that holds a value and
 // sends them with ApplyDelta. Errors of the server connection propagate; everything else is in
-// the result. On success data holds the stored records with their change log merged.
+// the result. On success data holds the stored records with their change log merged (read back
+// from the server under readBackScope).
 SheetImportResult ImportWorksheetFile(const QString &path, data::TClientDataSet &data, const SheetImportSpec &spec,
                                       const ImportProgress &progress = {});
 

@@ -18,6 +18,7 @@
 #include "fmMain.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
+#include "frDataSubdoc.h"
 #include "frAttachUpload.h"
 #include "CommonRoutines.h"
 #include "SheetImport.h"
@@ -241,6 +242,7 @@ void TfrRecordList::buildScreen()
     DBGrid1->viewport()->installEventFilter(this);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
     connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
+    connect(this, &TfrRecordList::subListRequested, this, &TfrRecordList::OpenSubdocList);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
@@ -498,8 +500,12 @@ void TfrRecordList::PNGButton1Click()
     if (!m_carry.isEmpty()) {
         int i = 0;
         for (const QString &name : carry)
-            if (TField *f = CDS->findField(name))
-                f->setAsVariant(m_carry.value(i++));
+            if (TField *f = CDS->findField(name)) {
+                // an empty field is not carried: as NULL it would refuse a column with a default
+                const QVariant value = m_carry.value(i++);
+                if (!value.isNull())
+                    f->setAsVariant(value);
+            }
     }
     if (TField *f = CDS->findField(QStringLiteral("oper")))
         f->setAsString(Globals().CurrentUser.user_oper);
@@ -599,6 +605,32 @@ void TfrRecordList::OpenRecordForm()
         TfrPrepareItem::CreateIn(this, Panel0, m_current, CDS);
 }
 
+void TfrRecordList::OpenSubdocList(int rowId)
+{
+    if (!m_current || !CDS->active() || CDS->isEmpty())
+        return;
+    TfrDataSubdoc *list = SubdocList();
+    if (!list) {
+        Panel0->setGeometry(rect());
+        list = m_library == 1 ? TfrDataSubdoc::CreateIn(this, Panel0, m_current, CDS)
+                              : TfrPrepareSubdoc::CreateIn(this, Panel0, m_current, CDS);
+        if (!list)
+            return;
+        if (list->CopyField() == m_settings.copyfield)
+            list->CarryValue = m_carry;
+        list->LoadDocuments(rowId);
+    }
+    list->show();
+    Panel0->show();
+    Panel0->raise();
+    list->raise();
+}
+
+TfrDataSubdoc *TfrRecordList::SubdocList() const
+{
+    return Panel0->findChild<TfrDataSubdoc *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 TfrDataItem *TfrRecordList::RecordForm() const
 {
     return Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly);
@@ -641,6 +673,9 @@ void TfrRecordList::placeOverlays()
     const int w = std::min(m_combineForm ? 700 : 450, width());
     Panel5->setGeometry(width() - w, 0, w, height());
     Panel0->setGeometry(rect());
+    for (QObject *o : Panel0->children())
+        if (auto *page = qobject_cast<QWidget *>(o))
+            page->setGeometry(Panel0->rect());
     TransPnl1->setGeometry(0, 0, width() - w, height());
     if (m_editCode)
         m_editCode->setGeometry(Panel5->rect());
@@ -749,7 +784,8 @@ QList<int> TickColumn::TickedRowIds() const
 
 bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
 {
-    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease)
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick && e->type() != QEvent::MouseMove
+        && e->type() != QEvent::MouseButtonRelease)
         return false;
     auto *me = static_cast<QMouseEvent *>(e);
     if (e->type() == QEvent::MouseButtonRelease) {
@@ -770,6 +806,10 @@ bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
     if (me->button() != Qt::LeftButton || !at.isValid() || at.column() >= int(grid->Columns().size())
         || grid->Columns().at(at.column())->FieldName().compare(m_field, Qt::CaseInsensitive) != 0)
         return false;
+    // The second press of a double click has toggled the tick already; the double click itself
+    // must not open the record form.
+    if (e->type() == QEvent::MouseButtonDblClick)
+        return true;
     m_data->setRecNo(at.row() + 1);
     ToggleCurrent();
     m_dragging = true;
@@ -826,6 +866,10 @@ void TfrRecordList::btCombineClick()
 {
     if (!m_current)
         return;
+    if (CombineLayerShown()) {
+        reloadCombineLayer();
+        return;
+    }
     DBGrid1->BeginUpdate();
     if (!m_current->orderField.isEmpty()) {
         DBGrid1->setReadOnly(false);
@@ -1081,6 +1125,7 @@ void TfrRecordList::ImportFile(const QString &path)
     spec.table = m_current->tablename;
     spec.captions = m_captions;
     PrepareImport(spec);
+    spec.readBackScope = TreeScope();
     m_importCancelled = false;
     ProgressBar1->setValue(0);
     ProgressBar1->show();

@@ -157,6 +157,9 @@ public:
     // The record form of the current record (新增 and a double-click in the grid), once per list.
     void OpenRecordForm();
     class TfrDataItem *RecordForm() const;
+    // The in-volume list of the volume with this row_id (what 卷内 asks for), once per list.
+    void OpenSubdocList(int rowId);
+    class TfrDataSubdoc *SubdocList() const;
     // The print command behind printRequested: the template chooser for table, then the print
     // page over the grid's selected rows (all when none is selected) in Panel0.
     void PrintWithTemplate(const QString &table);

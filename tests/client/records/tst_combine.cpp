@@ -351,6 +351,14 @@ private slots:
         TfrRecordList *a = openList(3);
         a->ListBox1Click(1);
         a->btCombineClick();
+        a->btCombineClick(); // once more: the layer stays as it is, with one tick column
+        QCOMPARE(a->DBGrid1->Columns().at(1)->FieldName().compare("combine", Qt::CaseInsensitive) == 0
+                     && a->DBGrid1->Columns().at(1)->Title() == QStringLiteral("选择"),
+                 false);
+        // A double click on a tick ticks and unticks it, and opens no record form.
+        QTest::mouseDClick(a->DBGrid1->viewport(), Qt::LeftButton, {}, tickCell(*a, QStringLiteral("乙")));
+        QVERIFY(a->CombineTicks().TickedRowIds().isEmpty());
+        QVERIFY(!a->RecordForm());
         a->CheckBox1->click();
         QCOMPARE(a->CombineTicks().TickedRowIds().size(), 3);
         a->CheckBox1->click();
@@ -456,9 +464,12 @@ private slots:
                  QStringLiteral("A-01|第一卷|12,A-02|第二卷|-,2019|第三卷|7"));
         const QString fixed = text("SELECT GROUP_CONCAT(DISTINCT CONCAT(archiving,'/',permits,'/',EntityStatus)) FROM " + volumes());
         QCOMPARE(fixed, module == 3 ? QStringLiteral("-1/0/-1") : QStringLiteral("0/5/-1"));
-        // The list shows the imported records, nothing waits to be sent.
+        // The list shows the imported records with their row_ids, nothing waits to be sent.
         QCOMPARE(list->CDS->recordCount(), 3);
         QCOMPARE(list->CDS->changeCount(), 0);
+        list->CDS->last();
+        QCOMPARE(list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString(), QStringLiteral("第三卷"));
+        QCOMPARE(list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger(), number("SELECT MAX(row_id) FROM " + volumes()));
         QVERIFY(list->DBGrid1->isVisibleTo(list));
         QVERIFY(!list->ProgressBar1->isVisibleTo(list));
     }

@@ -579,6 +579,27 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
     }
 
+    // A record appended and then cancelled while the grid shows it: the grid moves its current
+    // row as the record leaves it, which must neither post the record nor break the cancel.
+    void cancellingAnAppendedRecordItShows()
+    {
+        Fixture f;
+        const int before = f.ds.recordCount();
+        f.grid.show();
+        f.ds.last();
+        f.ds.append();
+        f.ds.fieldByName(QStringLiteral("title"))->setAsString(QStringLiteral("不要的卷"));
+        QCOMPARE(f.grid.currentIndex().row(), before);
+        f.ds.cancel();
+        QCOMPARE(f.ds.state(), folioman::data::DataSetState::Browse);
+        QCOMPARE(f.ds.recordCount(), before);
+        QCOMPARE(f.ds.changeCount(), 0);
+        QCOMPARE(f.grid.columnModel()->rowCount(), before);
+        QCOMPARE(f.ds.recNo(), before);
+        for (int r = 0; r < before; ++r)
+            QVERIFY(f.cell(r, 0) != QStringLiteral("不要的卷"));
+    }
+
     void frozenColumnsAndFloatingButton()
     {
         Fixture f;
