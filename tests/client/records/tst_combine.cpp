@@ -13,6 +13,7 @@
 #include "Paths.h"
 #include "RecordCategory.h"
 #include "RecordModules.h"
+#include "frModule.h"
 #include "SheetFiles.h"
 #include "SheetImport.h"
 #include "SqlText.h"
@@ -77,12 +78,15 @@ class TestCombine : public QObject
     TfrRecordList *openList(int module)
     {
         m_main->SkinCommand(module, 0);
-        auto *catalog = qobject_cast<TfrRecordCatalog *>(m_main->moduleFrame(module));
-        if (!catalog)
+        auto *box = qobject_cast<TfrModule *>(m_main->moduleFrame(module));
+        if (!box)
             return nullptr;
-        for (int i = 0; i < int(catalog->Categories().size()); ++i)
-            if (catalog->Categories().at(i)->class_desc == m_cat.title)
-                return qobject_cast<TfrRecordList *>(catalog->OpenCategory(i));
+        TfrCatelog *catalog = box->Catelog();
+        for (int i = 0; i < catalog->count(); ++i)
+            if (catalog->Desc(i).class_desc == m_cat.title) {
+                catalog->OpenCategory(i);
+                return qobject_cast<TfrRecordList *>(catalog->OpenedList(i));
+            }
         return nullptr;
     }
     // A second, separate list on the same category: another operator's client.
