@@ -8,6 +8,7 @@
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "UseBasket.h"
+#include "UseQuery.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "frCustodian.h"
@@ -101,6 +102,7 @@ void RegisterUseModules()
     TfmMain::RegisterModule(5, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrUsing(host); });
     TfmMain::RegisterModule(6, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrCustodian(host); });
     TfmMain::RegisterModule(7, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrStore(host); });
+    RegisterUseQueryPages();
 }
 
 } // namespace folioman::client
