@@ -10,6 +10,9 @@
 #include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "UseQuery.h"
+#include "frPrintItem.h"
+
+#include <QChartView>
 #include "cDM.h"
 #include "fmMain.h"
 #include "frCustodian.h"
@@ -214,7 +217,8 @@ private slots:
             clickItem(page->ListBox1, useType);
         QCOMPARE(page->chosenUseType(), useType);
         page->CheckBox1->setChecked(overdue);
-        QTest::keyClicks(page->EditBox, words);
+        page->EditBox->setText(words); // typed Chinese does not go through key events
+        page->EditBox->setFocus();
         QTest::keyClick(page->EditBox, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
         QCOMPARE(column(*page->CDS, "ArchiveNo"), archiveNos);
@@ -238,7 +242,7 @@ private slots:
         // The status column reads as words, and rows of a registration in preparation are out.
         const int status = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("status"));
         QVERIFY(status >= 0);
-        const QString shown = page->DBGrid1->dataModel()->index(0, status).data().toString();
+        const QString shown = page->DBGrid1->model()->index(0, status).data().toString();
         QVERIFY2(QStringList({"已归还", "已借出"}).contains(shown), qPrintable(shown));
         if (QTest::currentDataTag() == QLatin1String("all"))
             shot("statistics");
@@ -381,7 +385,8 @@ private slots:
         QVERIFY(page);
         page->D1->setDate(from);
         page->D2->setDate(to);
-        QTest::keyClicks(page->EditBox, words);
+        page->EditBox->setText(words); // typed Chinese does not go through key events
+        page->EditBox->setFocus();
         QTest::keyClick(page->EditBox, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
         QCOMPARE(column(*page->CDS, "typicalfield"), rows);
