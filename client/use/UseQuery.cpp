@@ -226,11 +226,11 @@ TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QS
     EditBox->setPlaceholderText(QStringLiteral("搜索"));
     EditBox->setHint(searchHint);
     EditBox->setToolTip(searchHint);
-    EditBox->setGeometry(6, 6, 400, 28);
-    PNGButton2 = imageButton(Box1, "PNGButton2", QStringLiteral("条件"), conditionHint);
-    PNGButton2->move(412, 6);
-    btPrint = imageButton(this, "btPrint", QStringLiteral("打印"), QStringLiteral("打印"));
+    EditBox->setGeometry(6, 6, 384, 28);
+    btPrint = imageButton(Box1, "btPrint", QStringLiteral("打印"), QStringLiteral("打印"));
     btPrint->hide();
+    PNGButton2 = imageButton(Box1, "PNGButton2", QStringLiteral("条件"), conditionHint);
+    PNGButton2->move(476, 6);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -352,6 +352,7 @@ void TUseQueryPage::CDSAfterOpen()
         GridTop = 70;
         DBGrid1->setVerticalScrollBarPolicy(CDS->recordCount() > 13 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         DBGrid1->show();
+        btPrint->move(400, 6);
         btPrint->show();
         Panel1->hide();
     }
@@ -428,7 +429,6 @@ void TUseQueryPage::FrameConstrainedResize()
     Box1->move(centre - Box1->width() / 2, GridTop - 50);
     Panel2->move(centre - Panel2->width() / 2, GridTop + 40);
     Panel1->setGeometry(Box1->x(), GridTop, 560, qMax(0, height() - GridTop));
-    btPrint->move(400, GridTop - 44);
 }
 
 void TUseQueryPage::resizeEvent(QResizeEvent *event)
@@ -459,7 +459,7 @@ bool TUseQueryPage::event(QEvent *event)
 
 namespace {
 constexpr int ChartWidth = 320;
-const QStringList ChartCategories{"借阅", "复印", "归还", "超期未还"};
+const QStringList ChartCategories{"借阅", "复印", "归还", "超期"};
 } // namespace
 
 TfrLendQuery::TfrLendQuery(QWidget *parent)
