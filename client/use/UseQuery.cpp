@@ -283,7 +283,7 @@ TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QS
         if (CDS->active() && cDM)
             cDM->SaveGridLayout(DBGrid1, m_layoutKey);
     });
-    connect(DBGrid1, &TDBGridEh::titleBtnClick, this, [](TColumnEh *c) {
+    DBGrid1->setTitleBtnClickHandler([](TColumnEh *c) {
         if (cDM)
             cDM->SortByColumn(c);
     });
