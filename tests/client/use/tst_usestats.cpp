@@ -339,9 +339,23 @@ private slots:
         QCOMPARE(column(*detail->CDS, "ArchiveNo"), (QStringList{"A-1", "A-2"}));
         QVERIFY(!detail->btPrior->isEnabled());
         QVERIFY(detail->btNext->isEnabled());
-        QVERIFY(detail->printVariables().contains("ReportName='借阅'"));
-        QVERIFY(detail->printVariables().contains("p_LendUser='张三'"));
         shot("records-detail");
+
+        // A loan prints its retrieval form over its records.
+        clickAt(detail->PNGButton2, detail->PNGButton2->rect().center());
+        QVERIFY(detail->PrintFrame);
+        QCOMPARE(detail->PrintFrame->TemplateId(), 137);
+        const QStringList vars = detail->PrintFrame->variables();
+        QVERIFY2(vars.contains("ReportName='借阅'"), qPrintable(vars.join('|')));
+        QVERIFY(vars.contains("p_LendUser='张三'"));
+        QVERIFY(vars.contains("p_UsingSpan=30"));
+        QVERIFY(!vars.contains("p_status=1")); // the last field stays out
+        QVERIFY(detail->Panel0->isVisible());
+        QPointer<TfrPrintItem> preview(detail->PrintFrame.data());
+        preview->PNGButton1Click();
+        QTRY_VERIFY(preview.isNull());
+        QVERIFY(detail->Panel0->isHidden());
+        QVERIFY(detail->isVisible());
 
         clickAt(detail->btNext, detail->btNext->rect().center());
         QCOMPARE(detail->UsingType->text(), QString("归还"));
@@ -395,6 +409,28 @@ private slots:
         QCOMPARE(page->Panel2->isVisible(), rows.isEmpty());
         if (QTest::currentDataTag() == QLatin1String("last month"))
             shot("archiving-log");
+    }
+
+    void closingThePreviewReturnsToTheLog()
+    {
+        auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
+        QVERIFY(page);
+        page->D1->setDate(m_today.addDays(-30));
+        page->EditBoxButtonClick();
+        for (int round = 0; round < 2; ++round) {
+            clickAt(page->btPrint, page->btPrint->rect().center());
+            // The group holds one template: the chooser takes it at once.
+            QTRY_VERIFY(page->printFrame());
+            QPointer<TfrPrintItem> preview(page->printFrame());
+            QCOMPARE(preview->TemplateId(), 137);
+            QVERIFY(preview->variables().contains("ReportName='调卷单'"));
+            QVERIFY(page->Panel0->isVisible());
+            preview->PNGButton1Click();
+            QTRY_VERIFY(preview.isNull());
+            QVERIFY(page->Panel0->isHidden());
+            QVERIFY(page->DBGrid1->isVisible());
+            QCOMPARE(page->CDS->recordCount(), 2);
+        }
     }
 
     void archivingLogJoinsItsFirstConditionWithWhere()
