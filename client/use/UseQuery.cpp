@@ -280,7 +280,7 @@ TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QS
     connect(PNGButton2, &TPNGButton::clicked, this, &TUseQueryPage::PNGButton2Click);
     connect(btPrint, &TPNGButton::clicked, this, &TUseQueryPage::btPrintClick);
     connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
-        if (CDS->active() && cDM)
+        if (CDS->active() && cDM && !m_fitting)
             cDM->SaveGridLayout(DBGrid1, m_layoutKey);
     });
     DBGrid1->setTitleBtnClickHandler([](TColumnEh *c) {
@@ -863,6 +863,26 @@ TfrArchiveQuery::TfrArchiveQuery(QWidget *parent)
     setObjectName(QStringLiteral("frArchiveQuery"));
     Label0->move(20, 60);
     paintCodedColumns({});
+}
+
+void TfrArchiveQuery::FrameConstrainedResize()
+{
+    TUseQueryPage::FrameConstrainedResize();
+    // The describing values take the room the other columns leave, never less than the
+    // layout's width; fitting is no change of the user's layout, so it is not saved.
+    TColumnEh *fit = DBGrid1->ColumnByField(QStringLiteral("typicalfield"));
+    if (!fit)
+        return;
+    if (m_fitWidth < 0)
+        m_fitWidth = fit->Width();
+    int others = 0;
+    for (const TColumnEh *c : DBGrid1->Columns())
+        if (c != fit && c->Visible())
+            others += c->Width();
+    const int room = DBGrid1->viewport()->width() - others - 2;
+    m_fitting = true;
+    fit->setWidth(qMax(m_fitWidth, room));
+    m_fitting = false;
 }
 
 QString TfrArchiveQuery::SearchSql() const

@@ -114,6 +114,7 @@ protected:
 
     QString m_layoutKey;
     QString m_printGroup;
+    bool m_fitting = false; // widths set by the page, not by the user
 };
 
 // 利用统计汇总: one row per record of each registration, and a chart of the result's totals.
@@ -227,6 +228,10 @@ class TfrArchiveQuery : public TUseQueryPage
 public:
     explicit TfrArchiveQuery(QWidget *parent = nullptr);
     QString SearchSql() const override;
+    void FrameConstrainedResize() override;
+
+private:
+    int m_fitWidth = -1;
 };
 
 // Installs the three pages under their menu buttons.

@@ -19,6 +19,7 @@
 #include "frUsing.h"
 
 #include "ButtonEdit.h"
+#include "GridColumn.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -431,6 +432,31 @@ private slots:
             QVERIFY(page->DBGrid1->isVisible());
             QCOMPARE(page->CDS->recordCount(), 2);
         }
+    }
+
+    void describingValuesFillTheLogsWidth()
+    {
+        auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
+        QVERIFY(page);
+        page->D1->setDate(m_today.addDays(-30));
+        page->EditBoxButtonClick();
+        TColumnEh *fit = page->DBGrid1->ColumnByField("typicalfield");
+        QVERIFY(fit);
+        const auto used = [page] {
+            int w = 0;
+            for (const TColumnEh *c : page->DBGrid1->Columns())
+                w += c->Visible() ? c->Width() : 0;
+            return w;
+        };
+        for (int width : {1500, 1100}) {
+            m_main->resize(width, 760);
+            QTRY_VERIFY(qAbs(used() - page->DBGrid1->viewport()->width()) <= 2);
+            QVERIFY(fit->Width() > 320);
+        }
+        // Fitting is not a change of the stored layout.
+        DataPacket p;
+        cDM->QueryData("SELECT gwidth FROM dbugridinterface WHERE tablename='ArchiveQuery' AND gfield='typicalfield'", p);
+        QCOMPARE(p.rows.first().first().toInt(), 320);
     }
 
     void archivingLogJoinsItsFirstConditionWithWhere()
