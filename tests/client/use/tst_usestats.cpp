@@ -171,6 +171,9 @@ private slots:
         QVERIFY(stats->DBGrid1->isHidden());
         QVERIFY(stats->btPrint->isHidden());
         QCOMPARE(stats->EditBox->hint(), QString("标题 档号  文号 利用人"));
+        stats->EditBox->setText("张三");
+        QTest::mouseDClick(stats->EditBox, Qt::LeftButton, {}, QPoint(20, stats->EditBox->height() / 2));
+        QCOMPARE(stats->EditBox->text(), QString());
         auto *log = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(log);
         QCOMPARE(log->D1->date(), QDate(m_today.year(), m_today.month(), 1));
@@ -245,8 +248,16 @@ private slots:
         QVERIFY(status >= 0);
         const QString shown = page->DBGrid1->model()->index(0, status).data().toString();
         QVERIFY2(QStringList({"已归还", "已借出"}).contains(shown), qPrintable(shown));
-        if (QTest::currentDataTag() == QLatin1String("all"))
+        if (QTest::currentDataTag() == QLatin1String("all")) {
+            // Every fifth row is shaded; a lent row's status is blue, a returned one's black.
+            QCOMPARE(page->DBGrid1->cellParams(4, status).background, QColor(0xED, 0xEE, 0xF1));
+            QCOMPARE(page->DBGrid1->cellParams(3, status).background, QColor(Qt::white));
+            const int statusField = page->CDS->fieldByName("status")->index();
+            for (int row = 0; row < page->CDS->recordCount(); ++row)
+                QCOMPARE(page->DBGrid1->cellParams(row, status).text,
+                         page->CDS->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
             shot("statistics");
+        }
         // Back to the conditions.
         clickAt(page->PNGButton2, page->PNGButton2->rect().center());
         QCOMPARE(page->GridTop, 140);
