@@ -80,7 +80,8 @@ QListWidget *useTypeList(QWidget *parent)
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    list->setGeometry(90, 60, 220, 62);
+    list->setGeometry(90, 60, 220, 76);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
 }
 
@@ -249,7 +250,7 @@ TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QS
     Label0 = new QLabel(SyntaxHelp, Panel1);
     Label0->setObjectName(QStringLiteral("Label0"));
     Label0->setWordWrap(true);
-    Label0->setGeometry(20, 160, 520, 60);
+    Label0->setGeometry(20, 180, 520, 60);
 
     DBGrid1 = new TDBGridEh(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -471,7 +472,7 @@ TfrLendQuery::TfrLendQuery(QWidget *parent)
     ListBox1 = useTypeList(Panel1);
     CheckBox1 = new QCheckBox(QStringLiteral("只查询超过期限"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(90, 128, 220, 24);
+    CheckBox1->setGeometry(90, 142, 220, 24);
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
     if (TColumnEh *btn = DBGrid1->ColumnByField(QStringLiteral("btn"))) {
         btn->setReadOnly(true);
@@ -581,7 +582,7 @@ TfrLendMaster::TfrLendMaster(QWidget *parent)
     ListBox1 = useTypeList(Panel1);
     CheckBox1 = new QCheckBox(QStringLiteral("只查询超过期限"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(90, 128, 220, 24);
+    CheckBox1->setGeometry(90, 142, 220, 24);
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TfrLendMaster::CheckBox1Click);
     ListBox1DrawItem();

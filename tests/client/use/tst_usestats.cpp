@@ -171,6 +171,7 @@ private slots:
         QVERIFY(stats->DBGrid1->isHidden());
         QVERIFY(stats->btPrint->isHidden());
         QCOMPARE(stats->EditBox->hint(), QString("标题 档号  文号 利用人"));
+        shot("conditions");
         stats->EditBox->setText("张三");
         QTest::mouseDClick(stats->EditBox, Qt::LeftButton, {}, QPoint(20, stats->EditBox->height() / 2));
         QCOMPARE(stats->EditBox->text(), QString());
