@@ -12,6 +12,7 @@
 #include "DataPacket.h"
 #include "Database.h"
 #include "EmbeddedServer.h"
+#include "BareSql.h"
 #include "Error.h"
 #include "Paths.h"
 #include "SingleInstance.h"
@@ -34,6 +35,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -174,25 +176,9 @@ std::vector<Case> throughServer(int registrations, int logRows)
     return cases;
 }
 
-volatile long long g_sink = 0;
-
-long long bareQuery(MYSQL *db, const QByteArray &sql)
-{
-    if (mysql_real_query(db, sql.constData(), (unsigned long)sql.size()))
-        throw Error(QString::fromUtf8(mysql_error(db)));
-    MYSQL_RES *res = mysql_use_result(db);
-    long long rows = 0, bytes = 0;
-    const unsigned n = mysql_num_fields(res);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long *len = mysql_fetch_lengths(res);
-        for (unsigned i = 0; i < n; ++i)
-            bytes += row[i] ? (long long)len[i] : 0;
-        ++rows;
-    }
-    mysql_free_result(res);
-    g_sink = g_sink + bytes; // every value read, as a client would
-    return rows;
-}
+using bench::bareQuery;
+using bench::bareRun;
+using bench::explain;
 
 void inProcess(const std::vector<Case> &cases)
 {
@@ -210,6 +196,17 @@ void inProcess(const std::vector<Case> &cases)
         const double bare = medianMs(5, [&] { n = bareQuery(db, sql); });
         std::printf("%-34s %7lld rows  bare median %8.1f ms  page/bare %5.2f  QueryData/bare %5.2f\n", c.name, n, bare,
                     c.page / bare, c.query / bare);
+        explain(db, sql);
+    }
+    // What an index of the registration date would give the statistics (their ORDER BY).
+    bareRun(db, "ALTER TABLE dbusingregist ADD INDEX ix_probe_regdate (regDate)");
+    for (const Case &c : cases) {
+        if (!c.sql.contains(QLatin1String("dbusingregist")))
+            continue;
+        const QByteArray sql = c.sql.toUtf8();
+        long long n = 0;
+        std::printf("%-34s with (regDate) bare median %8.1f ms\n", c.name, medianMs(3, [&] { n = bareQuery(db, sql); }));
+        explain(db, sql);
     }
     mysql_close(db);
     mysql_thread_end();
