@@ -28,5 +28,7 @@ shoot picker 12 "$out/picker.png"
 shoot toast 12 "$out/toast.png"
 shoot records 12 "$out/records.png"
 shoot numbering 12 "$out/numbering.png"
+shoot attachments 12 "$out/attachments.png"
+shoot attachupload 12 "$out/attachupload.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3
