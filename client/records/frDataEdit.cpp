@@ -58,6 +58,8 @@ TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint 
     b->setCaption(caption);
     b->setToolTip(hint);
     b->setMinimumSize(64, 30);
+    // One line high wherever its row is taller (the head is 100 pixels).
+    b->setMaximumHeight(30);
     return b;
 }
 
