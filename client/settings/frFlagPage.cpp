@@ -176,6 +176,8 @@ void TfrConfigGrid::PNGButton3Click()
         f.captions.truncate(100);
         if (Rebuilt)
             Rebuilt(f);
+        if (code == 0)
+            emit cDM->searchFieldsChanged(tableName(), f.fields, f.captions);
     }
     postKillFrame();
 }

@@ -28,15 +28,22 @@ QString CollectStatement(const QString &table, const QString &typicalFields, int
 }
 
 CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typicalFields,
-                            int rowId, const QString &account)
+                            int rowId, const QString &account, QString *serverText)
 {
+    // A fresh code per call: a duplicate met earlier must not colour this outcome.
     int code = 0;
     const int rows = dm.ExecCommand(CollectStatement(table, typicalFields, rowId, account), code);
     if (rows > 0) {
         Globals().RefreshPending = true;
         return CollectResult::Collected;
     }
-    return code == DuplicateKey ? CollectResult::AlreadyInBasket : CollectResult::NotAvailable;
+    if (code == DuplicateKey)
+        return CollectResult::AlreadyInBasket;
+    if (code == 0)
+        return CollectResult::NotAvailable;
+    if (serverText)
+        *serverText = dm.LastError();
+    return CollectResult::Failed;
 }
 
 QString BasketCountStatement(const QString &account)

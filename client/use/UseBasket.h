@@ -14,12 +14,15 @@ class TcDM;
 QString CollectStatement(const QString &table, const QString &typicalFields, int rowId,
                          const QString &account);
 
-enum class CollectResult { Collected, AlreadyInBasket, NotAvailable };
+// NotAvailable: the statement ran and found no record in store (lent, not in store, gone).
+// Failed: the server refused the statement for another reason than a duplicate basket row.
+enum class CollectResult { Collected, AlreadyInBasket, NotAvailable, Failed };
 
 // Runs the collect statement. A record collected sets RefreshPending so that the counters
-// follow at the next refresh.
+// follow at the next refresh. On Failed, serverText (when given) receives the server's text,
+// which is the only thing that tells the user what went wrong.
 CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typicalFields,
-                            int rowId, const QString &account);
+                            int rowId, const QString &account, QString *serverText = nullptr);
 
 // Counts account's collection basket (status 0) and return basket (status 1).
 QString BasketCountStatement(const QString &account);

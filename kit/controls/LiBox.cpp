@@ -161,7 +161,9 @@ void TLiBox::DrawItem(QPainter &p, int index, QRect r, bool selected) const
     const int inset = m_itemStyle == isButton ? 5 : 2;
     r.adjust(inset, 0, -inset, 0);
     p.setFont(font);
-    p.setPen(toQColor(textColor));
+    // An item may carry a colour of its own (an entry the user may not choose is greyed).
+    const QVariant own = item(index)->data(Qt::ForegroundRole);
+    p.setPen(own.isValid() ? own.value<QBrush>().color() : toQColor(textColor));
     p.drawText(r, int(AlignText | Qt::AlignVCenter) | Qt::TextSingleLine, item(index)->text());
 }
 

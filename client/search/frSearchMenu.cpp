@@ -1,0 +1,716 @@
+#include "frSearchMenu.h"
+
+#include "ButtonEdit.h"
+#include "ClientDataSet.h"
+#include "ClientGlobals.h"
+#include "Colors.h"
+#include "CommonRoutines.h"
+#include "DBGridEh.h"
+#include "Error.h"
+#include "GridColumn.h"
+#include "Messages.h"
+#include "PNGButton.h"
+#include "RecordView.h"
+#include "SearchSql.h"
+#include "TrPanel.h"
+#include "UseBasket.h"
+#include "Variants.h"
+#include "cDM.h"
+#include "fmShowTop.h"
+#include "frConfigMouse.h"
+#include "frFlagPage.h"
+#include "frPrintItem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace folioman::client {
+
+using namespace folioman::kit;
+using folioman::data::TClientDataSet;
+using folioman::data::TField;
+
+namespace {
+
+// 预归档库 in the order of the rights tree: the right to use records.
+constexpr int RightCollect = 7;
+const QString NoRightText = QStringLiteral("你无此权限!");
+const QString LevelHelpText = QStringLiteral(
+    "1、搜索框中输入要查询关键词。\r    可以组合模糊查询,格式如下:\r     关键词1 空格 关键词2 空格 关键词3...\r\r"
+    "2、点击\"选择目录层次\"按钮，可以选择要检索的目录层次。");
+constexpr TColor SelectedCellColor = 0xF0CAA6;
+
+TPNGButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
+{
+    auto *b = new TPNGButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCaption(caption);
+    b->setToolTip(hint);
+    b->setMinimumSize(64, 30);
+    return b;
+}
+
+QLabel *heading(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("Label0"));
+    QFont f = l->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+void borderBlend(std::initializer_list<TPNGButton *> buttons, int weight)
+{
+    const TColor c = BlendColor(Globals().SkinColor, 0, std::uint8_t(weight));
+    for (TPNGButton *b : buttons)
+        b->setBorderColor(c);
+}
+
+} // namespace
+
+// ---- the shared grid frame ---------------------------------------------------------------
+
+TSearchGridFrame::TSearchGridFrame(QWidget *parent, Texts texts) : TfrBase(parent), m_texts(std::move(texts))
+{
+    setAutoFillBackground(true);
+    CDS = new TClientDataSet(this);
+    DBGrid1 = new TDBGridEh(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(CDS);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setMultiSelect(true);
+    DBGrid1->setRowHeight(28);
+    DBGrid1->setTitleHeight(22);
+    DBGrid1->hide();
+    btView = button(DBGrid1, "btView", QStringLiteral("详细"));
+    btView->setMinimumSize(42, 20);
+    btView->hide();
+    btSub = button(DBGrid1, "btSub", QStringLiteral("卷内"));
+    btSub->setMinimumSize(42, 20);
+    btSub->hide();
+    btSub2 = button(this, "btSub2", QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
+    btSub2->hide();
+    PNGButton3 = button(this, "PNGButton3", QStringLiteral("收藏"), QStringLiteral("选入我的收藏"));
+    PNGButton4 = button(this, "PNGButton4", QStringLiteral("打印"));
+    Panel0 = new QWidget(this);
+    Panel0->setObjectName(QStringLiteral("Panel0"));
+    Panel0->setAutoFillBackground(true);
+    Panel0->hide();
+
+    DBGrid1->viewport()->installEventFilter(this);
+    connect(btView, &TPNGButton::clicked, this, &TSearchGridFrame::btViewClick);
+    connect(btSub, &TPNGButton::clicked, this, &TSearchGridFrame::btSubClick);
+    connect(btSub2, &TPNGButton::clicked, this, &TSearchGridFrame::btSubClick);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TSearchGridFrame::PNGButton3Click);
+    connect(PNGButton4, &TPNGButton::clicked, this, &TSearchGridFrame::PNGButton4Click);
+    connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
+        if (CDS->active() && Level())
+            cDM->SaveGridLayout(DBGrid1, Level()->tablename);
+    });
+    DBGrid1->setTitleBtnClickHandler([](TColumnEh *c) { cDM->SortByColumn(c); });
+    DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &col, TCellParams &p) {
+        if (DBGrid1->selectionModel() && DBGrid1->selectionModel()->isRowSelected(row, QModelIndex())) {
+            p.background = toQColor(SelectedCellColor);
+            p.text = Qt::black;
+            return;
+        }
+        if (col.FieldName().compare(QLatin1String("EntityStatus"), Qt::CaseInsensitive) != 0 || !CDS->active())
+            return;
+        if (const TField *f = CDS->findField(QStringLiteral("EntityStatus"))) {
+            const QColor c = statusColor(CDS->valueAt(row, f->index()).toInt());
+            if (c.isValid())
+                p.text = c;
+        }
+    });
+}
+
+TSearchGridFrame::~TSearchGridFrame() = default;
+
+TfrPrintItem *TSearchGridFrame::PrintFrame() const
+{
+    return Panel0->findChild<TfrPrintItem *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TSearchGridFrame::layoutGrid(const TTableDesc &level)
+{
+    cDM->LoadGridLayout(DBGrid1, level.tablename);
+    DBGrid1->setReadOnly(true);
+    m_captions.clear();
+    for (TColumnEh *c : DBGrid1->Columns())
+        m_captions.append({c->Title(), c->FieldName()});
+    btSub->hide();
+    DBGrid1->setFloatingButton(nullptr, nullptr);
+    DBGrid1->setFrozenCols(0);
+    if (HasChildLevel()) {
+        DBGrid1->setFrozenCols(1);
+        btSub->setCaption(level.entity_unit);
+        btSub2->setCaption(level.entity_unit);
+        btSub->setToolTip(QStringLiteral("查看") + level.entity_unit + QStringLiteral("目录"));
+        DBGrid1->BeginUpdate();
+        TColumnEh *btn = DBGrid1->AddColumn(QStringLiteral("btn"), QStringLiteral("层次"));
+        btn->setWidth(42);
+        btn->setReadOnly(true);
+        DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+        DBGrid1->EndUpdate();
+        DBGrid1->setFloatingButton(btSub, btn, 42);
+    }
+    if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
+        c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")});
+        c->setPickList({QStringLiteral("未入库"), QStringLiteral("在库"), QStringLiteral("借出")});
+    }
+}
+
+void TSearchGridFrame::loadRows(const QString &sql)
+{
+    CDS->disableControls();
+    try {
+        cDM->QueryData(sql, *CDS);
+    } catch (...) {
+        CDS->enableControls();
+        throw;
+    }
+    CDS->enableControls();
+    DBGrid1->ClearSortMarkers();
+    CDSAfterOpen();
+}
+
+void TSearchGridFrame::CDSAfterScroll()
+{
+    btSub->setVisible(CDS->active() && !CDS->isEmpty() && HasChildLevel());
+}
+
+qint64 TSearchGridFrame::currentRowId() const
+{
+    const TField *id = CDS->findField(QStringLiteral("row_id"));
+    return id ? id->asVariant().toLongLong() : 0;
+}
+
+void TSearchGridFrame::showOverlay(QWidget *frame)
+{
+    placeOverlays();
+    Panel0->show();
+    Panel0->raise();
+    if (frame)
+        frame->raise();
+}
+
+void TSearchGridFrame::DBGrid1DblClick()
+{
+    if (!CDS->active() || CDS->isEmpty() || !Level())
+        return;
+    const int option = Globals().DblClickOption;
+    if (option == 0 && Level()->canusing)
+        Collect(currentRowId());
+    else if (option == 1 && HasChildLevel())
+        btSubClick();
+    else
+        btViewClick();
+}
+
+void TSearchGridFrame::btViewClick()
+{
+    if (!CDS->active() || CDS->isEmpty() || !Level())
+        return;
+    if (!m_detail)
+        m_detail = OpenRecordDetail(this, CDS, *Level(), m_captions, Panel0);
+    showOverlay(m_detail);
+}
+
+void TSearchGridFrame::btSubClick()
+{
+    if (!CDS->active() || CDS->isEmpty() || !HasChildLevel())
+        return;
+    if (!m_subdoc) {
+        m_subdoc = new TfrSearchSubdoc(this, CDS, *Level(), Panel0);
+        m_subdoc->HostFrame = this;
+        m_subdoc->setGeometry(Panel0->rect());
+        m_subdoc->LoadDocuments(currentRowId());
+        m_subdoc->show();
+    }
+    showOverlay(m_subdoc);
+}
+
+void TSearchGridFrame::Collect(qint64 rowId)
+{
+    if (!Globals().CurrentUser.hasRight(RightCollect)) {
+        ShowTips(NoRightText, 2500);
+        return;
+    }
+    QString serverText;
+    try {
+        switch (CollectRecord(*cDM, Level()->tablename, Level()->typicalfield, int(rowId),
+                              Globals().CurrentUser.account, &serverText)) {
+        case CollectResult::Collected: ShowTips(m_texts.collected, 2500); break;
+        case CollectResult::AlreadyInBasket: ShowTips(m_texts.alreadyCollected, 500); break;
+        case CollectResult::NotAvailable: ShowTips(m_texts.notAvailable, 2500); break;
+        case CollectResult::Failed: ShowTips(serverText, 2500); break;
+        }
+    } catch (const folioman::Error &e) {
+        // A describing-field setting that is not a list of column names.
+        ShowTips(e.text(), 2500);
+    }
+}
+
+void TSearchGridFrame::PNGButton3Click()
+{
+    if (!Globals().CurrentUser.hasRight(RightCollect)) {
+        ShowTips(NoRightText, 2500);
+        return;
+    }
+    if (Level() && Level()->canusing && CDS->active() && !CDS->isEmpty())
+        Collect(currentRowId());
+}
+
+void TSearchGridFrame::PNGButton4Click()
+{
+    if (!CDS->active() || CDS->isEmpty() || !Level()) {
+        ShowTips(m_texts.nothingToPrint, 500);
+        return;
+    }
+    if (TfrPrintItem *open = PrintFrame()) {
+        showOverlay(open);
+        return;
+    }
+    // A template may name a column's caption by its field name.
+    QStringList extra;
+    for (const auto &[caption, field] : m_captions)
+        extra << field + QLatin1Char('=') + FieldToReportLiteral(folioman::data::FieldType::String, caption, caption);
+    // The print frame works on its own copy of the rows, so a new search cannot pull them away.
+    auto *rows = cDM->CopyGridRows(DBGrid1);
+    rows->setParent(Panel0);
+    placeOverlays();
+    TfrPrintItem::PrintRecords(this, rows, Panel0, Level()->tablename, QString(), extra);
+}
+
+void TSearchGridFrame::killFrame()
+{
+    Panel0->lower();
+    Panel0->hide();
+    delete m_detail.data();
+    delete m_subdoc.data();
+    qDeleteAll(Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
+}
+
+bool TSearchGridFrame::event(QEvent *event)
+{
+    if (int(event->type()) == folioman::win::WM_KILLFRAME) {
+        killFrame();
+        return true;
+    }
+    return TfrBase::event(event);
+}
+
+bool TSearchGridFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport holds the data cells only: the title row and the indicator lie outside it.
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (DBGrid1->indexAt(pos).isValid())
+            DBGrid1DblClick();
+    }
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonRelease)
+        CDSAfterScroll();
+    return TfrBase::eventFilter(watched, event);
+}
+
+void TSearchGridFrame::resizeEvent(QResizeEvent *event)
+{
+    TfrBase::resizeEvent(event);
+    placeOverlays();
+}
+
+void TSearchGridFrame::placeOverlays()
+{
+    Panel0->setGeometry(rect());
+    for (QWidget *w : Panel0->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->setGeometry(Panel0->rect());
+}
+
+// ---- the search frame --------------------------------------------------------------------
+
+TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *parent)
+    : TSearchGridFrame(parent, {QStringLiteral("条目已收入收藏"), QStringLiteral("该条目已收藏了！"),
+                                QStringLiteral("该档案实体借出或未入库\r\r条目不可利用状态,收藏失败!"),
+                                QStringLiteral("还没有查询档案可打印")}),
+      m_top(top)
+{
+    setObjectName(QStringLiteral("frSearchMenu"));
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { deleteLater(); });
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(100);
+    auto *head = new QHBoxLayout(Panel1);
+    Label0 = heading(Panel1);
+    head->addWidget(Label0);
+    head->addStretch();
+    Box1 = new QWidget(Panel1);
+    Box1->setObjectName(QStringLiteral("Box1"));
+    auto *box = new QHBoxLayout(Box1);
+    box->setContentsMargins(0, 0, 0, 0);
+    PNGButton6 = button(Box1, "PNGButton6", QStringLiteral("层次"), QStringLiteral("选择目录层次"));
+    btOption = button(Box1, "btOption", QStringLiteral("栅格"), QStringLiteral("栅格设置"));
+    EditBox = new TButtonEdit(Box1);
+    EditBox->setObjectName(QStringLiteral("EditBox"));
+    EditBox->setMinimumWidth(360);
+    EditBox->setPlaceholderText(QStringLiteral("搜索"));
+    box->addWidget(PNGButton6);
+    box->addWidget(btOption);
+    box->addWidget(EditBox);
+    head->addWidget(Box1);
+    head->addStretch();
+    lay->addWidget(Panel1);
+
+    DBGrid1->setParent(this);
+    lay->addWidget(DBGrid1, 1);
+    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
+    Panel2->setFixedSize(300, 36);
+    Panel2->hide();
+    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *chooser = new QVBoxLayout(Panel3);
+    ListBox1 = new QListWidget(Panel3);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setMaximumHeight(140);
+    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item{height:26px;}"));
+    chooser->addWidget(ListBox1);
+    Label2 = new QLabel(QString(LevelHelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    chooser->addWidget(Label2);
+    chooser->addStretch();
+    lay->addWidget(Panel3, 1);
+
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *foot = new QHBoxLayout(Panel4);
+    PNGButton1 = button(Panel4, "PNGButton1", QStringLiteral("设置"));
+    foot->addStretch();
+    for (TPNGButton *b : {PNGButton4, PNGButton1, btSub2, PNGButton3}) {
+        b->setParent(Panel4);
+        foot->addWidget(b);
+    }
+    Panel4->hide();
+    lay->addWidget(Panel4);
+    borderBlend({btSub2, PNGButton1, PNGButton3, PNGButton4}, 215);
+
+    TransPnl1 = new TTrPanel(this);
+    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
+    TransPnl1->setAlphaByte(30);
+    TransPnl1->hide();
+    Panel5 = new QWidget(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setAutoFillBackground(true);
+    Panel5->hide();
+    Panel0->raise();
+    bindDrag(this);
+    bindDrag(Panel1);
+
+    connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrSearchMenu::EditBoxButtonClick);
+    connect(EditBox, &QLineEdit::returnPressed, this, &TfrSearchMenu::EditBoxButtonClick);
+    connect(EditBox, &QLineEdit::textEdited, Panel2, &QWidget::hide);
+    EditBox->installEventFilter(this);
+    Panel2->installEventFilter(this);
+    TransPnl1->installEventFilter(this);
+    connect(PNGButton6, &TPNGButton::clicked, this, &TfrSearchMenu::PNGButton6Click);
+    connect(btOption, &TPNGButton::clicked, this, &TfrSearchMenu::btOptionClick);
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrSearchMenu::PNGButton1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
+
+    m_levels = WalkChain(top.tablename, true);
+    for (const auto &d : m_levels) {
+        auto *item = new QListWidgetItem(d->content_desc, ListBox1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    ListBox1->setVisible(m_levels.size() > 1);
+    if (!m_levels.empty())
+        ApplyLevel(0);
+    connect(cDM, &TcDM::searchFieldsChanged, this, &TfrSearchMenu::searchFieldsChanged);
+    show();
+}
+
+TfrSearchMenu::~TfrSearchMenu()
+{
+    // The overlay frames borrow the level descriptors: they go before the levels do.
+    delete m_option.data();
+    killFrame();
+}
+
+QString TfrSearchMenu::SearchSql(const QString &text) const
+{
+    return m_current ? SearchLevelSql(*m_current, text) : QString();
+}
+
+void TfrSearchMenu::ApplyLevel(int index)
+{
+    if (index < 0 || index >= int(m_levels.size()))
+        return;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem *item = ListBox1->item(i);
+        item->setCheckState(i == index ? Qt::Checked : Qt::Unchecked);
+        item->setForeground(i == index ? toQColor(0x0080FF) : toQColor(0x808080));
+        m_levels.at(i)->selected = i == index;
+    }
+    m_current = m_levels.at(index).get();
+    Label0->setText(m_current->content_desc);
+    EditBox->setHint(m_current->keyworddescr);
+    EditBox->setToolTip(m_current->keyworddescr);
+    PNGButton3->setVisible(m_current->canusing);
+    layoutGrid(*m_current);
+}
+
+void TfrSearchMenu::ListBox1Click(int index)
+{
+    if (index < 0 || index >= int(m_levels.size()))
+        return;
+    ApplyLevel(index);
+    // A result of another level means nothing here.
+    CDS->close();
+    DBGrid1->hide();
+    Panel4->hide();
+    Panel2->hide();
+    btSub->hide();
+}
+
+void TfrSearchMenu::EditBoxButtonClick()
+{
+    if (!m_current)
+        return;
+    Panel3->hide();
+    try {
+        loadRows(SearchSql(EditBox->text()));
+        if (EditBox->isVisible())
+            EditBox->setFocus();
+        Panel2->setVisible(CDS->isEmpty());
+    } catch (const folioman::Error &e) {
+        ShowTips(e.text(), 2500);
+        CDSAfterOpen();
+    }
+}
+
+void TfrSearchMenu::CDSAfterOpen()
+{
+    Panel1->setFixedHeight(58);
+    Panel4->setFixedHeight(65);
+    const bool records = CDS->active() && !CDS->isEmpty();
+    btSub2->setVisible(records && HasChildLevel());
+    DBGrid1->setVisible(records);
+    Panel4->setVisible(records);
+    CDSAfterScroll();
+}
+
+void TfrSearchMenu::PNGButton6Click()
+{
+    Panel3->show();
+    DBGrid1->hide();
+    Panel4->hide();
+    Panel2->hide();
+    Panel1->setFixedHeight(100);
+}
+
+QColor TfrSearchMenu::statusColor(int status) const
+{
+    switch (status) {
+    case 0: return toQColor(0x808080);
+    case 1: return toQColor(0xFF0000);
+    default: return toQColor(0x0000FF);
+    }
+}
+
+void TfrSearchMenu::openOption(QWidget *frame)
+{
+    m_option = frame;
+    placeOverlays();
+    frame->setGeometry(Panel5->rect());
+    frame->show();
+    TransPnl1->show();
+    TransPnl1->raise();
+    Panel5->show();
+    Panel5->raise();
+}
+
+void TfrSearchMenu::btOptionClick()
+{
+    if (m_option || !m_current)
+        return;
+    // A save reaches this frame, like every other frame showing the table, through the data
+    // module's notice (searchFieldsChanged).
+    openOption(TfrConfigGrid::CreateIn(this, m_current->tablename, Panel5));
+}
+
+void TfrSearchMenu::searchFieldsChanged(const QString &table, const QString &fields, const QString &captions)
+{
+    for (const auto &d : m_levels)
+        if (d->tablename.compare(table, Qt::CaseInsensitive) == 0) {
+            d->keywordfield = fields;
+            d->keyworddescr = captions;
+        }
+    if (m_current && m_current->tablename.compare(table, Qt::CaseInsensitive) == 0) {
+        EditBox->setHint(captions);
+        EditBox->setToolTip(captions);
+    }
+}
+
+void TfrSearchMenu::PNGButton1Click()
+{
+    if (m_option || !m_current)
+        return;
+    openOption(TfrConfigMouse::CreateIn(this, m_current->tablename, Panel5));
+}
+
+void TfrSearchMenu::killFrame()
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    Panel5->hide();
+    TransPnl1->hide();
+    delete m_option.data();
+    TSearchGridFrame::killFrame();
+    if (m_current) {
+        EditBox->setHint(m_current->keyworddescr);
+        EditBox->update();
+    }
+}
+
+bool TfrSearchMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EditBox) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            EditBox->clear();
+        if (event->type() == QEvent::MouseButtonPress)
+            Panel2->hide();
+    }
+    if (watched == Panel2 && event->type() == QEvent::MouseButtonPress)
+        PNGButton6Click();
+    if (watched == TransPnl1 && event->type() == QEvent::MouseButtonPress)
+        QCoreApplication::postEvent(this, new folioman::win::TMessageEvent(folioman::win::WM_KILLFRAME));
+    return TSearchGridFrame::eventFilter(watched, event);
+}
+
+void TfrSearchMenu::placeOverlays()
+{
+    TSearchGridFrame::placeOverlays();
+    const int w = std::min(450, width());
+    Panel5->setGeometry(width() - w, 0, w, height());
+    TransPnl1->setGeometry(0, 0, width() - w, height());
+    if (m_option)
+        m_option->setGeometry(Panel5->rect());
+}
+
+// ---- the in-volume view ------------------------------------------------------------------
+
+TfrSearchSubdoc::TfrSearchSubdoc(QWidget *owner, TClientDataSet *parentData, const TTableDesc &parentLevel,
+                                 QWidget *parent)
+    : TSearchGridFrame(parent, {QStringLiteral("已收入利用清"), QStringLiteral("该档案已收入利用清了！"),
+                                QStringLiteral("该档案不可借状态,选择失败!"), QStringLiteral("没有可打印档案")}),
+      m_parentData(parentData), m_parentLevel(parentLevel)
+{
+    setObjectName(QStringLiteral("frSearchSubdoc"));
+    HostFrame = owner;
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto *head = new QWidget(this);
+    auto *headLay = new QHBoxLayout(head);
+    Label0 = heading(head);
+    Label0->setText(QStringLiteral("卷内目录"));
+    btNav = button(head, "btNav", QString(), QStringLiteral("返回上一层"));
+    btClose = button(head, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
+    btClose->setMinimumSize(30, 30);
+    headLay->addWidget(Label0);
+    headLay->addWidget(btNav);
+    headLay->addStretch();
+    headLay->addWidget(btClose);
+    head->setFixedHeight(58);
+    lay->addWidget(head);
+    DBGrid1->setParent(this);
+    lay->addWidget(DBGrid1, 1);
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedHeight(65);
+    auto *foot = new QHBoxLayout(Panel4);
+    btBack = button(Panel4, "btBack", QStringLiteral("返回"));
+    btSub2->setToolTip(QStringLiteral("卷内目录"));
+    foot->addStretch();
+    for (TPNGButton *b : {btSub2, PNGButton4, PNGButton3, btBack}) {
+        b->setParent(Panel4);
+        foot->addWidget(b);
+    }
+    lay->addWidget(Panel4);
+    borderBlend({btSub2, btBack, PNGButton4}, 220);
+    Panel0->raise();
+    bindDrag(this);
+    bindDrag(head);
+    for (TPNGButton *b : {btClose, btBack, btNav})
+        connect(b, &TPNGButton::clicked, this, &TfrSearchSubdoc::btCloseClick);
+
+    if (ReadSearchTableDesc(parentLevel.childtable, m_desc) || !m_desc.content_desc.isEmpty()) {
+        Label0->setText(m_desc.content_desc);
+        if (HasChildLevel()) {
+            btSub->setCaption(m_desc.entity_unit);
+            btSub2->setCaption(m_desc.entity_unit);
+            btSub->setToolTip(QStringLiteral("查看") + m_desc.entity_unit + QStringLiteral("目录"));
+        }
+    }
+    PNGButton3->setVisible(m_desc.canusing);
+}
+
+void TfrSearchSubdoc::LoadDocuments(qint64 parentRowId)
+{
+    m_parentRowId = parentRowId;
+    // Where the user came from: the parent record's describing fields.
+    QVariantList values;
+    for (const QString &name : TypicalFields(m_parentLevel.typicalfield))
+        if (const TField *f = m_parentData->findField(name))
+            values << f->asVariant();
+    btNav->setCaption(VariantToText(QVariant(values), QLatin1Char(' '), QLatin1Char(' ')).trimmed());
+    layoutGrid(m_desc);
+    loadRows(VolumeContentsSql(m_desc, parentRowId));
+}
+
+void TfrSearchSubdoc::btCloseClick()
+{
+    postKillFrame();
+}
+
+void TfrSearchSubdoc::CDSAfterOpen()
+{
+    btSub2->setVisible(CDS->active() && !CDS->isEmpty() && HasChildLevel());
+    DBGrid1->show();
+    CDSAfterScroll();
+}
+
+QColor TfrSearchSubdoc::statusColor(int status) const
+{
+    switch (status) {
+    case 0: return toQColor(0x008000);
+    case 1: return toQColor(0x0000FF);
+    default: return {};
+    }
+}
+
+void TfrSearchSubdoc::killFrame()
+{
+    CloseTips();
+    TSearchGridFrame::killFrame();
+}
+
+} // namespace folioman::client
