@@ -159,6 +159,7 @@ TfrSearchCatelog::TfrSearchCatelog(TfrSearch *container, QWidget *parent, TIceTa
     lay->addWidget(Label0);
     ListBox1 = new TLiBox(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setItemStyle(isButton);
     ListBox1->ItemHeight = 38;
     ListBox1->PaddingX = ListBox1->PaddingY = 8;
     ListBox1->HotColor = 0xC4E1FF;

@@ -1,0 +1,532 @@
+// The archive search module in the real main window against the real vaultkeeper: the class
+// catalogue and its rights, searching a class level by level, collecting into the basket, the
+// double-click actions, the in-volume view, printing and new search fields reaching every
+// frame that shows the table.
+#include "ButtonEdit.h"
+#include "ClientDataSet.h"
+#include "ClientFixture.h"
+#include "ClientGlobals.h"
+#include "DBGridEh.h"
+#include "DataPacket.h"
+#include "Dialogs.h"
+#include "GridColumn.h"
+#include "IceTabSet.h"
+#include "LiBox.h"
+#include "MouseHelpers.h"
+#include "PNGButton.h"
+#include "RecordCategory.h"
+#include "RecordView.h"
+#include "SearchSql.h"
+#include "SqlText.h"
+#include "TestSupport.h"
+#include "cDM.h"
+#include "fmMain.h"
+#include "frDataEdit.h"
+#include "frFlagPage.h"
+#include "frPrintItem.h"
+#include "frSearch.h"
+#include "frSearchMenu.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+
+using namespace folioman::client;
+using namespace folioman::kit;
+using folioman::data::TClientDataSet;
+using folioman::test::RecordCategory;
+using Toasts = QList<QPair<QString, int>>;
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+    folioman::test::ClientFixture m_fx;
+    std::unique_ptr<TfmMain> m_main;
+    RecordCategory m_cat;
+    TUserRec m_admin;
+
+    QString vol() const { return m_cat.tables.at(0); }
+    QString doc() const { return m_cat.tables.at(1); }
+    void exec(const QString &sql)
+    {
+        int code = 0;
+        cDM->ExecCommand(sql, code);
+        QVERIFY2(code == 0, qPrintable(cDM->LastError()));
+    }
+    QString one(const QString &sql)
+    {
+        folioman::data::DataPacket p;
+        cDM->QueryData(sql, p);
+        return p.rows.isEmpty() ? QString() : p.rows.first().value(0).toString();
+    }
+    int rowIdOf(const QString &table, const QString &archiveNo)
+    {
+        return one("SELECT row_id FROM " + table + " WHERE ArchiveNo=" + QuotedSql(archiveNo)).toInt();
+    }
+    TfrSearch *module()
+    {
+        m_main->SkinCommand(4, 0);
+        auto *s = qobject_cast<TfrSearch *>(m_main->moduleFrame(4));
+        // The main window lays the module out with its next layout pass.
+        if (s)
+            QTest::qWaitFor([s] { return s->width() > 600; }, 2000);
+        return s;
+    }
+    int classIndex(const TfrSearchCatelog *c) const
+    {
+        for (int i = 0; i < int(c->Classes().size()); ++i)
+            if (c->Classes().at(i)->tablename == vol())
+                return i;
+        return -1;
+    }
+    // Opens the test class the way a user does: a click on its entry in the catalogue.
+    TfrSearchMenu *openClass()
+    {
+        TfrSearch *s = module();
+        if (!s)
+            return nullptr;
+        const int i = classIndex(s->Catelog);
+        TLiBox *list = s->Catelog->ListBox1;
+        list->scrollToItem(list->item(i));
+        clickAt(list->viewport(), list->ItemRect(i, true).center());
+        TIceTab *tab = s->IceTabSet1->GetActiveTab();
+        auto *menu = tab ? qobject_cast<TfrSearchMenu *>(tab->Control()) : nullptr;
+        if (menu)
+            QTest::qWait(0);
+        return menu;
+    }
+    static void search(TfrSearchMenu *m, const QString &text)
+    {
+        m->EditBox->setText(text);
+        QTest::keyClick(m->EditBox, Qt::Key_Return);
+    }
+    static QStringList column(const TClientDataSet *ds, const char *field)
+    {
+        QStringList out;
+        const int f = ds->fieldByName(QString::fromLatin1(field))->index();
+        for (int r = 0; r < ds->recordCount(); ++r)
+            out << ds->valueAt(r, f).toString();
+        return out;
+    }
+    // Double-clicks the first data cell of the row that holds archiveNo.
+    static void doubleClickRow(TSearchGridFrame *f, const QString &archiveNo)
+    {
+        const int row = column(f->CDS, "ArchiveNo").indexOf(archiveNo);
+        QVERIFY2(row >= 0, qPrintable(archiveNo));
+        const int col = f->HasChildLevel() ? 1 : 0;
+        f->DBGrid1->scrollTo(f->DBGrid1->model()->index(row, col));
+        const QPoint at = f->DBGrid1->visualRect(f->DBGrid1->model()->index(row, col)).center();
+        QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(f->CDS->fieldByName("ArchiveNo")->asString(), archiveNo);
+    }
+    void shot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(300);
+        m_main->grab().save(dir + "/search-" + name + ".png");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx.start();
+        QVERIFY(m_fx.logOnToServer("tst-search"));
+        m_admin = Globals().CurrentUser;
+        m_cat = folioman::test::CreateRecordCategory(2, QStringLiteral("测试检索档案"), 30);
+        for (const QString &t : m_cat.tables)
+            exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo', keyworddescr='题名,档号',"
+                 " typicalfield='ArchiveNo,MainTitle', canusing=1 WHERE tablename=" + QuotedSql(t));
+        RegisterSearchModule();
+    }
+
+    void cleanupTestCase()
+    {
+        m_main.reset();
+        m_fx.stop();
+    }
+
+    void init()
+    {
+        Globals().CurrentUser = m_admin;
+        Globals().CurrentUser.user_able = -1;
+        Globals().DblClickOption = 2;
+        m_fx.toasts.clear();
+        folioman::win::dialogs::clear();
+        exec("DELETE FROM dbusingdetail");
+        for (const QString &t : m_cat.tables)
+            exec("UPDATE " + t + " SET EntityStatus=0");
+        m_main = std::make_unique<TfmMain>();
+        m_main->resize(1200, 760);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+
+    void cleanup() { m_main.reset(); }
+
+    // The catalogue lists the class; a click opens its search frame in a tab of its own, a
+    // second click on the class selects that tab again.
+    void classOpensInItsTab()
+    {
+        TfrSearch *s = module();
+        QVERIFY(s);
+        QCOMPARE(s->objectName(), QStringLiteral("frSearch"));
+        QVERIFY(s->IceTabSet1->isHidden());
+        QVERIFY(classIndex(s->Catelog) >= 0);
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        QVERIFY(s->IceTabSet1->isVisible());
+        QCOMPARE(s->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(s->IceTabSet1->GetActiveTab()->Caption(), m_cat.title);
+        QCOMPARE(menu->Label0->text(), QStringLiteral("案卷"));
+        QCOMPARE(int(menu->Levels().size()), 2);
+        QVERIFY(menu->ListBox1->isVisibleTo(menu));
+        QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(menu->Level()->tablename, vol());
+        QVERIFY(menu->EditBox->hasFocus());
+        QCOMPARE(openClass(), menu);
+        QCOMPARE(s->IceTabSet1->Tabs().Count(), 1);
+        // Closing the tab frees the frame and brings the catalogue back.
+        QPointer<TfrSearchMenu> alive(menu);
+        s->IceTabSet1TabClose(s->IceTabSet1->GetActiveTab());
+        QVERIFY(alive.isNull());
+    }
+
+    // Without the class right the entry is silver and opens nothing.
+    void classWithoutRightIsGreyed()
+    {
+        Globals().CurrentUser.user_able2 = 0;
+        TfrSearch *s = module();
+        const int i = classIndex(s->Catelog);
+        QVERIFY(i >= 0);
+        QVERIFY(!s->Catelog->Classes().at(i)->visible);
+        QCOMPARE(s->Catelog->ListBox1->item(i)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
+        QVERIFY(!openClass());
+        QVERIFY(!s->Catelog->ListBox1Change(i));
+        QCOMPARE(s->IceTabSet1->Tabs().Count(), 0);
+    }
+
+    // A catalogue of one permitted class opens that class at once, headed 档案检索.
+    void singleClassOpensAtOnce()
+    {
+        exec("UPDATE dbclasslist SET class_index=class_index-1000 WHERE tablename<>" + QuotedSql(vol()));
+        TfrSearch *s = module();
+        exec("UPDATE dbclasslist SET class_index=class_index+1000 WHERE tablename<>" + QuotedSql(vol()));
+        QVERIFY(s);
+        QCOMPARE(int(s->Catelog->Classes().size()), 1);
+        TfrSearchMenu *menu = s->Catelog->SingleClassFrame();
+        QVERIFY(menu);
+        QCOMPARE(menu->Label0->text(), QStringLiteral("档案检索"));
+        QVERIFY(s->Catelog->isHidden());
+        QVERIFY(s->IceTabSet1->isHidden());
+    }
+
+    void searchLevelByLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("archiveNos"); // empty: "没有符合条件数据"
+        // Volumes 4, 8, ... are not archived: the search never shows them.
+        QTest::newRow("all archived volumes")
+            << 0 << ""
+            << QStringList{"A-0001", "A-0002", "A-0003", "A-0005", "A-0006", "A-0007", "A-0009", "A-0010", "A-0011",
+                           "A-0013", "A-0014", "A-0015", "A-0017", "A-0018", "A-0019", "A-0021", "A-0022", "A-0023",
+                           "A-0025", "A-0026", "A-0027", "A-0029", "A-0030", "B-0001", "B-0002"};
+        QTest::newRow("one word") << 0 << "2016年度" << QStringList{"A-0001", "A-0006", "A-0011", "A-0021", "A-0026"};
+        QTest::newRow("a,b: both required") << 0 << "2016年度,合同" << QStringList{"A-0001", "A-0011", "A-0021"};
+        QTest::newRow("words over two fields") << 0 << "A-001 通知" << QStringList{"A-0010", "A-0014", "A-0018"};
+        QTest::newRow("quote in the word") << 0 << "O'Neil" << QStringList{"B-0002"};
+        QTest::newRow("backslash in the word") << 0 << "C:\\temp" << QStringList{"B-0001"};
+        QTest::newRow("not archived") << 0 << "A-0004" << QStringList{};
+        QTest::newRow("documents") << 1 << "通知 2017"
+                                   << QStringList{"A-0002", "A-0022"};
+    }
+    void searchLevelByLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, text);
+        QFETCH(QStringList, archiveNos);
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        if (level > 0) {
+            const QRect r = menu->ListBox1->visualItemRect(menu->ListBox1->item(level));
+            clickAt(menu->ListBox1->viewport(), r.center());
+            QCOMPARE(menu->Level()->tablename, doc());
+            QCOMPARE(menu->Label0->text(), QStringLiteral("卷内文件"));
+        }
+        search(menu, text);
+        QVERIFY2(m_fx.toasts.isEmpty(), qPrintable(m_fx.toasts.value(0).first));
+        QVERIFY(menu->Panel3->isHidden());
+        QCOMPARE(column(menu->CDS, "ArchiveNo"), archiveNos);
+        QCOMPARE(menu->Panel2->isVisibleTo(menu), archiveNos.isEmpty());
+        QCOMPARE(menu->DBGrid1->isVisibleTo(menu), !archiveNos.isEmpty());
+        QCOMPARE(menu->Panel4->isVisibleTo(menu), !archiveNos.isEmpty());
+        // Only a level with documents below offers them.
+        QCOMPARE(menu->btSub2->isVisibleTo(menu), !archiveNos.isEmpty() && level == 0);
+        if (level == 0 && text == "all archived volumes")
+            shot("results");
+    }
+
+    // The statement of two words over two keyword fields, as the server receives it.
+    void searchStatement()
+    {
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        QCOMPARE(menu->SearchSql("x y"),
+                 " SELECT *  FROM     " + vol() + " WHERE archiving=-1  AND ((MainTitle Like'%x%')or(ArchiveNo Like'%x%'))"
+                 " AND ((MainTitle Like'%y%')or(ArchiveNo Like'%y%')) ORDER BY ArchiveNo LIMIT 2000 ");
+    }
+
+    // A level without keyword fields lists its whole scope; switching the level drops the
+    // result; a failing search keeps the previous result and says the server's text.
+    void searchEdges()
+    {
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "合同");
+        QCOMPARE(menu->CDS->recordCount(), 15);
+        menu->ListBox1Click(1);
+        QVERIFY(!menu->CDS->active());
+        QVERIFY(menu->DBGrid1->isHidden());
+        QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(menu->ListBox1->item(1)->checkState(), Qt::Checked);
+
+        exec("UPDATE dbtableinfo SET keywordfield='' WHERE tablename=" + QuotedSql(doc()));
+        TfrSearchMenu *fresh = nullptr;
+        {
+            m_main.reset();
+            init();
+            fresh = openClass();
+        }
+        exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo' WHERE tablename=" + QuotedSql(doc()));
+        QVERIFY(fresh);
+        fresh->ListBox1Click(1);
+        search(fresh, "无论什么");
+        QVERIFY2(m_fx.toasts.isEmpty(), qPrintable(m_fx.toasts.value(0).first));
+        QCOMPARE(fresh->CDS->recordCount(), 23); // every archived document
+
+        exec("UPDATE dbtableinfo SET orderField='NoSuchColumn' WHERE tablename=" + QuotedSql(vol()));
+        m_main.reset();
+        init();
+        TfrSearchMenu *broken = openClass();
+        exec("UPDATE dbtableinfo SET orderField='ArchiveNo' WHERE tablename=" + QuotedSql(vol()));
+        QVERIFY(broken);
+        search(broken, "合同");
+        QCOMPARE(m_fx.toasts.size(), 1);
+        QVERIFY2(m_fx.toasts.first().first.contains("NoSuchColumn"), qPrintable(m_fx.toasts.first().first));
+        QCOMPARE(m_fx.toasts.first().second, 2500);
+    }
+
+    void collectIntoTheBasket_data()
+    {
+        QTest::addColumn<int>("entityStatus");
+        QTest::addColumn<Toasts>("toasts");
+        QTest::addColumn<int>("basketRows");
+        const QString failed = "该档案实体借出或未入库\r\r条目不可利用状态,收藏失败!";
+        QTest::newRow("in store, twice") << 0 << Toasts{{"条目已收入收藏", 2500}, {"该条目已收藏了！", 500}} << 1;
+        QTest::newRow("lent") << 1 << Toasts{{failed, 2500}, {failed, 2500}} << 0;
+        QTest::newRow("not in store") << -1 << Toasts{{failed, 2500}, {failed, 2500}} << 0;
+    }
+    void collectIntoTheBasket()
+    {
+        QFETCH(int, entityStatus);
+        QFETCH(Toasts, toasts);
+        QFETCH(int, basketRows);
+        exec(QString("UPDATE %1 SET EntityStatus=%2 WHERE ArchiveNo='A-0003'").arg(vol()).arg(entityStatus));
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "A-0003");
+        QCOMPARE(menu->CDS->recordCount(), 1);
+        QVERIFY(menu->PNGButton3->isVisibleTo(menu));
+        Globals().RefreshPending = false;
+        clickAt(menu->PNGButton3, menu->PNGButton3->rect().center());
+        clickAt(menu->PNGButton3, menu->PNGButton3->rect().center());
+        QCOMPARE(m_fx.toasts, toasts);
+        QCOMPARE(one("SELECT count(*) FROM dbusingdetail WHERE accid=" + QuotedSql(m_admin.account)
+                     + " AND tablename=" + QuotedSql(vol()) + " AND srowid=" + QString::number(rowIdOf(vol(), "A-0003"))),
+                 QString::number(basketRows));
+        QCOMPARE(Globals().RefreshPending, basketRows > 0);
+        // Collecting never changes the record.
+        QCOMPARE(one("SELECT EntityStatus FROM " + vol() + " WHERE ArchiveNo='A-0003'"), QString::number(entityStatus));
+    }
+
+    // Without the right nothing is written; a server failure other than a duplicate says the
+    // server's text, and the next collect answers for itself again.
+    void collectRightAndServerFailure()
+    {
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "A-0005");
+        Globals().CurrentUser.user_able = ~(1 << 7);
+        menu->PNGButton3Click();
+        QCOMPARE(m_fx.toasts, (Toasts{{"你无此权限!", 2500}}));
+        QCOMPARE(one("SELECT count(*) FROM dbusingdetail"), QString("0"));
+
+        Globals().CurrentUser.user_able = -1;
+        m_fx.toasts.clear();
+        menu->PNGButton3Click();
+        menu->PNGButton3Click(); // a duplicate
+        const QString typical = menu->Level()->typicalfield;
+        menu->Level()->typicalfield = "ArchiveNo,NoSuchField";
+        menu->PNGButton3Click();
+        menu->Level()->typicalfield = typical;
+        exec("DELETE FROM dbusingdetail");
+        menu->PNGButton3Click();
+        QCOMPARE(m_fx.toasts.size(), 4);
+        QCOMPARE(m_fx.toasts.at(1), (QPair<QString, int>{"该条目已收藏了！", 500}));
+        QVERIFY2(m_fx.toasts.at(2).first.contains("NoSuchField"), qPrintable(m_fx.toasts.at(2).first));
+        QCOMPARE(m_fx.toasts.at(2).second, 2500);
+        QCOMPARE(m_fx.toasts.at(3), (QPair<QString, int>{"条目已收入收藏", 2500}));
+    }
+
+    void doubleClickActions_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("canusing");
+        QTest::addColumn<QString>("action"); // collect, volume, detail
+        QTest::newRow("0 collects") << 0 << 0 << true << "collect";
+        QTest::newRow("0 without canusing: details") << 0 << 0 << false << "detail";
+        QTest::newRow("1 opens the documents") << 1 << 0 << true << "volume";
+        QTest::newRow("1 on the last level: details") << 1 << 1 << true << "detail";
+        QTest::newRow("2 details") << 2 << 0 << true << "detail";
+    }
+    void doubleClickActions()
+    {
+        QFETCH(int, option);
+        QFETCH(int, level);
+        QFETCH(bool, canusing);
+        QFETCH(QString, action);
+        Globals().DblClickOption = option;
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        menu->ListBox1Click(level);
+        menu->Level()->canusing = canusing;
+        search(menu, "A-0007");
+        doubleClickRow(menu, "A-0007");
+        QCOMPARE(m_fx.toasts.isEmpty(), action != "collect");
+        QCOMPARE(one("SELECT count(*) FROM dbusingdetail"), action == "collect" ? QString("1") : QString("0"));
+        QCOMPARE(menu->SubdocView() != nullptr, action == "volume");
+        QCOMPARE(menu->DetailView() != nullptr, action == "detail");
+        QCOMPARE(menu->Panel0->isVisibleTo(menu), action != "collect");
+        if (action == "detail") {
+            auto *view = qobject_cast<TfrRecordView *>(menu->DetailView());
+            QVERIFY(view);
+            bool seen = false;
+            for (const auto &line : view->Lines())
+                seen = seen || line.second == "A-0007";
+            QVERIFY(seen);
+            // 返回 frees the view.
+            clickAt(view->btBack, view->btBack->rect().center());
+            QTRY_VERIFY(!menu->DetailView());
+            QVERIFY(!menu->Panel0->isVisibleTo(menu));
+        }
+    }
+
+    // The documents of a volume, archived ones only, with where the user came from; collecting
+    // there uses the view's texts; 返回 closes it.
+    void inVolumeView()
+    {
+        const int volume = rowIdOf(vol(), "A-0009");
+        exec(QString("INSERT INTO %1 (pid,ArchiveNo,MainTitle,archiving,EntityStatus) VALUES "
+                     "(%2,'D-2','第二件',-1,1),(%2,'D-1','第一件',-1,0),(%2,'D-3','未归档',0,0)")
+                 .arg(doc())
+                 .arg(volume));
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "A-0009");
+        QVERIFY(menu->btSub2->isVisibleTo(menu));
+        clickAt(menu->btSub2, menu->btSub2->rect().center());
+        TfrSearchSubdoc *sub = menu->SubdocView();
+        QVERIFY(sub);
+        QVERIFY(menu->Panel0->isVisibleTo(menu));
+        QCOMPARE(sub->ParentRowId(), qint64(volume));
+        QCOMPARE(sub->Label0->text(), QStringLiteral("卷内文件"));
+        QCOMPARE(sub->btNav->caption(), QStringLiteral("A-0009 2019年度合同第9号"));
+        QCOMPARE(column(sub->CDS, "ArchiveNo"), (QStringList{"A-0009", "D-1", "D-2"}));
+        QVERIFY(!sub->btSub2->isVisibleTo(sub)); // documents have nothing below
+        shot("volume");
+
+        sub->CDS->locate("ArchiveNo", "D-1");
+        sub->PNGButton3Click();
+        sub->PNGButton3Click();
+        sub->CDS->locate("ArchiveNo", "D-2");
+        sub->PNGButton3Click();
+        QCOMPARE(m_fx.toasts, (Toasts{{"已收入利用清", 2500}, {"该档案已收入利用清了！", 500}, {"该档案不可借状态,选择失败!", 2500}}));
+
+        QPointer<TfrSearchSubdoc> alive(sub);
+        clickAt(sub->btBack, sub->btBack->rect().center());
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(!menu->Panel0->isVisibleTo(menu));
+        exec("DELETE FROM " + doc() + " WHERE ArchiveNo LIKE 'D-%'");
+    }
+
+    // The result list goes to the report driver with the chosen template and the column captions.
+    void printTheResult()
+    {
+        exec("DELETE FROM dbfrtemplate WHERE tablename=" + QuotedSql(vol()));
+        exec("INSERT INTO dbfrtemplate (tablename,name,description,frfcontent,forder) SELECT " + QuotedSql(vol())
+             + ",name,description,frfcontent,forder FROM dbfrtemplate WHERE tablename='utwsjh' AND name='文书档案目录'");
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        menu->PNGButton4Click();
+        QCOMPARE(m_fx.toasts, (Toasts{{"还没有查询档案可打印", 500}}));
+        search(menu, "2016年度");
+        clickAt(menu->PNGButton4, menu->PNGButton4->rect().center());
+        QWidget *chooser = m_main->overlayFrame();
+        QVERIFY(chooser);
+        QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 0)));
+        QTRY_VERIFY(menu->PrintFrame());
+        TfrPrintItem *frame = menu->PrintFrame();
+        QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案目录"));
+        QVERIFY(menu->Panel0->isVisibleTo(menu));
+        const QStringList vars = frame->variables();
+        QVERIFY2(vars.contains("ReportName='文书档案目录'"), qPrintable(vars.join('|')));
+        for (const auto &[caption, field] : menu->CaptionMap())
+            QVERIFY2(vars.contains(field + "='" + caption + "'"), qPrintable(field));
+        QVERIFY(vars.contains("ArchiveNo='档号'"));
+        shot("print");
+        QPointer<TfrPrintItem> alive(frame);
+        menu->killFrame();
+        QVERIFY(alive.isNull());
+        QVERIFY(!menu->Panel0->isVisibleTo(menu));
+    }
+
+    // New search fields saved from a search frame's settings page reach the other frames of the
+    // table, the formal and the pre-archive record lists among them.
+    void newSearchFieldsReachEveryFrame()
+    {
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        TfrDataEdit formal(vol(), nullptr);
+        TfrPrepareEdit prepare(vol(), nullptr);
+        clickAt(menu->btOption, menu->btOption->rect().center());
+        auto *page = qobject_cast<TfrConfigGrid *>(menu->OptionFrame());
+        QVERIFY(page);
+        QVERIFY(menu->Panel5->isVisibleTo(menu));
+        QVERIFY(page->CDS->locate("gfield", "PieceNo"));
+        page->CDS->edit();
+        page->CDS->fieldByName("allowquery")->setAsInteger(1);
+        page->CDS->post();
+        const QString before = menu->Level()->keywordfield;
+        page->PNGButton3Click();
+        const QString saved = one("SELECT keywordfield FROM dbtableinfo WHERE tablename=" + QuotedSql(vol()));
+        QVERIFY(saved.split(',').contains("PieceNo"));
+        QVERIFY(saved != before);
+        QCOMPARE(menu->Level()->keywordfield, saved);
+        QCOMPARE(formal.CurrentLevel()->keywordfield, saved);
+        QCOMPARE(prepare.CurrentLevel()->keywordfield, saved);
+        QVERIFY(menu->SearchSql("9001").contains("PieceNo Like'%9001%'"));
+        // The page closes itself through the frame.
+        QTRY_VERIFY(!menu->OptionFrame());
+        QVERIFY(!menu->Panel5->isVisibleTo(menu));
+        exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo', keyworddescr='题名,档号' WHERE tablename="
+             + QuotedSql(vol()));
+    }
+};
+
+FOLIOMAN_TEST_GUI_MAIN(TestSearch)
+#include "tst_search.moc"
