@@ -682,6 +682,7 @@ void TfrSearchSubdoc::LoadDocuments(qint64 parentRowId)
         if (const TField *f = m_parentData->findField(name))
             values << f->asVariant();
     btNav->setCaption(VariantToText(QVariant(values), QLatin1Char(' '), QLatin1Char(' ')).trimmed());
+    btNav->setMinimumWidth(std::min(600, btNav->fontMetrics().horizontalAdvance(btNav->caption()) + 24));
     layoutGrid(m_desc);
     loadRows(VolumeContentsSql(m_desc, parentRowId));
 }

@@ -28,5 +28,7 @@ shoot picker 12 "$out/picker.png"
 shoot toast 12 "$out/toast.png"
 shoot records 12 "$out/records.png"
 shoot numbering 12 "$out/numbering.png"
+shoot search 14 "$out/search.png"
+shoot search-volume 14 "$out/search-volume.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3

@@ -11,6 +11,7 @@
 #include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "frSearch.h"
 #include "DataPacket.h"
 #include "SqlText.h"
 
@@ -22,9 +23,8 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 
-// The formal list of the installed category with a dozen volumes searched, or its numbering
-// page with the fields of the number ticked.
-static int showRecords(QApplication &app, bool numbering)
+// The installed category's first table, with a dozen volumes entered (once per state folder).
+static QString enterVolumes()
 {
     folioman::data::DataPacket p;
     cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
@@ -47,6 +47,34 @@ static int showRecords(QApplication &app, bool numbering)
                          + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,EntityStatus) VALUES ")
                          + values.join(QLatin1Char(',')),
                      code);
+    // A few documents in the first volume (by archive number), for the in-volume views.
+    TTableDesc level;
+    if (code == 0 && count.rows.value(0).value(0).toLongLong() == 0 && ReadChildTable(table, level)) {
+        folioman::data::DataPacket first;
+        cDM->QueryData(QStringLiteral("SELECT row_id FROM ") + SqlIdentifier(table) + QStringLiteral(" ORDER BY ArchiveNo LIMIT 1"),
+                       first);
+        const QString volume = first.rows.value(0).value(0).toString();
+        QStringList docs;
+        for (int i = 1; i <= 6; ++i)
+            docs << QStringLiteral("(%1,'F1','ML','2015','永久','%2','F1-ML-2015-0005-%3',%4,-1,0)")
+                        .arg(volume)
+                        .arg(i)
+                        .arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(QuotedSql(QStringLiteral("关于%1的通知").arg(kinds.at(i % 4))));
+        cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(level.childtable)
+                             + QStringLiteral(" (pid,FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,"
+                                              "archiving,EntityStatus) VALUES ")
+                             + docs.join(QLatin1Char(',')),
+                         code);
+    }
+    return table;
+}
+
+// The formal list of the installed category with a dozen volumes searched, or its numbering
+// page with the fields of the number ticked.
+static int showRecords(QApplication &app, bool numbering)
+{
+    const QString table = enterVolumes();
     TTableDesc desc;
     desc.tablename = table;
     QWidget window;
@@ -93,8 +121,28 @@ int main(int argc, char *argv[])
     }
     if (what == QLatin1String("records") || what == QLatin1String("numbering"))
         return showRecords(app, what == QLatin1String("numbering"));
+    const bool search = what == QLatin1String("search") || what == QLatin1String("search-volume");
+    if (search) {
+        enterVolumes();
+        RegisterSearchModule();
+    }
     TfmMain main;
     main.show();
+    // "search" shows the search module with the installed category's volumes found, and
+    // "search-volume" the documents of the first one over it.
+    if (search)
+        QTimer::singleShot(1000, &main, [&main, what] {
+            main.SkinCommand(4, 0);
+            auto *module = qobject_cast<TfrSearch *>(main.moduleFrame(4));
+            const TableChain &classes = module->Catelog->Classes();
+            for (int i = 0; i < int(classes.size()); ++i)
+                if (classes.at(i)->class_desc == QStringLiteral("传统文书档案"))
+                    if (TfrSearchMenu *menu = module->Catelog->ListBox1Change(i)) {
+                        menu->EditBoxButtonClick();
+                        if (what == QLatin1String("search-volume"))
+                            menu->btSubClick();
+                    }
+        });
     // "picker" and "toast" show the main window with the colour picker or a toast over it.
     if (what == QLatin1String("picker"))
         QTimer::singleShot(1000, &main, [&main] { main.ShowSkinColor(300, 160); });
