@@ -244,14 +244,13 @@ void TSearchGridFrame::Collect(qint64 rowId)
         ShowTips(NoRightText, 2500);
         return;
     }
-    QString serverText;
     try {
         switch (CollectRecord(*cDM, Level()->tablename, Level()->typicalfield, int(rowId),
-                              Globals().CurrentUser.account, &serverText)) {
+                              Globals().CurrentUser.account)) {
         case CollectResult::Collected: ShowTips(m_texts.collected, 2500); break;
         case CollectResult::AlreadyInBasket: ShowTips(m_texts.alreadyCollected, 500); break;
         case CollectResult::NotAvailable: ShowTips(m_texts.notAvailable, 2500); break;
-        case CollectResult::Failed: ShowTips(serverText, 2500); break;
+        case CollectResult::Failed: ShowTips(cDM->LastError(), 2500); break;
         }
     } catch (const folioman::Error &e) {
         // A describing-field setting that is not a list of column names.

@@ -18,7 +18,10 @@ QString CollectStatement(const QString &table, const QString &typicalFields, int
 {
     QStringList fields;
     for (const QString &f : typicalFields.split(',', Qt::SkipEmptyParts))
-        fields << SqlIdentifier(f.trimmed());
+        if (!f.trimmed().isEmpty())
+            fields << SqlIdentifier(f.trimmed());
+    if (fields.isEmpty())
+        fields << QStringLiteral("''"); // concat_ws needs an argument after its separator
     const QString name = SqlIdentifier(table);
     return QStringLiteral(" INSERT INTO dbusingdetail(ArchiveNo,typicalfield,srowid,tablename,accid) "
                           "SELECT ArchiveNo,concat_ws(\"|\",")
@@ -28,22 +31,17 @@ QString CollectStatement(const QString &table, const QString &typicalFields, int
 }
 
 CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typicalFields,
-                            int rowId, const QString &account, QString *serverText)
+                            int rowId, const QString &account)
 {
-    // A fresh code per call: a duplicate met earlier must not colour this outcome.
     int code = 0;
     const int rows = dm.ExecCommand(CollectStatement(table, typicalFields, rowId, account), code);
     if (rows > 0) {
         Globals().RefreshPending = true;
         return CollectResult::Collected;
     }
-    if (code == DuplicateKey)
-        return CollectResult::AlreadyInBasket;
     if (code == 0)
         return CollectResult::NotAvailable;
-    if (serverText)
-        *serverText = dm.LastError();
-    return CollectResult::Failed;
+    return code == DuplicateKey ? CollectResult::AlreadyInBasket : CollectResult::Failed;
 }
 
 QString BasketCountStatement(const QString &account)
