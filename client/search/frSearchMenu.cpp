@@ -365,6 +365,9 @@ TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *par
     EditBox->setObjectName(QStringLiteral("EditBox"));
     EditBox->setMinimumWidth(360);
     EditBox->setPlaceholderText(QStringLiteral("搜索"));
+    for (TPNGButton *b : {PNGButton6, btOption})
+        b->setFixedHeight(30);
+    EditBox->setFixedHeight(30);
     box->addWidget(PNGButton6);
     box->addWidget(btOption);
     box->addWidget(EditBox);

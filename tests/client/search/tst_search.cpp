@@ -69,24 +69,24 @@ class TestSearch : public QObject
         m_main->SkinCommand(4, 0);
         auto *s = qobject_cast<TfrSearch *>(m_main->moduleFrame(4));
         // The main window lays the module out with its next layout pass.
-        if (s)
-            QTest::qWaitFor([s] { return s->width() > 600; }, 2000);
+        if (s && !QTest::qWaitFor([s] { return s->width() > 600; }, 2000))
+            qWarning("the search module was not laid out");
         return s;
     }
-    int classIndex(const TfrSearchCatelog *c) const
+    int classIndex(const TfrSearchCatelog *c, const QString &table = {}) const
     {
         for (int i = 0; i < int(c->Classes().size()); ++i)
-            if (c->Classes().at(i)->tablename == vol())
+            if (c->Classes().at(i)->tablename == (table.isEmpty() ? vol() : table))
                 return i;
         return -1;
     }
     // Opens the test class the way a user does: a click on its entry in the catalogue.
-    TfrSearchMenu *openClass()
+    TfrSearchMenu *openClass(const QString &table = {})
     {
         TfrSearch *s = module();
         if (!s)
             return nullptr;
-        const int i = classIndex(s->Catelog);
+        const int i = classIndex(s->Catelog, table);
         TLiBox *list = s->Catelog->ListBox1;
         list->scrollToItem(list->item(i));
         clickAt(list->viewport(), list->ItemRect(i, true).center());
@@ -187,6 +187,7 @@ private slots:
         QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Checked);
         QCOMPARE(menu->Level()->tablename, vol());
         QVERIFY(menu->EditBox->hasFocus());
+        shot("levels");
         QCOMPARE(openClass(), menu);
         QCOMPARE(s->IceTabSet1->Tabs().Count(), 1);
         // Closing the tab frees the frame and brings the catalogue back.
@@ -266,7 +267,7 @@ private slots:
         QCOMPARE(menu->Panel4->isVisibleTo(menu), !archiveNos.isEmpty());
         // Only a level with documents below offers them.
         QCOMPARE(menu->btSub2->isVisibleTo(menu), !archiveNos.isEmpty() && level == 0);
-        if (level == 0 && text == "all archived volumes")
+        if (QByteArray(QTest::currentDataTag()) == "all archived volumes")
             shot("results");
     }
 
@@ -278,6 +279,23 @@ private slots:
         QCOMPARE(menu->SearchSql("x y"),
                  " SELECT *  FROM     " + vol() + " WHERE archiving=-1  AND ((MainTitle Like'%x%')or(ArchiveNo Like'%x%'))"
                  " AND ((MainTitle Like'%y%')or(ArchiveNo Like'%y%')) ORDER BY ArchiveNo LIMIT 2000 ");
+    }
+
+    // A search that matches more than 2000 records shows the first 2000 in the level's order.
+    void resultStopsAt2000()
+    {
+        const RecordCategory big = folioman::test::CreateRecordCategory(2, QStringLiteral("测试大量档案"), 2001);
+        exec("UPDATE " + big.tables.first() + " SET archiving=-1");
+        TfrSearchMenu *menu = openClass(big.tables.first());
+        QVERIFY(menu);
+        QCOMPARE(menu->Level()->tablename, big.tables.first());
+        search(menu, "年度");
+        QVERIFY2(m_fx.toasts.isEmpty(), qPrintable(m_fx.toasts.value(0).first));
+        const QStringList found = column(menu->CDS, "ArchiveNo");
+        QCOMPARE(found.size(), 2000);
+        QCOMPARE(found.first(), QStringLiteral("A-0001"));
+        QCOMPARE(found.last(), QStringLiteral("A-2000"));
+        QVERIFY(!found.contains(QStringLiteral("A-2001")));
     }
 
     // A level without keyword fields lists its whole scope; switching the level drops the
