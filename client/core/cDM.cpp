@@ -148,9 +148,6 @@ int TcDM::ApplyRow(const QString &TableName, const Delta &Delta, const QString &
 
 int TcDM::ExecCommand(const QString &SQL, int &ErrorCode)
 {
-    // Each call answers for itself: neither a code nor a text of an earlier failure survives it.
-    ErrorCode = 0;
-    m_lastError.clear();
     requireSob();
     try {
         return int(DCOMCon.call(QStringLiteral("ExecutSQL"), {Globals().CurrentSob, SQL}).toInteger());

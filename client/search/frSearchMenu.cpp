@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace folioman::client {
@@ -434,12 +435,21 @@ TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *par
     connect(PNGButton6, &TPNGButton::clicked, this, &TfrSearchMenu::PNGButton6Click);
     connect(btOption, &TPNGButton::clicked, this, &TfrSearchMenu::btOptionClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrSearchMenu::PNGButton1Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
+    ListBox1->viewport()->installEventFilter(this);
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) {
+        // Only a click on the entry's text (and 8 pixels after it) chooses the level.
+        const QRect row = ListBox1->visualItemRect(i);
+        const int text = ListBox1->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8
+                         + ListBox1->fontMetrics().horizontalAdvance(i->text()) + 8;
+        if (m_levelPress.x() - row.left() <= text)
+            ListBox1Click(ListBox1->row(i));
+    });
 
     m_levels = WalkChain(top.tablename, true);
     for (const auto &d : m_levels) {
         auto *item = new QListWidgetItem(d->content_desc, ListBox1);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // Checked by the frame only: the check follows the chosen level.
+        item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
     ListBox1->setVisible(m_levels.size() > 1);
@@ -594,6 +604,8 @@ void TfrSearchMenu::killFrame()
 
 bool TfrSearchMenu::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_levelPress = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == EditBox) {
         if (event->type() == QEvent::MouseButtonDblClick)
             EditBox->clear();

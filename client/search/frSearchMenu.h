@@ -8,6 +8,7 @@
 #include "frBase.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointer>
 
 class QLabel;
@@ -147,6 +148,7 @@ private:
     TableChain m_levels;
     TTableDesc *m_current = nullptr;
     QPointer<QWidget> m_option;
+    QPoint m_levelPress; // where the last press in the level list landed
 };
 
 class TfrSearchSubdoc : public TSearchGridFrame

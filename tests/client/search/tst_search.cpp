@@ -27,6 +27,7 @@
 #include "frSearch.h"
 #include "frSearchMenu.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -95,6 +96,14 @@ class TestSearch : public QObject
         if (menu)
             QTest::qWait(0);
         return menu;
+    }
+    // 层次: the level chooser comes back in place of the result.
+    static void showLevelChooser(TfrSearchMenu *m)
+    {
+        clickAt(m->PNGButton6, m->PNGButton6->rect().center());
+        QVERIFY(m->Panel3->isVisibleTo(m));
+        QVERIFY(!m->DBGrid1->isVisibleTo(m));
+        QApplication::processEvents();
     }
     static void search(TfrSearchMenu *m, const QString &text)
     {
@@ -254,7 +263,7 @@ private slots:
         QVERIFY(menu);
         if (level > 0) {
             const QRect r = menu->ListBox1->visualItemRect(menu->ListBox1->item(level));
-            clickAt(menu->ListBox1->viewport(), r.center());
+            clickAt(menu->ListBox1->viewport(), QPoint(r.left() + 40, r.center().y())); // on the text
             QCOMPARE(menu->Level()->tablename, doc());
             QCOMPARE(menu->Label0->text(), QStringLiteral("卷内文件"));
         }
@@ -306,7 +315,14 @@ private slots:
         QVERIFY(menu);
         search(menu, "合同");
         QCOMPARE(menu->CDS->recordCount(), 15);
-        menu->ListBox1Click(1);
+        // A click beside the entry's text chooses nothing.
+        showLevelChooser(menu);
+        const QRect second = menu->ListBox1->visualItemRect(menu->ListBox1->item(1));
+        clickAt(menu->ListBox1->viewport(), QPoint(second.right() - 5, second.center().y()));
+        QCOMPARE(menu->Level()->tablename, vol());
+        QCOMPARE(menu->CDS->recordCount(), 15);
+        clickAt(menu->ListBox1->viewport(), QPoint(second.left() + 40, second.center().y()));
+        QCOMPARE(menu->Level()->tablename, doc());
         QVERIFY(!menu->CDS->active());
         QVERIFY(menu->DBGrid1->isHidden());
         QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Unchecked);
