@@ -498,6 +498,37 @@ private slots:
         exec("DELETE FROM " + doc() + " WHERE ArchiveNo LIKE 'D-%'");
     }
 
+    // In a class of three levels the in-volume view offers the level below it in a view of its
+    // own over it; closing that one leaves the first.
+    void nestedInVolumeView()
+    {
+        const RecordCategory three = folioman::test::CreateRecordCategory(3, QStringLiteral("测试三级检索"), 6);
+        exec("UPDATE dbtableinfo SET keywordfield='ArchiveNo' WHERE tablename=" + QuotedSql(three.tables.first()));
+        TfrSearchMenu *menu = openClass(three.tables.first());
+        QVERIFY(menu);
+        QCOMPARE(int(menu->Levels().size()), 3);
+        search(menu, "A-0002");
+        menu->btSubClick();
+        TfrSearchSubdoc *sub = menu->SubdocView();
+        QVERIFY(sub);
+        QCOMPARE(sub->Level()->tablename, three.tables.at(1));
+        QVERIFY(sub->HasChildLevel());
+        QCOMPARE(column(sub->CDS, "ArchiveNo"), QStringList{"A-0002"});
+        QVERIFY(sub->btSub2->isVisibleTo(sub));
+        QCOMPARE(sub->btSub2->caption(), sub->Level()->entity_unit);
+        clickAt(sub->btSub2, sub->btSub2->rect().center());
+        QPointer<TfrSearchSubdoc> nested(sub->SubdocView());
+        QVERIFY(nested);
+        QCOMPARE(nested->Level()->tablename, three.tables.at(2));
+        QVERIFY(!nested->HasChildLevel());
+        QCOMPARE(column(nested->CDS, "ArchiveNo"), QStringList{"A-0002"});
+        QVERIFY(nested->btNav->caption().startsWith("A-0002"));
+        clickAt(nested->btClose, nested->btClose->rect().center());
+        QTRY_VERIFY(nested.isNull());
+        QCOMPARE(menu->SubdocView(), sub);
+        QVERIFY(!sub->Panel0->isVisibleTo(sub));
+    }
+
     // The result list goes to the report driver with the chosen template and the column captions.
     void printTheResult()
     {
