@@ -18,12 +18,13 @@ public:
     explicit TfrAbout(QWidget *parent = nullptr);
     ~TfrAbout() override;
 
-    TLumWebBrowser *LumWebBrowser1;
-
     // The address shown: the setting [Client] AboutUrl, a blank page without one.
     static QUrl aboutAddress();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TLumWebBrowser *LumWebBrowser1;
+
     std::unique_ptr<Ui::TfrAbout> m_ui;
 };
 

@@ -352,21 +352,19 @@ void TfmLogon::closeEvent(QCloseEvent *event)
     emit finished(m_accepted);
 }
 
-namespace {
-
-void rememberLogon(const TfmLogon &form)
+void TfmLogon::rememberLogon() const
 {
     TIniFile ini(Globals().SettingsFile);
     PasswordVault &vault = passwordVault();
-    const bool remember = form.CheckBox1->isChecked();
-    const QString account = form.edtUser->text();
+    const bool remember = CheckBox1->isChecked();
+    const QString account = edtUser->text();
     ini.WriteBool(SecSystem, KeyRemember, remember);
     if (remember) {
         ini.WriteString(SecSystem, KeyAccount, account);
         // The file keeps the keys, never the password: that goes to the keyring or nowhere.
         ini.WriteString(SecSystem, KeyPassword, QString());
         ini.WriteString(SecAccounts, account, QString());
-        if (!vault.store(account, form.editPW->text()) && !ini.ReadBool(SecSystem, KeyNoKeyringTold, false)) {
+        if (!vault.store(account, editPW->text()) && !ini.ReadBool(SecSystem, KeyNoKeyringTold, false)) {
             // Without a keyring 记住 keeps the account name only; the user hears why, once.
             ini.WriteBool(SecSystem, KeyNoKeyringTold, true);
             folioman::win::ShowMessageBox(nullptr, QMessageBox::Information, QStringLiteral("档案管理"),
@@ -384,7 +382,6 @@ void rememberLogon(const TfmLogon &form)
     }
 }
 
-} // namespace
 
 bool ExecuteLogon()
 {
@@ -399,7 +396,7 @@ bool ExecuteLogon()
     loop.exec();
     if (!form.accepted())
         return false;
-    rememberLogon(form);
+    form.rememberLogon();
     return true;
 }
 

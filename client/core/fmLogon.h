@@ -23,14 +23,6 @@ public:
     explicit TfmLogon(QWidget *parent = nullptr);
     ~TfmLogon() override;
 
-    QWidget *Panel1;
-    folioman::kit::TButtonEdit *edtUser;
-    folioman::kit::TButtonEdit *editPW;
-    QCheckBox *CheckBox1;
-    folioman::kit::TPNGButton *btLogin;
-    folioman::kit::TLiBox *ListBox1;
-    QLabel *Label0;
-
     // Whether the window closed with a successful logon.
     bool accepted() const { return m_accepted; }
 
@@ -39,6 +31,10 @@ public:
 
     // Whether Caps Lock is on as far as the typed letters tell.
     bool capsLockOn() const { return m_capsLock; }
+
+    // Keeps what 记住 asks for after a logon: the account in the settings file, the password
+    // in the desktop's keyring; without 记住 both are forgotten.
+    void rememberLogon() const;
 
 signals:
     void finished(bool accepted);
@@ -50,6 +46,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QWidget *Panel1;
+    folioman::kit::TButtonEdit *edtUser;
+    folioman::kit::TButtonEdit *editPW;
+    QCheckBox *CheckBox1;
+    folioman::kit::TPNGButton *btLogin;
+    folioman::kit::TLiBox *ListBox1;
+    QLabel *Label0;
+
     void loadSettings();
     void accountChanged(const QString &text);
     void showAccountList();

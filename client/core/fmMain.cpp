@@ -310,7 +310,7 @@ void TfmMain::proceClick(int tag)
     auto *confirm = qobject_cast<TfrConfirm *>(m_overlayFrame.data());
     TPNGButton *sender = nullptr;
     if (confirm)
-        sender = tag == 1 ? confirm->PNGButton2 : confirm->PNGButton1;
+        sender = confirm->button(tag);
     if (!m_confirmCallback)
         return;
     ConfirmCallback callback = std::move(m_confirmCallback);

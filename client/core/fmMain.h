@@ -67,12 +67,6 @@ public:
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    QWidget *Panel1;        // host of the module frames
-    TOverlayPanel *Panel0;  // the overlay panel
-    folioman::kit::TTransPnl *TransPnl1;   // the dimming layer
-    folioman::kit::TTrPanel *Panel3;       // the progress panel
-    QProgressBar *ProgressBar1;
-
     static constexpr int ModuleCount = 8;
     // The frame of module id (1 to 8), nullptr until it was first opened.
     QWidget *moduleFrame(int id) const;
@@ -130,6 +124,13 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QWidget *Panel1;        // host of the module frames
+    TOverlayPanel *Panel0;  // the overlay panel
+    folioman::kit::TTransPnl *TransPnl1;   // the dimming layer
+    folioman::kit::TTrPanel *Panel3;       // the progress panel
+    QProgressBar *ProgressBar1;
+
     QWidget *createModule(int id);
     void prepareOverlay(QWidget *frame);
     void showOverlay();

@@ -20,6 +20,11 @@ public:
     explicit TfrHome(QWidget *parent = nullptr);
     ~TfrHome() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The form's own widgets; tests find them by objectName.
     QLabel *Lwelcome;
     folioman::kit::TPNGButton *PNGButton1;
     folioman::kit::TPNGButton *PNGButton2;
@@ -29,10 +34,6 @@ public:
     QLabel *LNotes;
     QLabel *LCorp;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void openModule(int id);
 
     std::unique_ptr<Ui::TfrHome> m_ui;

@@ -24,10 +24,6 @@ public:
     // close button. Query failures pass to the caller.
     static TfrSelPrint *CreateIn(QWidget *main, const QString &key, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    folioman::kit::TBox *Box1;
-    folioman::kit::TLiBox *ListBox1;
-    folioman::kit::TPNGButton *btClose;
     int TemplateCount = 0;
 
     QString templateName(int index) const;
@@ -46,6 +42,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label1;
+    folioman::kit::TBox *Box1;
+    folioman::kit::TLiBox *ListBox1;
+    folioman::kit::TPNGButton *btClose;
+
     std::unique_ptr<Ui::TfrSelPrint> m_ui;
     int m_columns = 1;
 };

@@ -79,7 +79,7 @@ void TTableListPage::openSubPage(QWidget *page, int width)
         delete page;
         m_sub->show();
         if (m_options)
-            m_options->Panel5->raise();
+            m_options->RaiseOptionPanel();
         return;
     }
     m_sub = page;

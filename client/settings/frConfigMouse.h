@@ -22,14 +22,16 @@ public:
     static TfrConfigMouse *CreateIn(QWidget *host, const QString &table, QWidget *panel);
     ~TfrConfigMouse() override;
 
-    QListWidget *ListBox1;
-    folioman::kit::TPNGButton *btClose;
     QString tableName;
 
     // Takes the chosen entry as the action, writes it to [系统] 双击选项 and closes the page.
     void ListBox1Click();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QListWidget *ListBox1;
+    folioman::kit::TPNGButton *btClose;
+
     std::unique_ptr<Ui::TfrConfigMouse> m_ui;
 };
 

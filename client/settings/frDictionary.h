@@ -21,12 +21,14 @@ public:
     explicit TfrDictionary(QWidget *parent = nullptr);
     ~TfrDictionary() override;
 
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
+
+private:
+    // The form's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
     QLabel *StatusPanel1;
     QLabel *StatusPanel2;
 
-private:
     void CDSAfterPost();
     void CDSAfterDelete();
 

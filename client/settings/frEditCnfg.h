@@ -16,13 +16,14 @@ public:
     TfrEditCnfg(TfrOptions *options, QWidget *parent);
     ~TfrEditCnfg() override;
 
-    folioman::kit::TPNGButton *btEdit1; // carried-over fields
-    folioman::kit::TPNGButton *btEdit2; // formula
-
     void btEdit1Click();
     void btEdit2Click();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TPNGButton *btEdit1; // carried-over fields
+    folioman::kit::TPNGButton *btEdit2; // formula
+
     void CDSAfterPost();
     std::unique_ptr<Ui::TfrEditCnfg> m_ui;
 };

@@ -24,17 +24,18 @@ public:
                                const QString &script, QWidget *panel);
     ~TfrEditJs() override;
 
-    QLabel *Label2;
-    QPlainTextEdit *Memo1;
-    folioman::kit::TPNGButton *PNGButton3;
-    folioman::kit::TPNGButton *btClose;
-
     // The host's current row takes the saved text.
     std::function<void(const QString &script)> HostRowChanged;
 
     void PNGButton3Click();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label2;
+    QPlainTextEdit *Memo1;
+    folioman::kit::TPNGButton *PNGButton3;
+    folioman::kit::TPNGButton *btClose;
+
     TfrEditJs(QWidget *host, const QString &table, QWidget *parent);
     std::unique_ptr<Ui::TfrEditJs> m_ui;
     QString m_table;

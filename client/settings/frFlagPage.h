@@ -36,17 +36,19 @@ public:
     // in the change log for "确认". Answers whether it changed.
     bool ToggleFlag(int row);
 
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
-    QLabel *Label1;
-    folioman::kit::TPNGButton *PNGButton3; // 确认
-    folioman::kit::TPNGButton *btClose;
 
     // Sends the change log; a failure is said and the page stays open. The derived pages
     // rebuild their lists after a successful send.
     virtual void PNGButton3Click() = 0;
 
 protected:
+    // The form's own widgets, shared with the pages built on it; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    QLabel *Label1;
+    folioman::kit::TPNGButton *PNGButton3; // 确认
+    folioman::kit::TPNGButton *btClose;
+
     TfrFlagPage(QWidget *host, const QString &table, const QString &flag, const QString &flagTitle,
                 const QString &title, const QString &sql, const QString &fixedText, QWidget *parent);
 
@@ -114,12 +116,6 @@ public:
     QString currentGroupField;
     std::function<void(const QString &groupfield)> HostRowChanged;
 
-    folioman::kit::TBox *Box1;        // the ordering step
-    folioman::kit::TLiBox *ListBox1;
-    folioman::kit::TPNGButton *PNGButton1; // 向上移动
-    folioman::kit::TPNGButton *PNGButton2; // 向下移动
-    folioman::kit::TPNGButton *PNGButton4; // 确认 of the ordering step
-
     void PNGButton3Click() override;
     void PNGButton1Click();
     void PNGButton2Click();
@@ -127,6 +123,13 @@ public:
     bool changed() const { return m_changed; }
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TBox *Box1; // the ordering step
+    folioman::kit::TLiBox *ListBox1;
+    folioman::kit::TPNGButton *PNGButton1; // 向上移动
+    folioman::kit::TPNGButton *PNGButton2; // 向下移动
+    folioman::kit::TPNGButton *PNGButton4; // 确认 of the ordering step
+
     TfrNavigateField(QWidget *host, const QString &table, QWidget *parent);
     void writeList(const QString &list);
     void move(int by);

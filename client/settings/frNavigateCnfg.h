@@ -17,10 +17,12 @@ public:
     TfrNavigateCnfg(TfrOptions *options, QWidget *parent);
     ~TfrNavigateCnfg() override;
 
-    folioman::kit::TPNGButton *btEdit1;
     void btEdit1Click();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TPNGButton *btEdit1;
+
     std::unique_ptr<Ui::TfrNavigateCnfg> m_ui;
 };
 

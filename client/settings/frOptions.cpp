@@ -273,6 +273,11 @@ void TfrOptions::ShowOptionPanel(QWidget *subPage, int width)
     Box2->setEnabled(false);
 }
 
+void TfrOptions::RaiseOptionPanel()
+{
+    Panel5->raise();
+}
+
 void TfrOptions::HideOptionPanel()
 {
     Panel5->hide();

@@ -35,18 +35,13 @@ public:
     // The page in front of the page area (nullptr: the status page shows).
     QWidget *frontPage() const;
 
-    folioman::kit::TBox *Box1; // the page area
-    folioman::kit::TBox *Box2; // the button column
-    QFrame *Panel5;            // the option panel of the table configuration pages
-    folioman::kit::TTransPnl *TransPnl1;
-    folioman::kit::TPNGButton *btEvulsion;
-    folioman::kit::TPNGButton *btCheckUpdate;
     TLumWebBrowser *LumWebB = nullptr;
 
     // Shows a sub-page in the option panel at the right edge, width pixels wide, and keeps the
     // page area and the button column from taking input until HideOptionPanel.
     void ShowOptionPanel(QWidget *subPage, int width);
     void HideOptionPanel();
+    void RaiseOptionPanel(); // brings the panel of a page shown again to the front
 
     void PNGButton1Click(); // 系统信息
     void PNGButton2Click(); // 系统日志
@@ -64,6 +59,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TBox *Box1; // the page area
+    folioman::kit::TBox *Box2; // the button column
+    QFrame *Panel5;            // the option panel of the table configuration pages
+    folioman::kit::TTransPnl *TransPnl1;
+    folioman::kit::TPNGButton *btEvulsion;
+    folioman::kit::TPNGButton *btCheckUpdate;
+
     template <class Make> void openPage(Slot slot, int right, const QString &denial, bool pump,
                                         Make make);
     bool isPage(const QWidget *w) const;

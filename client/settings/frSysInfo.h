@@ -27,13 +27,15 @@ public:
     // Loads the values; the settings module runs it once, right after creating the page.
     void LoadValues();
 
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *cds;
-    QLabel *StatusPanel1; // the current row's help text
-    QLabel *StatusPanel2; // "已保存" after a save
     QTimer *Timer1;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    QLabel *StatusPanel1; // the current row's help text
+    QLabel *StatusPanel2; // "已保存" after a save
+
     void cdsAfterPost();
     void cdsAfterScroll();
     void markCells(int row, const TColumnEh &column, TCellParams &params) const;

@@ -21,12 +21,13 @@ public:
     TfrChangePw(IClientData &data, int rowId, QWidget *parent = nullptr);
     ~TfrChangePw() override;
 
-    QLineEdit *Edit1, *Edit2, *Edit3;
-    folioman::kit::TPNGButton *PNGButton3; // 确认
-
     void InitPage() {}
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLineEdit *Edit1, *Edit2, *Edit3;
+    folioman::kit::TPNGButton *PNGButton3; // 确认
+
     void confirm();
 
     std::unique_ptr<Ui::TfrChangePw> m_ui;

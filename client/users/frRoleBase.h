@@ -28,9 +28,6 @@ public:
     // Creates the frame in panel with page as its host and loads the roles.
     static TfrRoleBase *CreateIn(IClientData &data, QWidget *page, QWidget *panel);
 
-    QLabel *Label1;
-    TDBGridEh *DBGrid1;
-    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *btClose;
     folioman::data::TClientDataSet *CDS;
     QString CommandText;
 
@@ -44,6 +41,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *btClose;
+    QLabel *Label1;
+    TDBGridEh *DBGrid1;
+
     std::unique_ptr<Ui::TfrRoleBase> m_ui;
     IClientData &m_data;
 };

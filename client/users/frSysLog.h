@@ -21,7 +21,6 @@ public:
     TfrSysLog(IClientData &data, const QString &sob, QWidget *parent = nullptr);
     ~TfrSysLog() override;
 
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
     QTimer *Timer1;
 
@@ -29,6 +28,9 @@ public:
     void OpenLog();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+
     std::unique_ptr<Ui::TfrSysLog> m_ui;
     IClientData &m_data;
     QString m_sob;

@@ -295,7 +295,7 @@ void TfrUserAuth::EditUser(const TUserAccount &account, bool isNew)
     editor->EditUser(account, isNew, isNew ? TUserStore::initialPassword() : QString());
     connect(editor, &TfrUserEdit::accepted, this, &TfrUserAuth::editorAccepted);
     showOverlay(editor, 400, 350, 20, 20);
-    editor->Edit1->setFocus();
+    editor->focusAccount();
 }
 
 void TfrUserAuth::editorAccepted()

@@ -33,13 +33,7 @@ public:
     // Creates the page in parent (the settings frame's page box), owned by options.
     static TfrUserAuth *CreateIn(IClientData &data, const TUserAccount &currentUser, QWidget *options, QWidget *parent);
 
-    QLabel *Label4, *Label1, *Label2;
-    folioman::kit::TBox *Box0, *Box1, *Box2, *Box3, *Box4;
-    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *PNGButton4, *PNGButton5, *PNGButton6, *PNGButton7, *PNGButton8;
     QTreeWidget *man;
-    TTreeViewEH *TreeView1, *TreeView2, *TreeView3;
-    QFrame *Panel0;
-    folioman::kit::TTransPnl *TransPnl1;
     QPointer<QWidget> Options;
 
     // The logged-on account as this page knows it; changes to it are reported so that the
@@ -68,6 +62,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TTreeViewEH *TreeView1, *TreeView2, *TreeView3;
+    folioman::kit::TPNGButton *PNGButton1, *PNGButton2, *PNGButton3, *PNGButton4, *PNGButton5, *PNGButton6, *PNGButton7, *PNGButton8;
+    folioman::kit::TBox *Box0, *Box1, *Box2, *Box3, *Box4;
+    QLabel *Label4, *Label1, *Label2;
+    QFrame *Panel0;
+    folioman::kit::TTransPnl *TransPnl1;
+
     void manChange();
     void updateCaptions();
     void saveRights();

@@ -47,6 +47,11 @@ void TfrUserEdit::EditUser(const TUserAccount &account, bool isNew, const QStrin
     Edit1->setFocus();
 }
 
+void TfrUserEdit::focusAccount()
+{
+    Edit1->setFocus();
+}
+
 QString TfrUserEdit::Password() const
 {
     return Edit3->text();

@@ -20,11 +20,6 @@ public:
     explicit TfrUserEdit(QWidget *parent = nullptr);
     ~TfrUserEdit() override;
 
-    QLabel *Label1, *Label2, *Label3, *Label5;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
-    folioman::kit::TPNGButton *PNGButton1; // 确定
-    folioman::kit::TPNGButton *btClose;
-
     // Shows the account; a new one shows password, an existing one starts with both password
     // fields empty (its stored password is a hash and stays unless a new one is typed).
     void EditUser(const TUserAccount &account, bool isNew, const QString &password = QString());
@@ -33,12 +28,19 @@ public:
     bool IsNew = false;
     bool Modified = false;    // a key was typed in one of the edits
     QString Password() const; // the password typed ("" when none for an existing account)
+    void focusAccount();      // the cursor into the first field
 
 signals:
     // 确定 with fields that passed the checks; Account holds them.
     void accepted();
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
+    QLabel *Label1, *Label2, *Label3, *Label5;
+    folioman::kit::TPNGButton *PNGButton1; // 确定
+    folioman::kit::TPNGButton *btClose;
+
     void confirm();
 
     std::unique_ptr<Ui::TfrUserEdit> m_ui;

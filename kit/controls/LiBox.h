@@ -2,6 +2,7 @@
 // Owner-drawn list for catalogue and menu lists: separate looks for the normal, hot and
 // selected item, items drawn as full-width buttons or as text-only labels, choice on release.
 #include "Colors.h"
+#include "ControlEnums.h"
 
 #include <QFont>
 #include <QListWidget>
@@ -9,11 +10,15 @@
 
 namespace folioman::kit {
 
-enum TItemStyle { isButton, isText };
-
 class TLiBox : public QListWidget
 {
     Q_OBJECT
+    // What a .ui file sets; colours are the kit's 0xBBGGRR values.
+    Q_PROPERTY(folioman::kit::TItemStyle itemStyle READ itemStyle WRITE setItemStyle)
+    Q_PROPERTY(int itemHeight READ itemHeight WRITE setItemHeight)
+    Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(uint hotFontColor READ hotFontColor WRITE setHotFontColor)
+    Q_PROPERTY(uint selFontColor READ selFontColor WRITE setSelFontColor)
 public:
     explicit TLiBox(QWidget *parent = nullptr);
 
@@ -34,6 +39,14 @@ public:
     TColor SelBorderColor = clNone;
     int PaddingX = 2, PaddingY = 2;
     int ItemHeight = 34;
+    int itemHeight() const { return ItemHeight; }
+    void setItemHeight(int value) { ItemHeight = value; scheduleDelayedItemsLayout(); }
+    TColor fontColor() const { return FontColor; }
+    void setFontColor(TColor value) { FontColor = value; viewport()->update(); }
+    TColor hotFontColor() const { return HotFontColor; }
+    void setHotFontColor(TColor value) { HotFontColor = value; viewport()->update(); }
+    TColor selFontColor() const { return SelFontColor; }
+    void setSelFontColor(TColor value) { SelFontColor = value; viewport()->update(); }
     std::function<void(QRect &)> onAdjustItemRect;
 
     void AdjustItemRect(QRect &r) const;

@@ -2,16 +2,13 @@
 // The push button of the window programs: a picture beside, above, below or behind a caption,
 // with hover and pushed looks, a derived disabled look and a choice of frames.
 #include "Colors.h"
+#include "ControlEnums.h"
 
 #include <QFont>
 #include <QImage>
 #include <QWidget>
 
 namespace folioman::kit {
-
-enum TPNGButtonLayout { pbsImageAbove, pbsImageBelow, pbsImageLeft, pbsImageRight, pbsImageBg };
-enum TPNGButtonStyle { pbsDefault, pbsFlat, pbsNoFrame };
-enum TBevelEdge { beLeft = 0x1, beTop = 0x2, beRight = 0x4, beBottom = 0x8 };
 
 // Dest is Source with an alpha channel; every alpha value is divided by 3, except for palette
 // pictures, which keep their look.
@@ -28,6 +25,11 @@ class TPNGButton : public QWidget
     Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(uint hotFontColor READ hotFontColor WRITE setHotFontColor)
     Q_PROPERTY(QImage imageNormal READ imageNormal WRITE setImageNormal)
+    Q_PROPERTY(folioman::kit::TPNGButtonLayout buttonLayout READ buttonLayout WRITE setButtonLayout)
+    Q_PROPERTY(folioman::kit::TPNGButtonStyle buttonStyle READ buttonStyle WRITE setButtonStyle)
+    Q_PROPERTY(int bevelEdges READ bevelEdges WRITE setBevelEdges)
+    Q_PROPERTY(uint bevelColor READ bevelColor WRITE setBevelColor)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment)
 public:
     enum ButtonState { bsUp, bsDown, bsDisabled };
 
@@ -41,7 +43,9 @@ public:
     void setColor(TColor value);
     TColor borderColor() const { return m_borderColor; }
     void setBorderColor(TColor value);
+    TColor bevelColor() const { return m_bevelColor; }
     void setBevelColor(TColor value);
+    int bevelEdges() const { return m_bevelEdges; }
     void setBorderSize(int value);
     void setBevelEdges(int edges);
     TColor hotColor() const { return m_hotColor; }

@@ -194,6 +194,16 @@ void TfmShowTop::showEvent(QShowEvent *event)
     }
 }
 
+void TfmShowTop::setText(const QString &text)
+{
+    const int bytes = folioman::win::gbkLength(text);
+    if (bytes < 20)
+        Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (bytes < 18)
+        Label1->setFont(folioman::kit::pointFont(QStringLiteral("宋体"), 20));
+    Label1->setText(text);
+}
+
 void ShowTips(const QString &text, int time)
 {
     // The toast showing now is closed at once rather than by pumping events here: a handler
@@ -204,12 +214,7 @@ void ShowTips(const QString &text, int time)
 
     auto *toast = new TfmShowTop(g_mainForm);
     toast->Timer1->setInterval(time);
-    const int bytes = folioman::win::gbkLength(text);
-    if (bytes < 20)
-        toast->Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    if (bytes < 18)
-        toast->Label1->setFont(folioman::kit::pointFont(QStringLiteral("宋体"), 20));
-    toast->Label1->setText(text);
+    toast->setText(text);
     if (const ToastObserver &observer = installedObserver())
         observer(text, time);
     toast->show();

@@ -24,12 +24,10 @@ public:
     explicit TfmShowTop(QWidget *owner = nullptr);
     ~TfmShowTop() override;
 
-    QLabel *Label1;
-    QWidget *Panel1;
-    TPNGButton *PNGButton1;
-    TPNGButton *btClose;
     QTimer *Timer1;
 
+    // The message; a short one is centred, and a very short one drawn larger.
+    void setText(const QString &text);
     qint64 age() const { return m_created.elapsed(); }
     // What the box is filled with: black, see-through where the desktop blends windows; where
     // it does not, the colour black at that opacity gives over the window behind, drawn opaque.
@@ -43,6 +41,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label1;
+    QWidget *Panel1;
+    TPNGButton *PNGButton1;
+    TPNGButton *btClose;
+
     void timerFired();
 
     std::unique_ptr<Ui::TfmShowTop> m_ui;

@@ -77,6 +77,11 @@ void TfrConfirm::Ask(const QString &question, Callback callback)
     });
 }
 
+TPNGButton *TfrConfirm::button(int tag) const
+{
+    return tag == PNGButton2->Tag ? PNGButton2 : PNGButton1;
+}
+
 void TfrConfirm::answer(int tag)
 {
     if (!m_callback)

@@ -22,15 +22,18 @@ public:
     explicit TfrConfirm(QWidget *parent = nullptr);
     ~TfrConfirm() override;
 
+    // Shows the question and calls back once with the Tag of the pressed button.
+    void Ask(const QString &question, Callback callback);
+    bool waiting() const { return bool(m_callback); }
+    // The button whose Tag is tag: 1 确定, 2 取消.
+    TPNGButton *button(int tag) const;
+
+private:
+    // The form's own widgets; tests find them by objectName.
     QLabel *Label1;
     TPNGButton *PNGButton2; // 确定
     TPNGButton *PNGButton1; // 取消
 
-    // Shows the question and calls back once with the Tag of the pressed button.
-    void Ask(const QString &question, Callback callback);
-    bool waiting() const { return bool(m_callback); }
-
-private:
     void answer(int tag);
 
     std::unique_ptr<Ui::TfrConfirm> m_ui;

@@ -46,11 +46,7 @@ public:
     TfrSkinColor(QWidget *parent, SkinColorHost *host);
     ~TfrSkinColor() override;
 
-    TPlayProgress *PlayProgress1; // hue
-    TPlayProgress *PlayProgress2; // saturation
-    TPlayProgress *PlayProgress3; // lightness
     TPNGButton *Swatches[12];     // PNGButton1 .. PNGButton12
-    TPNGButton *btClose;
 
     TColor color() const { return m_color; }
     static TColor swatchColor(int number); // 1 .. 12
@@ -69,6 +65,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    TPlayProgress *PlayProgress1; // hue
+    TPlayProgress *PlayProgress2; // saturation
+    TPlayProgress *PlayProgress3; // lightness
+    TPNGButton *btClose;
+
     void setFrameColor(TColor color);
     void setBars(TColor color);
 

@@ -19,27 +19,27 @@ using namespace folioman::admin;
 TfrAccount::TfrAccount(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrAccount>())
 {
     ui->setupUi(this);
-    edtUser = ui->edtUser;
-    editPW = ui->editPW;
-    btLogin = ui->btLogin;
-    Label0 = ui->Label0;
-    Label1 = ui->Label1;
 
-    btLogin->setFont(kit::pixelFont(QStringLiteral("宋体"), 20));
-    Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 15));
-    Label1->setStyleSheet(QStringLiteral("color: red"));
-    bindDrag(Label0);
-    connect(btLogin, &TPNGButton::clicked, this, &TfrAccount::btLoginClick);
-    editPW->installEventFilter(this);
+    ui->btLogin->setFont(kit::pixelFont(QStringLiteral("宋体"), 20));
+    ui->Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 15));
+    ui->Label1->setStyleSheet(QStringLiteral("color: red"));
+    bindDrag(ui->Label0);
+    connect(ui->btLogin, &TPNGButton::clicked, this, &TfrAccount::btLoginClick);
+    ui->editPW->installEventFilter(this);
 }
 
 TfrAccount::~TfrAccount() = default;
+
+void TfrAccount::focusUser()
+{
+    ui->edtUser->setFocus();
+}
 
 void TfrAccount::btLoginClick()
 {
     console::guarded(this, [&] {
         admin::ConsoleSession session;
-        const admin::LoginOutcome outcome = admin::consoleLogin(console::connection(), edtUser->text(), editPW->text(), session);
+        const admin::LoginOutcome outcome = admin::consoleLogin(console::connection(), ui->edtUser->text(), ui->editPW->text(), session);
         if (outcome != admin::LoginOutcome::Ok) {
             ShowTips(admin::loginRefusal(outcome), 500);
             return;
@@ -47,14 +47,14 @@ void TfrAccount::btLoginClick()
         admin::AdminAccount() = session;
         if (TConsoleHost *host = console::consoleHost())
             host->ShowAdminMenu();
-        editPW->clear();
+        ui->editPW->clear();
     });
 }
 
 // Arrows move between the fields, Enter logs in.
 bool TfrAccount::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editPW && event->type() == QEvent::KeyPress) {
+    if (watched == ui->editPW && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Right) {
             focusNextChild();

@@ -18,12 +18,8 @@ public:
     explicit TfrAccount(QWidget *parent = nullptr);
     ~TfrAccount() override;
 
-    folioman::kit::TButtonEdit *edtUser;
-    folioman::kit::TButtonEdit *editPW;
-    folioman::kit::TPNGButton *btLogin;
-    QLabel *Label0;
-    QLabel *Label1;
-
+    // Puts the cursor in the account field.
+    void focusUser();
     void btLoginClick();
 
 protected:

@@ -7,10 +7,6 @@
 #include <memory>
 
 namespace Ui { class TfrAlterDatabase; }
-class QFrame;
-class QLabel;
-
-namespace folioman::kit { class TBox; class TLiBox; class TPNGButton; }
 
 namespace folioman::console {
 
@@ -21,23 +17,16 @@ public:
     explicit TfrAlterDatabase(QWidget *parent = nullptr);
     ~TfrAlterDatabase() override;
 
-    folioman::kit::TBox *Box1;
-    folioman::kit::TLiBox *ListBox1;
-    QLabel *Label1;
-    folioman::kit::TPNGButton *PNGButton1; // 增加档案类目
-    QFrame *Panel0;
-
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
 
     void loadList();
     void ListBox1Change(int index);
-    void PNGButton1Click();
+    void PNGButton1Click(); // 增加档案类目
     // A renamed category: its entry and item take the new name.
     void renamed(qint32 rowId, const QString &name);
 
 protected:
     void subFrameClosed() override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrAlterDatabase> ui;

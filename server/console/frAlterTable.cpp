@@ -82,95 +82,44 @@ TfrAlterTable::TfrAlterTable(const QString &table, QWidget *parent)
     : TfrBase(parent), ui(std::make_unique<Ui::TfrAlterTable>()), m_table(table)
 {
     ui->setupUi(this);
-    DBGrid1 = ui->DBGrid1;
-    PNGButton1 = ui->PNGButton1;
-    PNGButton2 = ui->PNGButton2;
-    PNGButton5 = ui->PNGButton5;
-    btClose = ui->btClose;
-    btBack = ui->btBack;
-    TransPnl1 = ui->TransPnl1;
-    Panel0 = ui->Panel0;
-    edtField = ui->edtField;
-    edtTitle = ui->edtTitle;
-    edtWidth = ui->edtWidth;
-    dblistBoxEx1 = ui->dblistBoxEx1;
-    PNGButton3 = ui->PNGButton3;
-    PNGButton4 = ui->PNGButton4;
-    Label6 = ui->Label6;
-    Panel1 = ui->Panel1;
-    Label5 = ui->Label5;
-    dblistBoxEx2 = ui->dblistBoxEx2;
-    DBMemo1 = ui->DBMemo1;
-    PNGButton6 = ui->PNGButton6;
-    PNGButton7 = ui->PNGButton7;
-
-    PNGButton1->setCaption(QStringLiteral("添加字段"));
-    PNGButton1->setToolTip(QStringLiteral("添加一列"));
-    PNGButton1->setFontColor(0x008000);
-    PNGButton2->setCaption(QStringLiteral("保存"));
-    PNGButton2->setToolTip(QStringLiteral("保存到数据库"));
-    PNGButton2->setEnabled(false);
-    PNGButton5->setCaption(QStringLiteral("移去字段"));
-    btClose->setToolTip(QStringLiteral("关闭"));
-    btClose->setCaption(QStringLiteral("×"));
-    btBack->setCaption(QStringLiteral("返回"));
-    edtField->setHint(QStringLiteral("4位英文字母"));
-    edtField->setButtonVisible(false);
-    edtField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z][A-Za-z0-9]*")), edtField));
-    edtTitle->setHint(QStringLiteral("中文名称"));
-    edtTitle->setButtonVisible(false);
-    edtWidth->setHint(QStringLiteral("数字"));
-    edtWidth->setButtonVisible(false);
-    edtWidth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtWidth));
+    ui->edtField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z][A-Za-z0-9]*")), ui->edtField));
+    ui->edtWidth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->edtWidth));
     for (const char *kind : {"字符", "数值"}) {
-        auto *item = new QListWidgetItem(QString::fromUtf8(kind), dblistBoxEx1);
+        auto *item = new QListWidgetItem(QString::fromUtf8(kind), ui->dblistBoxEx1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(dblistBoxEx1->count() == 1 ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(ui->dblistBoxEx1->count() == 1 ? Qt::Checked : Qt::Unchecked);
     }
-    dblistBoxEx1->setFlow(QListView::LeftToRight);
-    connect(dblistBoxEx1, &QListWidget::itemChanged, this, [this](QListWidgetItem *changed) {
+    connect(ui->dblistBoxEx1, &QListWidget::itemChanged, this, [this](QListWidgetItem *changed) {
         if (changed->checkState() != Qt::Checked)
             return;
-        const QSignalBlocker block(dblistBoxEx1);
-        for (int i = 0; i < dblistBoxEx1->count(); ++i)
-            if (dblistBoxEx1->item(i) != changed)
-                dblistBoxEx1->item(i)->setCheckState(Qt::Unchecked);
+        const QSignalBlocker block(ui->dblistBoxEx1);
+        for (int i = 0; i < ui->dblistBoxEx1->count(); ++i)
+            if (ui->dblistBoxEx1->item(i) != changed)
+                ui->dblistBoxEx1->item(i)->setCheckState(Qt::Unchecked);
     });
-    PNGButton3->setCaption(QStringLiteral("确定"));
-    PNGButton4->setToolTip(QStringLiteral("关闭"));
-    PNGButton4->setCaption(QStringLiteral("×"));
-    Label6->setText(QStringLiteral("字段名必须由字符开头的字符或数字组成，\n中间不能有空格。\n字段大小表示要储存多少个字节,"));
-    Label5->setText(QStringLiteral("设置字段录入类型"));
     for (const char *style : {"手填", "日期", "可选项", "必选项"})
-        dblistBoxEx2->addItem(QString::fromUtf8(style));
-    dblistBoxEx2->setFlow(QListView::LeftToRight);
-    PNGButton6->setCaption(QStringLiteral("确定"));
-    PNGButton7->setToolTip(QStringLiteral("关闭"));
-    PNGButton7->setCaption(QStringLiteral("×"));
-    Panel0->setAutoFillBackground(true);
-    Panel1->setAutoFillBackground(true);
-    Panel1->setFrameShape(QFrame::Box);
+        ui->dblistBoxEx2->addItem(QString::fromUtf8(style));
 
     CDS = new data::TClientDataSet(this);
-    DBGrid1->setDataSet(CDS);
-    DBGrid1->setAllowEditing(true);
-    DBGrid1->setAllowDelete(true);
-    DBGrid1->setRowHeight(28);
-    DBGrid1->setTitleHeight(20);
-    DBGrid1->BeginUpdate();
+    ui->DBGrid1->setDataSet(CDS);
+    ui->DBGrid1->setAllowEditing(true);
+    ui->DBGrid1->setAllowDelete(true);
+    ui->DBGrid1->setRowHeight(28);
+    ui->DBGrid1->setTitleHeight(20);
+    ui->DBGrid1->BeginUpdate();
     for (const Column &col : Columns) {
-        TColumnEh *c = DBGrid1->AddColumn(QString::fromLatin1(col.field), QString::fromUtf8(col.title));
+        TColumnEh *c = ui->DBGrid1->AddColumn(QString::fromLatin1(col.field), QString::fromUtf8(col.title));
         c->setWidth(col.width);
         c->setAlignment(col.align | Qt::AlignVCenter);
     }
-    TColumnEh *name = DBGrid1->ColumnByField(QStringLiteral("gfield"));
+    TColumnEh *name = ui->DBGrid1->ColumnByField(QStringLiteral("gfield"));
     name->setReadOnly(true);
     name->setColor(kit::toQColor(0xFFDFDD));
-    DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setKeyList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")});
-    DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setPickList({QStringLiteral("可见"), QStringLiteral("隐藏"), QStringLiteral("停用")});
-    DBGrid1->ColumnByField(QStringLiteral("galign"))->setKeyList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
-    DBGrid1->ColumnByField(QStringLiteral("galign"))->setPickList({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("中对齐")});
-    TColumnEh *style = DBGrid1->ColumnByField(QStringLiteral("dfstyle"));
+    ui->DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setKeyList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")});
+    ui->DBGrid1->ColumnByField(QStringLiteral("dvisible"))->setPickList({QStringLiteral("可见"), QStringLiteral("隐藏"), QStringLiteral("停用")});
+    ui->DBGrid1->ColumnByField(QStringLiteral("galign"))->setKeyList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    ui->DBGrid1->ColumnByField(QStringLiteral("galign"))->setPickList({QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("中对齐")});
+    TColumnEh *style = ui->DBGrid1->ColumnByField(QStringLiteral("dfstyle"));
     QStringList keys, texts;
     for (int k = -1; k <= 6; ++k) {
         keys << QString::number(k);
@@ -179,8 +128,8 @@ TfrAlterTable::TfrAlterTable(const QString &table, QWidget *parent)
     style->setKeyList(keys);
     style->setPickList(texts);
     style->setButtonStyle(TColumnButtonStyle::Ellipsis);
-    DBGrid1->EndUpdate();
-    DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &column, TCellParams &params) {
+    ui->DBGrid1->EndUpdate();
+    ui->DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &column, TCellParams &params) {
         const data::TField *f = CDS->findField(column.FieldName());
         if (!f)
             return;
@@ -188,17 +137,17 @@ TfrAlterTable::TfrAlterTable(const QString &table, QWidget *parent)
         if (colour >= 0)
             params.text = kit::toQColor(TColor(colour));
     });
-    connect(DBGrid1, &TDBGridEh::cellButtonClick, this, [this](TColumnEh *column) {
+    connect(ui->DBGrid1, &TDBGridEh::cellButtonClick, this, [this](TColumnEh *column) {
         if (column->FieldName() == QLatin1String("dfstyle"))
             openInputType();
     });
     connect(CDS, &data::TClientDataSet::stateChanged, this, [this] {
         if (CDS->state() == data::DataSetState::Edit || CDS->state() == data::DataSetState::Insert)
-            PNGButton2->setEnabled(true);
+            ui->PNGButton2->setEnabled(true);
     });
-    CDS->afterDelete = [this](data::TClientDataSet &) { PNGButton2->setEnabled(true); };
-    connect(dblistBoxEx2, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || !Panel1->isVisible())
+    CDS->afterDelete = [this](data::TClientDataSet &) { ui->PNGButton2->setEnabled(true); };
+    connect(ui->dblistBoxEx2, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || !ui->Panel1->isVisible())
             return;
         console::guarded(this, [&] {
             if (CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger() != row) {
@@ -209,15 +158,15 @@ TfrAlterTable::TfrAlterTable(const QString &table, QWidget *parent)
         });
     });
 
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton2Click);
-    connect(PNGButton3, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton3Click);
-    connect(PNGButton4, &TPNGButton::clicked, this, &TfrAlterTable::hideAddPanel);
-    connect(PNGButton5, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton5Click);
-    connect(PNGButton6, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton6Click);
-    connect(PNGButton7, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton7Click);
-    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
-    connect(btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(ui->PNGButton1, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton1Click);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton2Click);
+    connect(ui->PNGButton3, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton3Click);
+    connect(ui->PNGButton4, &TPNGButton::clicked, this, &TfrAlterTable::hideAddPanel);
+    connect(ui->PNGButton5, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton5Click);
+    connect(ui->PNGButton6, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton6Click);
+    connect(ui->PNGButton7, &TPNGButton::clicked, this, &TfrAlterTable::PNGButton7Click);
+    connect(ui->btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(ui->btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     reload();
 }
 
@@ -229,7 +178,7 @@ void TfrAlterTable::reload()
     CDS->close();
     CDS->setData(c.query(QStringLiteral(" SELECT * FROM dbugridinterface WHERE tablename=") + c.quote(m_table)
                          + QStringLiteral(" ORDER BY dorder ")));
-    PNGButton2->setEnabled(false);
+    ui->PNGButton2->setEnabled(false);
 }
 
 bool TfrAlterTable::save()
@@ -255,49 +204,49 @@ void TfrAlterTable::PNGButton2Click()
             return;
         admin::afterLayoutSaved(console::connection(), m_table);
         ShowTips(QStringLiteral("保存成功!"), 2000);
-        PNGButton2->setEnabled(false);
+        ui->PNGButton2->setEnabled(false);
     });
 }
 
 void TfrAlterTable::PNGButton1Click()
 {
-    TransPnl1->setGeometry(rect());
-    TransPnl1->show();
-    TransPnl1->raise();
-    Panel0->show();
-    Panel0->raise();
-    edtField->setFocus();
+    ui->TransPnl1->setGeometry(rect());
+    ui->TransPnl1->show();
+    ui->TransPnl1->raise();
+    ui->Panel0->show();
+    ui->Panel0->raise();
+    ui->edtField->setFocus();
 }
 
 void TfrAlterTable::hideAddPanel()
 {
-    Panel0->hide();
-    TransPnl1->hide();
+    ui->Panel0->hide();
+    ui->TransPnl1->hide();
 }
 
 void TfrAlterTable::PNGButton3Click()
 {
     console::guarded(this, [&] {
         PNGButton2Click();
-        if (!edtField->isModified())
+        if (!ui->edtField->isModified())
             return;
-        const admin::FieldKind kind = dblistBoxEx1->item(1)->checkState() == Qt::Checked ? admin::FieldKind::Number
+        const admin::FieldKind kind = ui->dblistBoxEx1->item(1)->checkState() == Qt::Checked ? admin::FieldKind::Number
                                                                                           : admin::FieldKind::Text;
-        if (const admin::FieldRefusal refusal = admin::checkNewField(edtField->text(), edtTitle->text(), kind, edtWidth->text())) {
+        if (const admin::FieldRefusal refusal = admin::checkNewField(ui->edtField->text(), ui->edtTitle->text(), kind, ui->edtWidth->text())) {
             ShowTips(refusal.text, 2000);
-            (refusal.where == admin::FieldRefusal::Title ? edtTitle : refusal.where == admin::FieldRefusal::Width ? edtWidth
-                                                                                                                  : edtField)
+            (refusal.where == admin::FieldRefusal::Title ? ui->edtTitle : refusal.where == admin::FieldRefusal::Width ? ui->edtWidth
+                                                                                                                  : ui->edtField)
                 ->setFocus();
             return;
         }
-        admin::addField(console::connection(), admin::AdminAccount(), m_table, edtField->text(), edtTitle->text(), kind,
-                        edtWidth->text());
-        edtField->setModified(false);
+        admin::addField(console::connection(), admin::AdminAccount(), m_table, ui->edtField->text(), ui->edtTitle->text(), kind,
+                        ui->edtWidth->text());
+        ui->edtField->setModified(false);
         hideAddPanel();
         ShowTips(QStringLiteral("已增加了!"), 2000);
         reload();
-        edtField->clear();
-        edtTitle->clear();
+        ui->edtField->clear();
+        ui->edtTitle->clear();
     });
 }
 
@@ -325,7 +274,7 @@ void TfrAlterTable::PNGButton5Click()
 
 void TfrAlterTable::showPickList()
 {
-    DBMemo1->setVisible(CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger() > 1);
+    ui->DBMemo1->setVisible(CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger() > 1);
 }
 
 void TfrAlterTable::openInputType()
@@ -333,18 +282,18 @@ void TfrAlterTable::openInputType()
     console::guarded(this, [&] {
         if (CDS->isEmpty())
             return;
-        TransPnl1->setGeometry(rect());
-        TransPnl1->show();
-        TransPnl1->raise();
+        ui->TransPnl1->setGeometry(rect());
+        ui->TransPnl1->show();
+        ui->TransPnl1->raise();
         {
-            const QSignalBlocker block(dblistBoxEx2);
-            dblistBoxEx2->setCurrentRow(CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger());
+            const QSignalBlocker block(ui->dblistBoxEx2);
+            ui->dblistBoxEx2->setCurrentRow(CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger());
         }
-        DBMemo1->setPlainText(CDS->fieldByName(QStringLiteral("picklist"))->asString());
+        ui->DBMemo1->setPlainText(CDS->fieldByName(QStringLiteral("picklist"))->asString());
         showPickList();
-        Panel1->move((width() - Panel1->width()) / 2, (height() - Panel1->height()) / 2 + 10);
-        Panel1->show();
-        Panel1->raise();
+        ui->Panel1->move((width() - ui->Panel1->width()) / 2, (height() - ui->Panel1->height()) / 2 + 10);
+        ui->Panel1->show();
+        ui->Panel1->raise();
     });
 }
 
@@ -352,9 +301,9 @@ void TfrAlterTable::PNGButton6Click()
 {
     console::guarded(this, [&] {
         data::TField *picklist = CDS->fieldByName(QStringLiteral("picklist"));
-        if (picklist->asString() != DBMemo1->toPlainText()) {
+        if (picklist->asString() != ui->DBMemo1->toPlainText()) {
             CDS->edit();
-            picklist->setAsString(DBMemo1->toPlainText());
+            picklist->setAsString(ui->DBMemo1->toPlainText());
         }
         if (CDS->fieldByName(QStringLiteral("dfstyle"))->asInteger() == 3) {
             CDS->edit();
@@ -363,8 +312,8 @@ void TfrAlterTable::PNGButton6Click()
         if (!save())
             return;
         ShowTips(QStringLiteral("已保存!"), 2000);
-        Panel1->hide();
-        TransPnl1->hide();
+        ui->Panel1->hide();
+        ui->TransPnl1->hide();
     });
 }
 
@@ -372,24 +321,18 @@ void TfrAlterTable::PNGButton7Click()
 {
     CDS->cancel();
     CDS->cancelUpdates();
-    Panel1->hide();
-    TransPnl1->hide();
-    PNGButton2->setEnabled(false);
+    ui->Panel1->hide();
+    ui->TransPnl1->hide();
+    ui->PNGButton2->setEnabled(false);
 }
 
+// The shade, the drawer and the input-type box lie over the page, outside its layout.
 void TfrAlterTable::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
-    TransPnl1->setGeometry(rect());
-    DBGrid1->setGeometry(10, 19, width() - 20, height() - 19 - 100);
-    const int buttons = DBGrid1->geometry().bottom() + 30;
-    PNGButton1->move(10, buttons);
-    PNGButton2->move(20 + PNGButton1->width(), buttons);
-    PNGButton5->move(30 + 2 * PNGButton1->width(), buttons);
-    btClose->move(width() - btClose->width() - 1, 1);
-    btBack->move(width() - btBack->width() - 10, height() - btBack->height() - 30);
-    Panel0->setGeometry(width() - 384, 0, 384, height());
-    Panel1->move((width() - Panel1->width()) / 2, (height() - Panel1->height()) / 2 + 10);
+    ui->TransPnl1->setGeometry(rect());
+    ui->Panel0->setGeometry(width() - ui->Panel0->width(), 0, ui->Panel0->width(), height());
+    ui->Panel1->move((width() - ui->Panel1->width()) / 2, (height() - ui->Panel1->height()) / 2 + 10);
 }
 
 } // namespace folioman::console

@@ -7,9 +7,6 @@
 #include <memory>
 
 namespace Ui { class TfrAlterTitle; }
-class QLabel;
-
-namespace folioman::kit { class TButtonEdit; class TPNGButton; }
 
 namespace folioman::console {
 
@@ -20,16 +17,10 @@ public:
     TfrAlterTitle(const folioman::admin::CategoryEntry &category, QWidget *parent = nullptr);
     ~TfrAlterTitle() override;
 
-    QLabel *Label1;
-    folioman::kit::TButtonEdit *edtDocTitle;
-    folioman::kit::TPNGButton *btClose;
-    folioman::kit::TPNGButton *btBack;
     std::function<void(const QString &name)> onRenamed;
 
+    // The edit's button: stores a changed name and closes the frame.
     void edtDocTitleButtonClick();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrAlterTitle> ui;

@@ -26,26 +26,21 @@ const QString TfrBackup::FileFilter = QStringLiteral("SQL文件 (*.sql);;7z文�
 TfrBackup::TfrBackup(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrBackup>())
 {
     ui->setupUi(this);
-    Label1 = ui->Label1;
-    GSeparator1 = ui->GSeparator1;
-    PNGButton1 = ui->PNGButton1;
-    PNGButton2 = ui->PNGButton2;
-    ProgressBar1 = ui->ProgressBar1;
-    Label1->setText(QStringList{QStringLiteral("  注意:1、备份或恢复数据库时间都很长，要耐心等待到完成，"),
+    ui->Label1->setText(QStringList{QStringLiteral("  注意:1、备份或恢复数据库时间都很长，要耐心等待到完成，"),
                                 QStringLiteral("            备份或恢复数据库时前端程序与数据库连接会被切断。"),
                                 QStringLiteral("         2、不要直接备份到U盘，要备份到电脑再复制到U盘。"),
                                 QStringLiteral("         3、万不得已，不要随便恢复数据库，恢复备份数据库时，"),
                                 QStringLiteral("              请不要强制结束程序，,否则造成数据库损坏。"),
                                 QStringLiteral("             备份前会做FLUSH TABLES WITH READ LOCK")}
                         .join(QLatin1Char('\n')));
-    PNGButton1->setCaption(QStringLiteral("备份数据库到文件"));
-    PNGButton1->setButtonLayout(pbsImageLeft);
-    PNGButton2->setCaption(QStringLiteral("从文件恢复数据库"));
-    PNGButton2->setButtonLayout(pbsImageLeft);
-    ProgressBar1->setRange(0, 100);
-    bindDrag(Label1);
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrBackup::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrBackup::PNGButton2Click);
+    ui->PNGButton1->setCaption(QStringLiteral("备份数据库到文件"));
+    ui->PNGButton1->setButtonLayout(pbsImageLeft);
+    ui->PNGButton2->setCaption(QStringLiteral("从文件恢复数据库"));
+    ui->PNGButton2->setButtonLayout(pbsImageLeft);
+    ui->ProgressBar1->setRange(0, 100);
+    bindDrag(ui->Label1);
+    connect(ui->PNGButton1, &TPNGButton::clicked, this, &TfrBackup::PNGButton1Click);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrBackup::PNGButton2Click);
 }
 
 TfrBackup::~TfrBackup() = default;
@@ -77,7 +72,7 @@ void TfrBackup::showProgress(int percent)
     if (percent == m_lastProgress)
         return;
     m_lastProgress = percent;
-    ProgressBar1->setValue(percent);
+    ui->ProgressBar1->setValue(percent);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -110,7 +105,7 @@ void TfrBackup::backup()
         if (QFileInfo(file).suffix().isEmpty())
             file += QStringLiteral(".sql");
         {
-            Busy busy(ProgressBar1);
+            Busy busy(ui->ProgressBar1);
             m_lastProgress = -1;
             admin::backupDatabase(console::connection(), admin::AdminAccount(), file, [this](int p) { showProgress(p); });
         }
@@ -127,7 +122,7 @@ void TfrBackup::restore()
         if (file.isEmpty())
             return;
         {
-            Busy busy(ProgressBar1);
+            Busy busy(ui->ProgressBar1);
             m_lastProgress = -1;
             admin::restoreDatabase(c, admin::AdminAccount(), file, admin::defaultSafetyFile(),
                                    [this](int p) { showProgress(p); });

@@ -19,12 +19,6 @@ public:
     explicit TfrBackup(QWidget *parent = nullptr);
     ~TfrBackup() override;
 
-    QLabel *Label1;
-    folioman::kit::TGSeparator *GSeparator1;
-    folioman::kit::TPNGButton *PNGButton1; // 备份数据库到文件
-    folioman::kit::TPNGButton *PNGButton2; // 从文件恢复数据库
-    QProgressBar *ProgressBar1;
-
     static const QString FileFilter;
 
     void PNGButton1Click();

@@ -18,13 +18,6 @@ public:
     explicit TfrDatabaseAdd(QWidget *parent = nullptr);
     ~TfrDatabaseAdd() override;
 
-    QLabel *Label1;
-    QLabel *Label2;
-    folioman::kit::TButtonEdit *edtDoc;
-    folioman::kit::TPNGButton *PNGButton2; // 从档案类目模板增加
-    folioman::kit::TPNGButton *btClose;
-    folioman::kit::TPNGButton *btBack;
-
     void PNGButton2Click();
     // A template file as text: a byte-order mark decides, else UTF-8 when the bytes are, else GBK.
     static QString readTemplate(const QString &file);

@@ -13,14 +13,9 @@ using namespace folioman::kit;
 TfrDeveloper::TfrDeveloper(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrDeveloper>())
 {
     ui->setupUi(this);
-    PNGButton3 = ui->PNGButton3;
-    PNGButton2 = ui->PNGButton2;
-    Panel0 = ui->Panel0;
-    PNGButton3->setCaption(QStringLiteral("运行SQL语句"));
-    PNGButton2->setCaption(QStringLiteral("系统日志"));
-    setSubFramePanel(Panel0);
-    connect(PNGButton3, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton3Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton2Click);
+    setSubFramePanel(ui->Panel0);
+    connect(ui->PNGButton3, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton3Click);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrDeveloper::PNGButton2Click);
 }
 
 TfrDeveloper::~TfrDeveloper() = default;
@@ -31,7 +26,7 @@ void TfrDeveloper::showTool()
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     if (!subFrame())
-        showSubFrame(new Frame(Panel0));
+        showSubFrame(new Frame(ui->Panel0));
 }
 
 void TfrDeveloper::PNGButton3Click()

@@ -5,9 +5,6 @@
 #include <memory>
 
 namespace Ui { class TfrDeveloper; }
-class QFrame;
-
-namespace folioman::kit { class TPNGButton; }
 
 namespace folioman::console {
 
@@ -18,12 +15,8 @@ public:
     explicit TfrDeveloper(QWidget *parent = nullptr);
     ~TfrDeveloper() override;
 
-    folioman::kit::TPNGButton *PNGButton3; // 运行SQL语句
-    folioman::kit::TPNGButton *PNGButton2; // 系统日志
-    QFrame *Panel0;
-
-    void PNGButton3Click();
-    void PNGButton2Click();
+    void PNGButton3Click(); // 运行SQL语句
+    void PNGButton2Click(); // 系统日志
 
 private:
     template <typename Frame>

@@ -23,34 +23,19 @@ using data::FieldType;
 TfrExecSQL::TfrExecSQL(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrExecSQL>())
 {
     ui->setupUi(this);
-    Label1 = ui->Label1;
-    Memo1 = ui->Memo1;
-    Splitter1 = ui->Splitter1;
-    PNGButton1 = ui->PNGButton1;
-    PNGButton2 = ui->PNGButton2;
-    PNGButton3 = ui->PNGButton3;
-    btClose = ui->btClose;
-    DBGrid1 = ui->DBGrid1;
-    Label1->setText(QStringLiteral("   运行SQL语句"));
-    Memo1->setPlainText(QStringLiteral("show tables; "));
-    PNGButton1->setCaption(QStringLiteral("查询"));
-    PNGButton2->setCaption(QStringLiteral("运行"));
-    PNGButton3->setCaption(QStringLiteral("退出"));
-    btClose->setToolTip(QStringLiteral("关闭"));
-    btClose->setCaption(QStringLiteral("×"));
     MyQuery1 = new data::TClientDataSet(this);
-    DBGrid1->setDataSet(MyQuery1);
-    DBGrid1->setRowHeight(28);
-    DBGrid1->setTitleHeight(20);
+    ui->DBGrid1->setDataSet(MyQuery1);
+    ui->DBGrid1->setRowHeight(28);
+    ui->DBGrid1->setTitleHeight(20);
     MyQuery1->afterPost = [this](data::TClientDataSet &) { writeBack(); };
     MyQuery1->afterDelete = [this](data::TClientDataSet &) { writeBack(); };
-    DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
-    Splitter1->setSizes({150, 400});
-    bindDrag(Label1);
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton2Click);
-    connect(PNGButton3, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
-    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    ui->DBGrid1->horizontalHeader()->setMinimumSectionSize(10); // Boolean columns are 30 wide
+    ui->Splitter1->setSizes({150, 400});
+    bindDrag(ui->Label1);
+    connect(ui->PNGButton1, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton1Click);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrExecSQL::PNGButton2Click);
+    connect(ui->PNGButton3, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(ui->btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
 }
 
 TfrExecSQL::~TfrExecSQL() = default;
@@ -60,9 +45,9 @@ void TfrExecSQL::PNGButton1Click()
     console::guarded(this, [&] {
         console::WaitCursor wait;
         MyQuery1->close();
-        MyQuery1->setData(console::connection().query(Memo1->toPlainText()));
-        DBGrid1->BeginUpdate();
-        DBGrid1->ClearColumns();
+        MyQuery1->setData(console::connection().query(ui->Memo1->toPlainText()));
+        ui->DBGrid1->BeginUpdate();
+        ui->DBGrid1->ClearColumns();
         for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
             int width = 95;
             switch (MyQuery1->field(i)->dataType()) {
@@ -77,11 +62,11 @@ void TfrExecSQL::PNGButton1Click()
             default:
                 break;
             }
-            DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
+            ui->DBGrid1->AddColumn(MyQuery1->field(i)->fieldName())->setWidth(width);
         }
-        DBGrid1->EndUpdate();
+        ui->DBGrid1->EndUpdate();
         // A narrow number column still shows its whole field name.
-        DBGrid1->WidenToTitles();
+        ui->DBGrid1->WidenToTitles();
         m_table.clear();
         bool keyed = false;
         for (int i = 0; i < MyQuery1->fieldCount(); ++i) {
@@ -94,9 +79,9 @@ void TfrExecSQL::PNGButton1Click()
         }
         if (!keyed || !mysql::Connection::isValidIdentifier(m_table))
             m_table.clear();
-        DBGrid1->setAllowEditing(!m_table.isEmpty());
-        DBGrid1->setAllowDelete(!m_table.isEmpty());
-        DBGrid1->show();
+        ui->DBGrid1->setAllowEditing(!m_table.isEmpty());
+        ui->DBGrid1->setAllowDelete(!m_table.isEmpty());
+        ui->DBGrid1->show();
     });
 }
 
@@ -118,17 +103,8 @@ void TfrExecSQL::PNGButton2Click()
 {
     console::guarded(this, [&] {
         console::WaitCursor wait;
-        admin::runConsoleScript(console::connection(), admin::AdminAccount(), Memo1->toPlainText());
+        admin::runConsoleScript(console::connection(), admin::AdminAccount(), ui->Memo1->toPlainText());
     });
-}
-
-void TfrExecSQL::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    Label1->setGeometry(0, 0, width(), 33);
-    btClose->move(width() - btClose->width() - 1, 1);
-    Splitter1->setGeometry(0, 33, width(), height() - 33 - 40);
-    ui->Panel1->setGeometry(0, height() - 40, width(), 40);
 }
 
 } // namespace folioman::console

@@ -6,13 +6,6 @@
 
 namespace Ui { class TfrExecSQL; }
 namespace folioman::data { class TClientDataSet; }
-class QLabel;
-class QPlainTextEdit;
-class QSplitter;
-
-namespace folioman::kit { class TPNGButton; }
-
-class TDBGridEh;
 
 namespace folioman::console {
 
@@ -23,25 +16,14 @@ public:
     explicit TfrExecSQL(QWidget *parent = nullptr);
     ~TfrExecSQL() override;
 
-    QLabel *Label1;
-    QPlainTextEdit *Memo1;
-    QSplitter *Splitter1;
-    folioman::kit::TPNGButton *PNGButton1; // 查询
-    folioman::kit::TPNGButton *PNGButton2; // 运行
-    folioman::kit::TPNGButton *PNGButton3; // 退出
-    folioman::kit::TPNGButton *btClose;
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *MyQuery1;
 
     // The table whose rows the grid writes back ("" when the query's rows are read-only: they
     // must all come from one table that has a row_id).
     QString editedTable() const { return m_table; }
 
-    void PNGButton1Click();
-    void PNGButton2Click();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void PNGButton1Click(); // 查询
+    void PNGButton2Click(); // 运行
 
 private:
     void writeBack();

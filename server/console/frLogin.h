@@ -8,8 +8,6 @@
 
 namespace Ui { class TfrLogin; }
 
-namespace folioman::kit { class TPNGButton; }
-
 namespace folioman::console {
 
 class TfrLogin : public folioman::kit::TfrBase
@@ -19,9 +17,9 @@ public:
     explicit TfrLogin(QWidget *parent = nullptr);
     ~TfrLogin() override;
 
-    folioman::kit::TPNGButton *PNGButton0;
     TfrAccount *account() const { return m_account; }
 
+    // 登录后台: shows the login form over the page.
     void PNGButton0Click();
 
 protected:

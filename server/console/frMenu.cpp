@@ -21,15 +21,10 @@ constexpr int MaxTabs = 4;
 TfrMenu::TfrMenu(QWidget *parent) : TfrBase(parent), ui(std::make_unique<Ui::TfrMenu>())
 {
     ui->setupUi(this);
-    PNGButton0 = ui->PNGButton0;
-    m3rUrlLabel1 = ui->m3rUrlLabel1;
-    m3rUrlLabel2 = ui->m3rUrlLabel2;
-    m3rUrlLabel4 = ui->m3rUrlLabel4;
-    m3rUrlLabel5 = ui->m3rUrlLabel5;
-    PNGButton0->setButtonStyle(pbsNoFrame);
-    PNGButton0->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 24, true));
+    ui->PNGButton0->setButtonStyle(pbsNoFrame);
+    ui->PNGButton0->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 24, true));
     int tag = 0;
-    for (TPNGButton *button : {m3rUrlLabel1, m3rUrlLabel2, m3rUrlLabel4, m3rUrlLabel5}) {
+    for (TPNGButton *button : {ui->m3rUrlLabel1, ui->m3rUrlLabel2, ui->m3rUrlLabel4, ui->m3rUrlLabel5}) {
         button->Tag = ++tag;
         button->setFont(folioman::kit::pixelFont(QStringLiteral("黑体"), 19, true));
         connect(button, &TPNGButton::clicked, this, [this, b = button] { openTool(b); });

@@ -20,12 +20,6 @@ public:
     explicit TfrMenu(QWidget *parent = nullptr);
     ~TfrMenu() override;
 
-    folioman::kit::TPNGButton *PNGButton0;
-    folioman::kit::TPNGButton *m3rUrlLabel1; // 备份与恢复
-    folioman::kit::TPNGButton *m3rUrlLabel2; // 档案类目管理
-    folioman::kit::TPNGButton *m3rUrlLabel4; // 数据库维护
-    folioman::kit::TPNGButton *m3rUrlLabel5; // 数据库管理
-
     // The tool frame of a button's Tag, built inside parent.
     static QWidget *createTool(int tag, QWidget *parent);
 

@@ -7,10 +7,6 @@
 #include <memory>
 
 namespace Ui { class TfrService; }
-class QLabel;
-class QListWidget;
-
-namespace folioman::kit { class TPNGButton; }
 
 namespace folioman::console {
 
@@ -21,19 +17,11 @@ public:
     explicit TfrService(QWidget *parent = nullptr);
     ~TfrService() override;
 
-    QListWidget *ListBox1;
-    folioman::kit::TPNGButton *btDelete; // 清空已选档案
-    folioman::kit::TPNGButton *btRemove; // 移去已选档案
-    QLabel *Label1;
-
     const QList<folioman::admin::CategoryEntry> &entries() const { return m_entries; }
     void setChecked(int index, bool checked);
 
-    void btDeleteClick();
-    void btRemoveClick();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void btDeleteClick(); // 清空已选档案
+    void btRemoveClick(); // 移去已选档案
 
 private:
     void fillList();

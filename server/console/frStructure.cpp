@@ -24,24 +24,17 @@ TfrStructure::TfrStructure(const admin::CategoryEntry &category, QWidget *parent
     : TfrBase(parent), ui(std::make_unique<Ui::TfrStructure>()), m_category(category)
 {
     ui->setupUi(this);
-    Label0 = ui->Label0;
-    Label1 = ui->Label1;
-    LiBox1 = ui->LiBox1;
-    PNGButton2 = ui->PNGButton2;
-    btClose = ui->btClose;
-    btBack = ui->btBack;
-    Panel0 = ui->Panel0;
-    Label1->setText(m_category.class_desc);
-    Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19, true));
-    Label1->setStyleSheet(QStringLiteral("color: red"));
-    LiBox1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
-    LiBox1->FontColor = 0xC08000;
-    bindDrag(Label0);
-    setSubFramePanel(Panel0);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrStructure::PNGButton2Click);
-    connect(LiBox1, &TLiBox::changed, this, &TfrStructure::LiBox1Change);
-    connect(btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
-    connect(btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    ui->Label1->setText(m_category.class_desc);
+    ui->Label1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19, true));
+    ui->Label1->setStyleSheet(QStringLiteral("color: red"));
+    ui->LiBox1->setFont(kit::pixelFont(QStringLiteral("Verdana"), 19));
+    ui->LiBox1->FontColor = 0xC08000;
+    bindDrag(ui->Label0);
+    setSubFramePanel(ui->Panel0);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrStructure::PNGButton2Click);
+    connect(ui->LiBox1, &TLiBox::changed, this, &TfrStructure::LiBox1Change);
+    connect(ui->btClose, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
+    connect(ui->btBack, &TPNGButton::clicked, this, &TfrBase::postKillFrame);
     console::guarded(this, [&] { loadLevels(); });
 }
 
@@ -50,11 +43,11 @@ TfrStructure::~TfrStructure() = default;
 void TfrStructure::loadLevels()
 {
     m_levels = admin::loadLevels(console::connection(), m_category.tablename);
-    LiBox1->clear();
+    ui->LiBox1->clear();
     for (const admin::CategoryEntry &e : m_levels) {
         if (!e.registered)
             console::showError(this, e.tablename + QStringLiteral("未在dbtableinfo中注册信息"));
-        LiBox1->addItem(e.registered ? e.content_desc : e.tablename);
+        ui->LiBox1->addItem(e.registered ? e.content_desc : e.tablename);
     }
 }
 
@@ -62,10 +55,10 @@ void TfrStructure::PNGButton2Click()
 {
     if (subFrame())
         return;
-    auto *frame = new TfrAlterTitle(m_category, Panel0);
+    auto *frame = new TfrAlterTitle(m_category, ui->Panel0);
     frame->onRenamed = [this](const QString &name) {
         m_category.class_desc = name;
-        Label1->setText(name);
+        ui->Label1->setText(name);
         if (auto *list = qobject_cast<TfrAlterDatabase *>(HostFrame.data()))
             list->renamed(m_category.row_id, name);
     };
@@ -77,7 +70,7 @@ void TfrStructure::LiBox1Change(int index)
     if (subFrame() || index < 0 || index >= m_levels.size())
         return;
     console::guarded(this, [&] {
-        showSubFrame(new TfrAlterTable(m_levels.at(index).tablename, Panel0));
+        showSubFrame(new TfrAlterTable(m_levels.at(index).tablename, ui->Panel0));
     });
 }
 

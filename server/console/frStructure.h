@@ -20,14 +20,6 @@ public:
     TfrStructure(const folioman::admin::CategoryEntry &category, QWidget *parent = nullptr);
     ~TfrStructure() override;
 
-    QLabel *Label0;
-    QLabel *Label1;
-    folioman::kit::TLiBox *LiBox1;
-    folioman::kit::TPNGButton *PNGButton2; // 修改类目名称
-    folioman::kit::TPNGButton *btClose;
-    folioman::kit::TPNGButton *btBack;
-    QFrame *Panel0;
-
     folioman::admin::CategoryEntry &category() { return m_category; }
     const QList<folioman::admin::CategoryEntry> &levels() const { return m_levels; }
 

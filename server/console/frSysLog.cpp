@@ -82,12 +82,6 @@ void TfrSysLog::fitColumns()
             c->setWidth(col.width * room / total);
 }
 
-void TfrSysLog::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    DBGrid1->setGeometry(rect());
-}
-
 bool TfrSysLog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize)

@@ -1,5 +1,6 @@
 // The server program's window and body in process: started as a client's activation would
 // start it (-Embedding), with the real embedded database in this run's FOLIOMAN_HOME.
+#include "FormWidgets.h"
 #include "EmbeddedServer.h"
 #include "Error.h"
 #include "Paths.h"
@@ -28,6 +29,8 @@
 #include <QThread>
 
 #include <atomic>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::server;
@@ -249,7 +252,7 @@ private slots:
         w->ShowConfirm("删除这个用户?", [&](int tag) { answers << tag; }, w->menuFrame());
         QPointer<TfrConfirm> first = w->confirmFrame();
         QVERIFY(first);
-        QCOMPARE(first->Label1->text(), QString("删除这个用户?"));
+        QCOMPARE(formWidget<QLabel>(first, "Label1")->text(), QString("删除这个用户?"));
         QVERIFY(w->TransPnl1->isVisible());
         QVERIFY(w->Panel0->isVisible());
         QVERIFY(onTop(w->Panel0));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 namespace folioman::test {
 
@@ -20,6 +21,12 @@ T *formWidget(const QObject *form, const QString &name)
                                          QString::fromLatin1(form->metaObject()->className()))),
                      __FILE__, __LINE__);
     return w;
+}
+
+template <typename T = QWidget, typename Form>
+T *formWidget(const std::unique_ptr<Form> &form, const QString &name)
+{
+    return formWidget<T>(form.get(), name);
 }
 
 // The shown descendants of page that reach past its edges ("class name [x,y wxh]"), each

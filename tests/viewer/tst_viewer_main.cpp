@@ -1,5 +1,6 @@
 // The viewer's main window: documents into tabs, the home page in blank tabs, refused files,
 // the hand-over of a file, the colour picker and its settings file, the home page's buttons.
+#include "FormWidgets.h"
 #include "GSeparator.h"
 #include "IceTabSet.h"
 #include "ImgTrackBar.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+
+using folioman::test::formWidget;
 
 using namespace folioman::viewer;
 using namespace folioman::kit;
@@ -232,7 +235,7 @@ private slots:
         // A bar recolours the window.
         std::uint8_t h = 0, s = 0, l = 0;
         ColorToHsl240(DefaultViewerColor, h, s, l);
-        picker->PlayProgress3->setPosPlay(200);
+        formWidget<TPlayProgress>(picker, "PlayProgress3")->setPosPlay(200);
         const TColor lighter = Hsl240ToColor(h, s, 200);
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(lighter));
         QCOMPARE(picker->color(), lighter);
@@ -243,7 +246,7 @@ private slots:
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(0x00467EFF));
         QCOMPARE(picker->color(), TColor(0x00467EFF));
 
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         QCOMPARE(folioman::win::TIniFile(settingsFile()).ReadString(SecSystem, KeyColor, QString()),
                  QStringLiteral("$00467EFF"));
         QTRY_VERIFY(!m_main->skinColorFrame());

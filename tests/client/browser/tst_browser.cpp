@@ -1,3 +1,4 @@
+#include "FormWidgets.h"
 #include "IDispatchProxy.h"
 #include "Dialogs.h"
 #include "EmbeddedClientData.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::client;
@@ -214,21 +217,21 @@ private slots:
         TfrAbout about;
         about.resize(640, 480);
         about.show();
-        QSignalSpy finished(about.LumWebBrowser1, &QWebEngineView::loadFinished);
+        QSignalSpy finished(formWidget<TLumWebBrowser>(&about, "LumWebBrowser1"), &QWebEngineView::loadFinished);
         QVERIFY(finished.wait(20000));
-        QCOMPARE(about.LumWebBrowser1->url(), QUrl::fromLocalFile(page));
-        QCOMPARE(runJs(about.LumWebBrowser1, "typeof qt === 'undefined' || !qt.webChannelTransport").toBool(), true);
+        QCOMPARE(formWidget<TLumWebBrowser>(&about, "LumWebBrowser1")->url(), QUrl::fromLocalFile(page));
+        QCOMPARE(runJs(formWidget<TLumWebBrowser>(&about, "LumWebBrowser1"), "typeof qt === 'undefined' || !qt.webChannelTransport").toBool(), true);
 
-        QWidget *keys = about.LumWebBrowser1->focusProxy();
+        QWidget *keys = formWidget<TLumWebBrowser>(&about, "LumWebBrowser1")->focusProxy();
         QVERIFY(keys);
         keys->setFocus();
         QTest::keyClick(keys, Qt::Key_F5);
         QTest::keyClick(keys, Qt::Key_A);
-        QVERIFY(QTest::qWaitFor([&] { return runJs(about.LumWebBrowser1, "window.keys.join(',')").toString() == "65"; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return runJs(formWidget<TLumWebBrowser>(&about, "LumWebBrowser1"), "window.keys.join(',')").toString() == "65"; }, 5000));
 
         win::dialogs::clear();
         win::dialogs::setNextAnswer(QMessageBox::Cancel);
-        QCOMPARE(runJs(about.LumWebBrowser1, "confirm('删除吗')").toBool(), false);
+        QCOMPARE(runJs(formWidget<TLumWebBrowser>(&about, "LumWebBrowser1"), "confirm('删除吗')").toBool(), false);
         const auto shown = win::dialogs::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QString("确认"));

@@ -2,6 +2,7 @@
 // folder, activated by the data module over the registry substitute, with its embedded
 // database. Logon, the four remote calls, the system values, pick lists, the print-template
 // chooser and the grid layouts through dbugridinterface.
+#include "FormWidgets.h"
 #include "TestSupport.h"
 #include "ClientFixture.h"
 
@@ -32,6 +33,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+using folioman::test::formWidget;
+
 using namespace folioman::kit;
 
 using folioman::Error;
@@ -49,9 +52,9 @@ void logOnWhenShown(const QString &account, const QString &password, bool rememb
             auto *form = qobject_cast<TfmLogon *>(w);
             if (!form || !form->isVisible())
                 continue;
-            form->edtUser->setText(account);
-            form->editPW->setText(password);
-            form->CheckBox1->setChecked(remember);
+            formWidget<TButtonEdit>(form, "edtUser")->setText(account);
+            formWidget<TButtonEdit>(form, "editPW")->setText(password);
+            formWidget<QCheckBox>(form, "CheckBox1")->setChecked(remember);
             form->btLoginClick();
             return;
         }
@@ -132,10 +135,10 @@ private slots:
     {
         TfmLogon form;
         form.show();
-        form.edtUser->setText(QStringLiteral("admin"));
-        form.editPW->setText(QStringLiteral("not-the-password"));
+        formWidget<TButtonEdit>(&form, "edtUser")->setText(QStringLiteral("admin"));
+        formWidget<TButtonEdit>(&form, "editPW")->setText(QStringLiteral("not-the-password"));
         folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
-        QTest::mouseClick(form.btLogin, Qt::LeftButton, {}, form.btLogin->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(&form, "btLogin"), Qt::LeftButton, {}, formWidget<TPNGButton>(&form, "btLogin")->rect().center());
         const auto shown = folioman::win::dialogs::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).text, QStringLiteral("帐号或密码无效!"));
@@ -340,10 +343,10 @@ private slots:
             return;
         }
         QVERIFY(main.overlayShown());
-        QCOMPARE(main.Panel0->size(), size);
-        QCOMPARE(main.Panel0->pos(),
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->size(), size);
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->pos(),
                  QPoint((main.width() - size.width()) / 2, (main.height() - size.height()) / 2 + 30));
-        QCOMPARE(main.overlayFrame()->parentWidget(), main.Panel0);
+        QCOMPARE(main.overlayFrame()->parentWidget(), formWidget<TOverlayPanel>(&main, "Panel0"));
         auto *chooser = qobject_cast<TfrSelPrint *>(main.overlayFrame());
         QVERIFY(chooser);
         QCOMPARE(chooser->TemplateCount, count);
@@ -353,7 +356,7 @@ private slots:
         QVERIFY(chosen.isEmpty());
 
         // A drag on the chooser moves the overlay panel inside the window, not the window.
-        const QPoint panelAt = main.Panel0->pos();
+        const QPoint panelAt = formWidget<TOverlayPanel>(&main, "Panel0")->pos();
         const QPoint windowAt = main.pos();
         const QPoint press(chooser->width() / 2, 4);
         const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -363,11 +366,11 @@ private slots:
         send(QEvent::MouseButtonPress, press, Qt::LeftButton);
         send(QEvent::MouseMove, press + QPoint(15, 10), Qt::LeftButton);
         send(QEvent::MouseButtonRelease, press + QPoint(15, 10), Qt::NoButton);
-        QCOMPARE(main.Panel0->pos(), panelAt + QPoint(15, 10));
+        QCOMPARE(formWidget<TOverlayPanel>(&main, "Panel0")->pos(), panelAt + QPoint(15, 10));
         QCOMPARE(main.pos(), windowAt);
 
-        const QRect first = chooser->ListBox1->ItemRect(0, chooser->ListBox1->wholeItem());
-        QTest::mouseClick(chooser->ListBox1->viewport(), Qt::LeftButton, {}, first.center());
+        const QRect first = formWidget<TLiBox>(chooser, "ListBox1")->ItemRect(0, formWidget<TLiBox>(chooser, "ListBox1")->wholeItem());
+        QTest::mouseClick(formWidget<TLiBox>(chooser, "ListBox1")->viewport(), Qt::LeftButton, {}, first.center());
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.at(0).first, QStringLiteral("模板%1").arg(count - 1));
         QCOMPARE(chosen.at(0).second, chooser->templateRowId(0));
@@ -377,8 +380,8 @@ private slots:
         main.SelectPrintTemplate(key, [&](const QString &name, int rowId) { chosen.append({name, rowId}); });
         chooser = qobject_cast<TfrSelPrint *>(main.overlayFrame());
         QVERIFY(main.overlayShown());
-        QCOMPARE(chooser->btClose->geometry().topRight(), QPoint(chooser->width() - 1, -3));
-        QTest::mouseClick(chooser->btClose, Qt::LeftButton, {}, chooser->btClose->rect().center());
+        QCOMPARE(formWidget<TPNGButton>(chooser, "btClose")->geometry().topRight(), QPoint(chooser->width() - 1, -3));
+        QTest::mouseClick(formWidget<TPNGButton>(chooser, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(chooser, "btClose")->rect().center());
         QTRY_VERIFY(!main.overlayShown());
         QVERIFY(!main.overlayFrame());
         QCOMPARE(chosen.size(), 1);

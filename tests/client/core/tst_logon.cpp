@@ -1,5 +1,6 @@
 // The logon window without a server: the refusals before any server contact, the remembered
 // accounts and passwords, and the old scrambled values in the settings file.
+#include "FormWidgets.h"
 #include "TestSupport.h"
 #include "ClientFixture.h"
 
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 
@@ -103,9 +106,9 @@ private slots:
         TfmLogon form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.edtUser->setText(account);
-        form.editPW->setText(password);
-        click(form.btLogin);
+        formWidget<TButtonEdit>(&form, "edtUser")->setText(account);
+        formWidget<TButtonEdit>(&form, "editPW")->setText(password);
+        click(formWidget<TPNGButton>(&form, "btLogin"));
         QCOMPARE(m_fx.toasts.size(), 1);
         QTEST(m_fx.toasts.at(0).first, "toast");
         QCOMPARE(m_fx.toasts.at(0).second, 2500);
@@ -129,9 +132,9 @@ private slots:
         QVERIFY(ShutdownWatcherRunning());
 
         TfmLogon form;
-        form.edtUser->setText(QStringLiteral("admin"));
-        form.editPW->setText(QStringLiteral("908172"));
-        click(form.btLogin);
+        formWidget<TButtonEdit>(&form, "edtUser")->setText(QStringLiteral("admin"));
+        formWidget<TButtonEdit>(&form, "editPW")->setText(QStringLiteral("908172"));
+        click(formWidget<TPNGButton>(&form, "btLogin"));
         running.kill();
         running.waitForFinished();
         QCOMPARE(m_fx.toasts.size(), 1);
@@ -139,7 +142,7 @@ private slots:
         QCOMPARE(m_fx.toasts.at(0).second, 2500);
         QVERIFY(!cDM->DCOMCon.isOpen());
         QVERIFY(folioman::win::dialogs::shown().isEmpty());
-        QVERIFY(form.Label0->isHidden());
+        QVERIFY(formWidget<QLabel>(&form, "Label0")->isHidden());
     }
 
     // Narrowed to the state folder (as the test runner and a machine with several installations
@@ -207,9 +210,9 @@ private slots:
         QVERIFY(!watcher.waitForFinished(1500)); // it stays while the server runs
 
         TfmLogon form;
-        form.edtUser->setText(QStringLiteral("admin"));
-        form.editPW->setText(QStringLiteral("908172"));
-        click(form.btLogin);
+        formWidget<TButtonEdit>(&form, "edtUser")->setText(QStringLiteral("admin"));
+        formWidget<TButtonEdit>(&form, "editPW")->setText(QStringLiteral("908172"));
+        click(formWidget<TPNGButton>(&form, "btLogin"));
         QCOMPARE(m_fx.toasts.size(), 1);
         QCOMPARE(m_fx.toasts.at(0).first, QStringLiteral("稍等一会，上次启动数据库正在退出"));
         QVERIFY(!cDM->DCOMCon.isOpen());
@@ -226,17 +229,17 @@ private slots:
         // Nothing is registered in this state folder: opening the connection fails.
         TfmLogon form;
         form.show();
-        form.edtUser->setText(QStringLiteral("admin"));
-        form.editPW->setText(QStringLiteral("908172"));
+        formWidget<TButtonEdit>(&form, "edtUser")->setText(QStringLiteral("admin"));
+        formWidget<TButtonEdit>(&form, "editPW")->setText(QStringLiteral("908172"));
         folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
-        click(form.btLogin);
+        click(formWidget<TPNGButton>(&form, "btLogin"));
         const auto shown = folioman::win::dialogs::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).caption, QStringLiteral("档案管理"));
         QVERIFY(!shown.at(0).text.isEmpty());
         QVERIFY(form.isVisible());
         QVERIFY(!form.accepted());
-        QCOMPARE(form.Label0->text(), QStringLiteral("正在启动数据库..."));
+        QCOMPARE(formWidget<QLabel>(&form, "Label0")->text(), QStringLiteral("正在启动数据库..."));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -248,22 +251,22 @@ private slots:
         ini.WriteString(SecAccounts, QStringLiteral("abc"), QString());
         m_fx.vault.kept = {{QStringLiteral("abcd"), QStringLiteral("pw4")}, {QStringLiteral("abc"), QStringLiteral("pw3")}};
         TfmLogon form;
-        QCOMPARE(form.ListBox1->count(), 2);
-        QVERIFY(form.CheckBox1->isChecked());
-        QTest::keyClicks(form.edtUser, QStringLiteral("abc"));
-        QCOMPARE(form.editPW->text(), QString());
-        QTest::keyClicks(form.edtUser, QStringLiteral("d"));
-        QCOMPARE(form.editPW->text(), QStringLiteral("pw4"));
-        QVERIFY(form.editPW->buttonVisible());
+        QCOMPARE(formWidget<TLiBox>(&form, "ListBox1")->count(), 2);
+        QVERIFY(formWidget<QCheckBox>(&form, "CheckBox1")->isChecked());
+        QTest::keyClicks(formWidget<TButtonEdit>(&form, "edtUser"), QStringLiteral("abc"));
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->text(), QString());
+        QTest::keyClicks(formWidget<TButtonEdit>(&form, "edtUser"), QStringLiteral("d"));
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->text(), QStringLiteral("pw4"));
+        QVERIFY(formWidget<TButtonEdit>(&form, "editPW")->buttonVisible());
         // The clear button empties the password and hides itself.
-        click(form.editPW->button());
-        QCOMPARE(form.editPW->text(), QString());
-        QVERIFY(!form.editPW->buttonVisible());
+        click(formWidget<TButtonEdit>(&form, "editPW")->button());
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->text(), QString());
+        QVERIFY(!formWidget<TButtonEdit>(&form, "editPW")->buttonVisible());
 
-        form.edtUser->clear();
-        form.CheckBox1->setChecked(false);
-        QTest::keyClicks(form.edtUser, QStringLiteral("abcd"));
-        QCOMPARE(form.editPW->text(), QString());
+        formWidget<TButtonEdit>(&form, "edtUser")->clear();
+        formWidget<QCheckBox>(&form, "CheckBox1")->setChecked(false);
+        QTest::keyClicks(formWidget<TButtonEdit>(&form, "edtUser"), QStringLiteral("abcd"));
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->text(), QString());
     }
 
     void oldScrambledPasswordIsTakenOverOnce()
@@ -275,8 +278,8 @@ private slots:
         ini.WriteString(SecAccounts, QStringLiteral("clerk"), scrambled);
         {
             TfmLogon form;
-            QCOMPARE(form.edtUser->text(), QStringLiteral("clerk"));
-            QCOMPARE(form.editPW->text(), QStringLiteral("s3cret"));
+            QCOMPARE(formWidget<TButtonEdit>(&form, "edtUser")->text(), QStringLiteral("clerk"));
+            QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->text(), QStringLiteral("s3cret"));
         }
         QCOMPARE(m_fx.vault.kept.value(QStringLiteral("clerk")), QStringLiteral("s3cret"));
         ini.Reload();
@@ -310,18 +313,18 @@ private slots:
         TfmLogon form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.editPW->setFocus();
-        QTest::keyClick(form.editPW, Qt::Key_A);
-        QVERIFY(form.Label0->isHidden());
-        QTest::keyClick(form.editPW, Qt::Key_A, Qt::NoModifier);
-        QTest::keyEvent(QTest::Release, form.editPW, 'A');
-        QVERIFY(form.Label0->isVisible());
-        QCOMPARE(form.Label0->text(), QStringLiteral("当前键盘处于大写状态"));
-        QTest::keyEvent(QTest::Release, form.editPW, 'b');
-        QVERIFY(form.Label0->isHidden());
+        formWidget<TButtonEdit>(&form, "editPW")->setFocus();
+        QTest::keyClick(formWidget<TButtonEdit>(&form, "editPW"), Qt::Key_A);
+        QVERIFY(formWidget<QLabel>(&form, "Label0")->isHidden());
+        QTest::keyClick(formWidget<TButtonEdit>(&form, "editPW"), Qt::Key_A, Qt::NoModifier);
+        QTest::keyEvent(QTest::Release, formWidget<TButtonEdit>(&form, "editPW"), 'A');
+        QVERIFY(formWidget<QLabel>(&form, "Label0")->isVisible());
+        QCOMPARE(formWidget<QLabel>(&form, "Label0")->text(), QStringLiteral("当前键盘处于大写状态"));
+        QTest::keyEvent(QTest::Release, formWidget<TButtonEdit>(&form, "editPW"), 'b');
+        QVERIFY(formWidget<QLabel>(&form, "Label0")->isHidden());
 
-        QTest::keyClick(form.edtUser, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), form.editPW);
+        QTest::keyClick(formWidget<TButtonEdit>(&form, "edtUser"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), formWidget<TButtonEdit>(&form, "editPW"));
         QTest::keyClick(&form, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
         QVERIFY(!form.accepted());
@@ -336,13 +339,13 @@ private slots:
         TfmLogon form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        click(form.edtUser->button());
-        QVERIFY(form.ListBox1->isVisible());
-        QCOMPARE(form.ListBox1->x(), form.edtUser->x());
-        const QRect second = form.ListBox1->ItemRect(1, form.ListBox1->wholeItem());
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-        QVERIFY(form.ListBox1->isHidden());
-        QCOMPARE(form.edtUser->text(), QStringLiteral("second"));
+        click(formWidget<TButtonEdit>(&form, "edtUser")->button());
+        QVERIFY(formWidget<TLiBox>(&form, "ListBox1")->isVisible());
+        QCOMPARE(formWidget<TLiBox>(&form, "ListBox1")->x(), formWidget<TButtonEdit>(&form, "edtUser")->x());
+        const QRect second = formWidget<TLiBox>(&form, "ListBox1")->ItemRect(1, formWidget<TLiBox>(&form, "ListBox1")->wholeItem());
+        QTest::mouseClick(formWidget<TLiBox>(&form, "ListBox1")->viewport(), Qt::LeftButton, {}, second.center());
+        QVERIFY(formWidget<TLiBox>(&form, "ListBox1")->isHidden());
+        QCOMPARE(formWidget<TButtonEdit>(&form, "edtUser")->text(), QStringLiteral("second"));
     }
 
     void openAccountListHidesThePasswordHint()
@@ -355,9 +358,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const auto hintPixels = [&form] {
             // The grey of the hint, in the part of the password field the list leaves open.
-            const QRect field = form.editPW->geometry().adjusted(3, 3, -3, -3); // inside its frame
-            const QRect list = form.ListBox1->isVisible() ? form.ListBox1->geometry() : QRect();
-            const QImage shot = form.Panel1->grab().toImage();
+            const QRect field = formWidget<TButtonEdit>(&form, "editPW")->geometry().adjusted(3, 3, -3, -3); // inside its frame
+            const QRect list = formWidget<TLiBox>(&form, "ListBox1")->isVisible() ? formWidget<TLiBox>(&form, "ListBox1")->geometry() : QRect();
+            const QImage shot = formWidget<QWidget>(&form, "Panel1")->grab().toImage();
             int grey = 0;
             for (int y = field.top(); y <= field.bottom(); ++y)
                 for (int x = field.left(); x <= field.right(); ++x)
@@ -366,16 +369,16 @@ private slots:
                         ++grey;
             return grey;
         };
-        form.editPW->clear();
+        formWidget<TButtonEdit>(&form, "editPW")->clear();
         QVERIFY(hintPixels() > 10);
-        click(form.edtUser->button());
-        QVERIFY(form.ListBox1->isVisible());
-        QVERIFY(form.ListBox1->geometry().intersects(form.editPW->geometry()));
-        QCOMPARE(form.editPW->hint(), QString());
+        click(formWidget<TButtonEdit>(&form, "edtUser")->button());
+        QVERIFY(formWidget<TLiBox>(&form, "ListBox1")->isVisible());
+        QVERIFY(formWidget<TLiBox>(&form, "ListBox1")->geometry().intersects(formWidget<TButtonEdit>(&form, "editPW")->geometry()));
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->hint(), QString());
         QCOMPARE(hintPixels(), 0);
-        QTest::mouseClick(form.edtUser, Qt::LeftButton);
-        QVERIFY(form.ListBox1->isHidden());
-        QCOMPARE(form.editPW->hint(), QStringLiteral("密码"));
+        QTest::mouseClick(formWidget<TButtonEdit>(&form, "edtUser"), Qt::LeftButton);
+        QVERIFY(formWidget<TLiBox>(&form, "ListBox1")->isHidden());
+        QCOMPARE(formWidget<TButtonEdit>(&form, "editPW")->hint(), QStringLiteral("密码"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The main window without a server: module switching with its rights tests, the overlay layer,
 // the progress display, the delayed reload of the use frames, the home page and the colour
 // picker.
+#include "FormWidgets.h"
 #include "TestSupport.h"
 
 #include "ClientGlobals.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 
@@ -181,11 +184,11 @@ private slots:
     void homePageButtonsGoThroughTheRightsTest()
     {
         auto *home = qobject_cast<TfrHome *>(m_main->moduleFrame(1));
-        QTest::mouseClick(home->PNGButton2, Qt::LeftButton, {}, home->PNGButton2->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(home, "PNGButton2"), Qt::LeftButton, {}, formWidget<TPNGButton>(home, "PNGButton2")->rect().center());
         QTRY_COMPARE(m_toasts.size(), 1);
         QCOMPARE(m_toasts.at(0).first, QStringLiteral("你无此权限!"));
         QVERIFY(!m_main->moduleFrame(3));
-        QTest::mouseClick(home->PNGButton3, Qt::LeftButton, {}, home->PNGButton3->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(home, "PNGButton3"), Qt::LeftButton, {}, formWidget<TPNGButton>(home, "PNGButton3")->rect().center());
         QTRY_VERIFY(m_main->moduleFrame(4));
     }
 
@@ -207,7 +210,7 @@ private slots:
             press(1);
             press(id);
             QCOMPARE(m_main->moduleFrame(id), first);
-            QCOMPARE(m_main->Panel1->findChildren<QWidget *>(first->objectName(), Qt::FindDirectChildrenOnly).size(), 1);
+            QCOMPARE(formWidget<QWidget>(m_main, "Panel1")->findChildren<QWidget *>(first->objectName(), Qt::FindDirectChildrenOnly).size(), 1);
         }
         QCOMPARE(created, 1);
         QCOMPARE(m_main->moduleFrame(2)->objectName(), QStringLiteral("frPrepare"));
@@ -233,7 +236,7 @@ private slots:
     {
         // Without an attachment page the drop is ignored.
         QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf")}));
-        auto *page = new TfrAttachment(m_main->Panel1);
+        auto *page = new TfrAttachment(formWidget<QWidget>(m_main, "Panel1"));
         QVERIFY(!m_main->WMDROPFILES({}));
         QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
         QTRY_COMPARE(page->dropped, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
@@ -262,13 +265,13 @@ private slots:
     void progressDisplayHoldsTheButtons()
     {
         m_main->ReportProgress(30);
-        QVERIFY(m_main->Panel3->isVisible());
-        QCOMPARE(m_main->ProgressBar1->value(), 30);
+        QVERIFY(formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
+        QCOMPARE(formWidget<QProgressBar>(m_main, "ProgressBar1")->value(), 30);
         QVERIFY(m_main->busy());
         press(4);
         QVERIFY(!m_main->moduleFrame(4));
         m_main->HideProgress();
-        QVERIFY(!m_main->Panel3->isVisible());
+        QVERIFY(!formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
         press(4);
         QVERIFY(m_main->moduleFrame(4));
 
@@ -280,15 +283,15 @@ private slots:
         } catch (const folioman::Error &) {
         }
         QVERIFY(!m_main->busy());
-        QVERIFY(!m_main->Panel3->isVisible());
+        QVERIFY(!formWidget<TTrPanel>(m_main, "Panel3")->isVisible());
         // The panel sits centred, 40 pixels above the middle of the area below the top band.
-        QCOMPARE(m_main->Panel3->geometry(),
+        QCOMPARE(formWidget<TTrPanel>(m_main, "Panel3")->geometry(),
                  QRect((m_main->width() - 282) / 2, 15 + (m_main->height() - 15 - 74) / 2 - 40, 282, 74));
     }
 
     void updateStatusSendsOneReloadAfter400ms()
     {
-        auto *menu = new TfrUsingMenu(m_main->Panel1);
+        auto *menu = new TfrUsingMenu(formWidget<QWidget>(m_main, "Panel1"));
         auto *other = new TfrUsingMenu(menu); // deeper windows are reached too
         menu->sinceCreated.start();
         other->sinceCreated.start();
@@ -339,12 +342,12 @@ private slots:
             layerHidden = !m_main->overlayShown();
         });
         QVERIFY(m_main->overlayShown());
-        QCOMPARE(m_main->Panel0->size(), QSize(330, 210));
-        QCOMPARE(m_main->Panel0->pos(), QPoint((m_main->width() - 330) / 2, (m_main->height() - 210) / 2 - 30));
-        QCOMPARE(m_main->TransPnl1->geometry(), QRect(0, 15, m_main->width(), m_main->height() - 15));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->size(), QSize(330, 210));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->pos(), QPoint((m_main->width() - 330) / 2, (m_main->height() - 210) / 2 - 30));
+        QCOMPARE(formWidget<TTransPnl>(m_main, "TransPnl1")->geometry(), QRect(0, 15, m_main->width(), m_main->height() - 15));
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        QCOMPARE(confirm->Label1->text(), QStringLiteral("删除选中记录吗?"));
+        QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QStringLiteral("删除选中记录吗?"));
         QTRY_COMPARE(calls, 1);
         QCOMPARE(tag, answer);
         QVERIFY(layerHidden);
@@ -374,7 +377,7 @@ private slots:
         QVERIFY(m_main->overlayShown());
         auto *second = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(second);
-        QCOMPARE(second->Label1->text(), QStringLiteral("第二个"));
+        QCOMPARE(formWidget<QLabel>(second, "Label1")->text(), QStringLiteral("第二个"));
         QTRY_VERIFY(seen.isNull()); // freed once back in the event loop
     }
 
@@ -394,11 +397,11 @@ private slots:
         auto *picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
         QVERIFY(picker);
         QVERIFY(m_main->overlayShown());
-        QCOMPARE(m_main->Panel0->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
+        QCOMPARE(formWidget<TOverlayPanel>(m_main, "Panel0")->geometry(), QRect(button.right() + 1 - 300, button.bottom() + 1, 300, 190));
         QCOMPARE(m_main->skinColorAnchor(), QPoint(button.right() + 1, button.bottom() + 1));
 
         const TColor before = Globals().SkinColor;
-        picker->PlayProgress3->setPosPlay(200);
+        formWidget<TPlayProgress>(picker, "PlayProgress3")->setPosPlay(200);
         const TColor lighter = Globals().SkinColor;
         QVERIFY(lighter != before);
         std::uint8_t h = 0, s = 0, l = 0;
@@ -410,7 +413,7 @@ private slots:
         QCOMPARE(strip->BackgroundStartColor(), folioman::kit::toQColor(lighter));
         QCOMPARE(strip->BackgroundStopColor(), folioman::kit::toQColor(lighter));
 
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         const folioman::win::TIniFile ini(Globals().SettingsFile);
         QCOMPARE(ini.ReadString(SecSystem, QStringLiteral("颜色"), QString()), folioman::kit::colorText(lighter));
         QTRY_VERIFY(!m_main->overlayShown());
@@ -427,7 +430,7 @@ private slots:
         QTest::mouseClick(picker->Swatches[7], Qt::LeftButton, {}, QPoint(15, 15));
         QCOMPARE(picker->color(), TColor(0x00467EFF));
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(0x00467EFF));
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         QCOMPARE(Globals().SkinColor, TColor(0x00467EFF));
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
@@ -437,7 +440,7 @@ private slots:
         QTRY_VERIFY(!m_main->overlayFrame());
         m_main->ShowSkinColor(10, 20);
         picker = qobject_cast<folioman::kit::TfrSkinColor *>(m_main->overlayFrame());
-        QTest::mouseClick(picker->btClose, Qt::LeftButton, {}, picker->btClose->rect().center());
+        QTest::mouseClick(formWidget<TPNGButton>(picker, "btClose"), Qt::LeftButton, {}, formWidget<TPNGButton>(picker, "btClose")->rect().center());
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadString(SecSystem, QStringLiteral("颜色"), QString()),
                  QStringLiteral("$00467EFF"));
     }
@@ -445,14 +448,14 @@ private slots:
     void homePageFollowsItsHeight()
     {
         TfrHome home;
-        QCOMPARE(home.Lwelcome->text(), QStringLiteral("欢迎使用测试档案系统"));
-        QCOMPARE(home.LCorp->text(), QStringLiteral("测试提供商"));
+        QCOMPARE(formWidget<QLabel>(&home, "Lwelcome")->text(), QStringLiteral("欢迎使用测试档案系统"));
+        QCOMPARE(formWidget<QLabel>(&home, "LCorp")->text(), QStringLiteral("测试提供商"));
         home.resize(913, 400);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
-        QCOMPARE(home.LCorp->y(), 314);
-        QCOMPARE(home.LNotes->y(), 285);
-        QCOMPARE(home.GSeparator1->y(), 275);
+        QCOMPARE(formWidget<QLabel>(&home, "LCorp")->y(), 314);
+        QCOMPARE(formWidget<QLabel>(&home, "LNotes")->y(), 285);
+        QCOMPARE(formWidget<TGSeparator>(&home, "GSeparator1")->y(), 275);
     }
 };
 

@@ -1,5 +1,6 @@
 // The user, log and status pages opened as the settings module opens them: on the client
 // data module, logged on to the real vaultkeeper as its administrator.
+#include "FormWidgets.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
 #include "LumWebBrowser.h"
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::client;
@@ -58,10 +61,10 @@ private slots:
     void userPage()
     {
         std::unique_ptr<TfrUserAuth> page(OpenUserPage(nullptr, nullptr));
-        QTRY_COMPARE(page->Label1->text(), QString("帐号:admin"));
-        page->TreeView1->nodes().at(0)->setCheckState(0, Qt::Unchecked);
-        page->TreeView1->nodes().at(3)->setCheckState(0, Qt::Unchecked);
-        clickAt(page->PNGButton1, {5, 5});
+        QTRY_COMPARE(formWidget<QLabel>(page, "Label1")->text(), QString("帐号:admin"));
+        formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(0)->setCheckState(0, Qt::Unchecked);
+        formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(3)->setCheckState(0, Qt::Unchecked);
+        clickAt(formWidget<TPNGButton>(page, "PNGButton1"), {5, 5});
         QCOMPARE(Globals().CurrentUser.user_able, 0xFFFFF & ~8);
         folioman::data::DataPacket p;
         cDM->QueryData("SELECT user_able FROM dboper WHERE row_id=" + QString::number(Globals().CurrentUser.row_id), p);

@@ -1,5 +1,6 @@
 // The report printing frame in the running client: the real vaultkeeper with its database, the
 // real driver library loaded from the program folder, the main window's overlay as the parent.
+#include "FormWidgets.h"
 #include "TestSupport.h"
 #include "ClientFixture.h"
 
@@ -25,6 +26,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+
+using folioman::test::formWidget;
 
 using namespace folioman;
 using namespace folioman::client;
@@ -115,8 +118,8 @@ class TestPrintItem : public QObject
 
     TfrPrintItem *openList(const QStringList &variables)
     {
-        auto *frame = TfrPrintItem::CreateIn(m_owner, &m_records, m_main->Panel0);
-        frame->setGeometry(m_main->Panel0->rect());
+        auto *frame = TfrPrintItem::CreateIn(m_owner, &m_records, formWidget<TOverlayPanel>(m_main, "Panel0"));
+        frame->setGeometry(formWidget<TOverlayPanel>(m_main, "Panel0")->rect());
         frame->ShowReport(templateId(QStringLiteral("utwsjh"), QStringLiteral("文书档案目录")),
                           QStringLiteral("文书档案目录"), &variables);
         return frame;
@@ -134,8 +137,8 @@ private Q_SLOTS:
         m_main = std::make_unique<TfmMain>();
         m_main->resize(1100, 800);
         m_main->show();
-        m_main->Panel0->setGeometry(20, 60, 1000, 700);
-        m_main->Panel0->show();
+        formWidget<TOverlayPanel>(m_main, "Panel0")->setGeometry(20, 60, 1000, 700);
+        formWidget<TOverlayPanel>(m_main, "Panel0")->show();
         m_owner = new OwnerFrame;
         m_owner->setParent(m_main.get());
     }
@@ -154,7 +157,7 @@ private Q_SLOTS:
         ReportDriver::fileName = QStringLiteral("no-such-reportkit.so");
         QString text;
         try {
-            TfrPrintItem frame(m_owner, &m_records, m_main->Panel0);
+            TfrPrintItem frame(m_owner, &m_records, formWidget<TOverlayPanel>(m_main, "Panel0"));
         } catch (const Error &e) {
             text = e.text();
         }
@@ -186,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(frame->PNGButton4->isVisible()); // admin holds the report-design right
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (!shots.isEmpty()) {
-            m_main->Panel0->raise();
+            formWidget<TOverlayPanel>(m_main, "Panel0")->raise();
             m_main->grab().save(QDir(shots).filePath(QStringLiteral("printitem-preview.png")));
         }
 
@@ -277,8 +280,8 @@ private Q_SLOTS:
                             "('utwsjh', 2, 'WS-2024-0002', 'WS-2024-0002|关于档案工作第2项安排的通知', 'admin')"));
         data::TClientDataSet rows;
         cDM->QueryData(source, rows);
-        auto *frame = TfrPrintItem::CreateIn(m_owner, &rows, m_main->Panel0);
-        frame->setGeometry(m_main->Panel0->rect());
+        auto *frame = TfrPrintItem::CreateIn(m_owner, &rows, formWidget<TOverlayPanel>(m_main, "Panel0"));
+        frame->setGeometry(formWidget<TOverlayPanel>(m_main, "Panel0")->rect());
         const QStringList vars{QStringLiteral("ReportName='%1'").arg(name)};
         frame->ShowReport(templateId(table, name), name, &vars);
         QVERIFY2(frame->Form(), qPrintable(frame->lastError()));
@@ -367,14 +370,14 @@ private Q_SLOTS:
         exec(QStringLiteral("INSERT INTO dbfrtemplate (tablename, name, description, frfcontent, forder) "
                             "VALUES ('utwsjh-test', '坏模板', '', '<folioman-report version=\"1\"><broken', 9)"));
         const int id = templateId(QStringLiteral("utwsjh-test"), QStringLiteral("坏模板"));
-        auto *frame = TfrPrintItem::CreateIn(m_owner, &m_records, m_main->Panel0);
+        auto *frame = TfrPrintItem::CreateIn(m_owner, &m_records, formWidget<TOverlayPanel>(m_main, "Panel0"));
         frame->ShowReport(id, QStringLiteral("坏模板"));
         QCOMPARE(frame->Form(), nullptr);
         QCOMPARE(frame->lastError(), QStringLiteral("模板无法正常加载!"));
         QVERIFY(!m_fx.toasts.isEmpty());
         QCOMPARE(m_fx.toasts.last(), qMakePair(QStringLiteral("模板无法正常加载!"), 2500));
         QVERIFY(frame->templateBytes().startsWith("<folioman-report")); // kept for 设置 and 设计
-        QVERIFY(!m_main->Panel3->isVisible());
+        QVERIFY(!formWidget<folioman::kit::TTrPanel>(m_main, "Panel3")->isVisible());
         QPointer<TfrPrintItem> alive(frame);
         const int kills = m_owner->kills;
         frame->PNGButton1Click();
@@ -394,15 +397,15 @@ private Q_SLOTS:
         QFETCH(int, records);
         QFETCH(bool, shown);
         loadRecords(records);
-        m_main->ProgressBar1->setValue(0);
+        formWidget<QProgressBar>(m_main, "ProgressBar1")->setValue(0);
         bool seen = false;
-        QMetaObject::Connection c = connect(m_main->ProgressBar1, &QProgressBar::valueChanged, this,
+        QMetaObject::Connection c = connect(formWidget<QProgressBar>(m_main, "ProgressBar1"), &QProgressBar::valueChanged, this,
                                             [&](int) { seen = true; });
         auto *frame = openList({QStringLiteral("ReportName='文书档案目录'")});
         disconnect(c);
         QVERIFY(frame->Form());
         QCOMPARE(seen, shown);
-        QVERIFY(!m_main->Panel3->isVisible()); // hidden again on the way out
+        QVERIFY(!formWidget<folioman::kit::TTrPanel>(m_main, "Panel3")->isVisible()); // hidden again on the way out
         delete frame;
     }
 };

@@ -2,6 +2,7 @@
 // administrator: page rights and switching, the pages it opens, the system values and the
 // dictionary saved through the server, and the table configuration pages writing dbtableinfo
 // and dbugridinterface.
+#include "FormWidgets.h"
 #include "Box.h"
 #include "ClientDataSet.h"
 #include "ClientFixture.h"
@@ -40,6 +41,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::client;
@@ -140,7 +143,7 @@ private slots:
     void moduleIsTheSettingsFrame()
     {
         QVERIFY(options()->LumWebB);
-        QVERIFY(!options()->btEvulsion->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(options(), "btEvulsion")->isVisible());
         QVERIFY(!options()->frontPage());
         shot("status");
         m_main->SkinCommand(1, 0);
@@ -191,7 +194,7 @@ private slots:
         press("PNGButton6");
         QWidget *dict = options()->page(TfrOptions::Dictionary);
         QVERIFY(qobject_cast<TfrDictionary *>(dict));
-        QVERIFY(options()->btEvulsion->isVisible());
+        QVERIFY(formWidget<TPNGButton>(options(), "btEvulsion")->isVisible());
         shot("dictionary");
         // A second press brings the page to the front and makes no second one.
         press("PNGButton1");
@@ -201,13 +204,13 @@ private slots:
         QCOMPARE(options()->frontPage(), dict);
 
         QPointer<QWidget> gone = dict;
-        clickAt(options()->btEvulsion, {5, 5});
+        clickAt(formWidget<TPNGButton>(options(), "btEvulsion"), {5, 5});
         QVERIFY(!gone);
         QCOMPARE(options()->frontPage(), sys);
-        QVERIFY(options()->btEvulsion->isVisible());
-        clickAt(options()->btEvulsion, {5, 5});
+        QVERIFY(formWidget<TPNGButton>(options(), "btEvulsion")->isVisible());
+        clickAt(formWidget<TPNGButton>(options(), "btEvulsion"), {5, 5});
         QVERIFY(!options()->frontPage());
-        QVERIFY(!options()->btEvulsion->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(options(), "btEvulsion")->isVisible());
     }
 
     void logReloadsOnEveryPress()
@@ -241,7 +244,7 @@ private slots:
         Globals().CurrentVersion = 3.1;
         press("btCheckUpdate");
         QCOMPARE(asked, QList<double>{0});
-        QVERIFY(!options()->btCheckUpdate->isEnabled());
+        QVERIFY(!formWidget<TPNGButton>(options(), "btCheckUpdate")->isEnabled());
         QCOMPARE(m_main->isVisible(), !started);
     }
 
@@ -256,21 +259,21 @@ private slots:
         QCOMPARE(page->cds->fieldByName("classes")->asString(), QString("企业信息"));
         QCOMPARE(page->cds->fieldByName("ini_desc")->asString(), QString("企业名称"));
         locate(page->cds, "ini_desc", "档案实体状态");
-        QCOMPARE(page->StatusPanel1->text(), QString("新录入的档案是否默认在库"));
-        QCOMPARE(page->DBGrid1->ColumnByField("ini_value")->PickList(), (QStringList{"默认入库", "默认不入库"}));
+        QCOMPARE(formWidget<QLabel>(page, "StatusPanel1")->text(), QString("新录入的档案是否默认在库"));
+        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("ini_value")->PickList(), (QStringList{"默认入库", "默认不入库"}));
         locate(page->cds, "ini_desc", "企业名称");
-        QVERIFY(page->DBGrid1->ColumnByField("ini_value")->PickList().isEmpty());
+        QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("ini_value")->PickList().isEmpty());
 
         page->cds->edit();
         page->cds->fieldByName("ini_value")->setAsString("甲，乙\r丙");
         page->cds->post();
-        QCOMPARE(page->StatusPanel2->text(), QString("已保存"));
+        QCOMPARE(formWidget<QLabel>(page, "StatusPanel2")->text(), QString("已保存"));
         QCOMPARE(page->cds->changeCount(), 0);
         shot("sysinfo");
         QCOMPARE(one("SELECT ini_value FROM dbSysvalue WHERE ini_desc='企业名称'"), QString("甲,乙;丙"));
         QCOMPARE(Globals().CorpName, QString("甲,乙;丙")); // reloaded at once
         page->cds->edit();
-        QVERIFY(page->StatusPanel2->text().isEmpty());
+        QVERIFY(formWidget<QLabel>(page, "StatusPanel2")->text().isEmpty());
         page->cds->cancel();
     }
 
@@ -288,10 +291,10 @@ private slots:
         page->cds->post();
         QCOMPARE(m_toasts.size(), 1);
         QVERIFY(m_toasts.at(0).first.startsWith(QStringLiteral("保存失败!")));
-        QVERIFY(page->StatusPanel2->text().isEmpty());
+        QVERIFY(formWidget<QLabel>(page, "StatusPanel2")->text().isEmpty());
         QCOMPARE(page->cds->changeCount(), 1);
-        const int col = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("ini_value"));
-        QCOMPARE(page->DBGrid1->cellParams(page->cds->currentRow(), col).text, QColor(Qt::red));
+        const int col = formWidget<TDBGridEh>(page, "DBGrid1")->columnIndex(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("ini_value"));
+        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(page->cds->currentRow(), col).text, QColor(Qt::red));
         exec("INSERT INTO dbSysvalue (ini_desc, ini_value, ini_message, ini_liststr, classes, ini_index, status) VALUES ('联系电话', '"
              + old + "', '单位电话', '', '企业信息', 4, 0)");
     }
@@ -306,13 +309,13 @@ private slots:
         page->CDS->fieldByName("cvalue")->setAsString("永久;定期");
         page->CDS->fieldByName("dfstyle")->setAsInteger(2);
         page->CDS->post();
-        QCOMPARE(page->StatusPanel2->text(), QString("已保存"));
+        QCOMPARE(formWidget<QLabel>(page, "StatusPanel2")->text(), QString("已保存"));
         QCOMPARE(cDM->GetPickList("Retention"), QString("永久;定期"));
         const QString all = one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='Retention'");
         QVERIFY(all.toInt() >= 2);
         QCOMPARE(one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='Retention' AND picklist='永久;定期' AND dfstyle=2"), all);
-        const int col = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("dfstyle"));
-        QCOMPARE(page->DBGrid1->cellParams(page->CDS->currentRow(), col).text, QColor(0, 0x80, 0));
+        const int col = formWidget<TDBGridEh>(page, "DBGrid1")->columnIndex(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("dfstyle"));
+        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(page->CDS->currentRow(), col).text, QColor(0, 0x80, 0));
     }
 
     void dictionaryDeletionIsSentAtOnce()
@@ -322,7 +325,7 @@ private slots:
         auto *page = qobject_cast<TfrDictionary *>(options()->page(TfrOptions::Dictionary));
         locate(page->CDS, "gfield", "SettingsGone");
         folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
-        page->DBGrid1->DeleteCurrentRecord();
+        formWidget<TDBGridEh>(page, "DBGrid1")->DeleteCurrentRecord();
         QCOMPARE(folioman::win::dialogs::shown().size(), 1);
         QCOMPARE(one("SELECT COUNT(*) FROM sdictionary WHERE gfield='SettingsGone'"), QString("0"));
         QCOMPARE(page->CDS->changeCount(), 0);
@@ -334,18 +337,18 @@ private slots:
         auto *page = qobject_cast<TfrEditCnfg *>(options()->page(TfrOptions::EditCnfg));
         QVERIFY(page);
         locate(page->CDS, "tablename", "utwsjh");
-        QTRY_VERIFY(page->btEdit1->isVisible());
+        QTRY_VERIFY(formWidget<TPNGButton>(page, "btEdit1")->isVisible());
         shot("editcnfg");
-        QCOMPARE(page->btEdit1->caption(), QString("修改"));
-        clickAt(page->btEdit1, {5, 5});
+        QCOMPARE(formWidget<TPNGButton>(page, "btEdit1")->caption(), QString("修改"));
+        clickAt(formWidget<TPNGButton>(page, "btEdit1"), {5, 5});
         auto *sub = qobject_cast<TfrEditAutoCopy *>(page->subPage());
         QVERIFY(sub);
         QCOMPARE(sub->tableName(), QString("utwsjh"));
         QVERIFY2(sub->CDS->recordCount() == 17, qPrintable(QString::number(sub->CDS->recordCount())));
-        QVERIFY(options()->Panel5->isVisible());
-        QCOMPARE(options()->Panel5->width(), 450);
-        QVERIFY(!options()->Box1->isEnabled());
-        QVERIFY(!options()->Box2->isEnabled());
+        QVERIFY(formWidget<QFrame>(options(), "Panel5")->isVisible());
+        QCOMPARE(formWidget<QFrame>(options(), "Panel5")->width(), 450);
+        QVERIFY(!formWidget<TBox>(options(), "Box1")->isEnabled());
+        QVERIFY(!formWidget<TBox>(options(), "Box2")->isEnabled());
         shot("autocopy");
 
         // FondsNo (2), FilingYear (3) are ticked; tick Responser (6), untick FilingYear.
@@ -356,14 +359,14 @@ private slots:
         QCOMPARE(one("SELECT allowcopy FROM dbugridinterface WHERE tablename='utwsjh' AND gfield='Responser'"), QString("0"));
         QPointer<QWidget> gone = sub;
         m_toasts.clear();
-        clickAt(sub->PNGButton3, {5, 5});
+        clickAt(formWidget<TPNGButton>(sub, "PNGButton3"), {5, 5});
         QTRY_VERIFY(!gone);
         QCOMPARE(m_toasts.value(0), qMakePair(QStringLiteral("已保存"), 600));
         const QString expected = "FondsNo,Responser,CategoryNo,FolderUnit,Retention,Security,WarehouseID";
         QCOMPARE(one("SELECT copyfield FROM dbtableinfo WHERE tablename='utwsjh'"), expected);
         QCOMPARE(page->CDS->fieldByName("copyfield")->asString(), expected);
-        QVERIFY(!options()->Panel5->isVisible());
-        QVERIFY(options()->Box1->isEnabled());
+        QVERIFY(!formWidget<QFrame>(options(), "Panel5")->isVisible());
+        QVERIFY(formWidget<TBox>(options(), "Box1")->isEnabled());
         QCOMPARE(page->CDS->changeCount(), 0);
     }
 
@@ -391,13 +394,13 @@ private slots:
         page->btEdit2Click();
         auto *js = qobject_cast<TfrEditJs *>(page->subPage());
         QVERIFY(js);
-        QCOMPARE(options()->Panel5->width(), 500);
+        QCOMPARE(formWidget<QFrame>(options(), "Panel5")->width(), 500);
         shot("formula");
-        QCOMPARE(js->Label2->text(), QString("收发文登记"));
+        QCOMPARE(formWidget<QLabel>(js, "Label2")->text(), QString("收发文登记"));
         const QString script = "档号=全宗号+'–'+\"x\\y\";";
-        js->Memo1->setPlainText(script);
+        formWidget<QPlainTextEdit>(js, "Memo1")->setPlainText(script);
         QPointer<QWidget> gone = js;
-        clickAt(js->PNGButton3, {5, 5});
+        clickAt(formWidget<TPNGButton>(js, "PNGButton3"), {5, 5});
         QTRY_VERIFY(!gone);
         QCOMPARE(one("SELECT jscript FROM dbtableinfo WHERE tablename='wsdj'"), script);
         QCOMPARE(page->CDS->fieldByName("jscript")->asString(), script);
@@ -424,18 +427,18 @@ private slots:
         locate(sub->CDS, "gfield", "FilingYear");
         QVERIFY(sub->ToggleFlag(sub->CDS->currentRow()));
         sub->PNGButton3Click();
-        QVERIFY(sub->Box1->isVisible());
-        QVERIFY(!sub->DBGrid1->isVisible());
+        QVERIFY(formWidget<TBox>(sub, "Box1")->isVisible());
+        QVERIFY(!formWidget<TDBGridEh>(sub, "DBGrid1")->isVisible());
         shot("navigate-order");
         // Joined in dorder: 保管期限 (11) before 归档年度 (20).
-        QCOMPARE(sub->ListBox1->count(), 2);
-        QCOMPARE(sub->ListBox1->item(0)->text(), QString("保管期限"));
-        QCOMPARE(sub->ListBox1->item(1)->text(), QString("归档年度"));
-        sub->ListBox1->setCurrentRow(1);
+        QCOMPARE(formWidget<TLiBox>(sub, "ListBox1")->count(), 2);
+        QCOMPARE(formWidget<TLiBox>(sub, "ListBox1")->item(0)->text(), QString("保管期限"));
+        QCOMPARE(formWidget<TLiBox>(sub, "ListBox1")->item(1)->text(), QString("归档年度"));
+        formWidget<TLiBox>(sub, "ListBox1")->setCurrentRow(1);
         sub->PNGButton1Click();
-        QCOMPARE(sub->ListBox1->currentRow(), 0);
+        QCOMPARE(formWidget<TLiBox>(sub, "ListBox1")->currentRow(), 0);
         sub->PNGButton1Click(); // not above the first
-        QCOMPARE(sub->ListBox1->item(0)->text(), QString("归档年度"));
+        QCOMPARE(formWidget<TLiBox>(sub, "ListBox1")->item(0)->text(), QString("归档年度"));
         QPointer<QWidget> gone = sub;
         sub->PNGButton4Click();
         QTRY_VERIFY(!gone);
@@ -467,7 +470,7 @@ private slots:
         press("PNGButton8");
         auto *page = qobject_cast<TfrNavigateCnfg *>(options()->page(TfrOptions::NavigateCnfg));
         QCOMPARE(page->CDS->recordCount(), 0);
-        QVERIFY(!page->btEdit1->isVisible());
+        QVERIFY(!formWidget<TPNGButton>(page, "btEdit1")->isVisible());
     }
 
     void searchFieldsAreRebuilt()
@@ -484,12 +487,12 @@ private slots:
         // A click on the flag cell toggles it; a click on another cell does not.
         locate(page->CDS, "gfield", "Responser");
         const int row = page->CDS->currentRow();
-        const int flagCol = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("allowquery"));
-        const QModelIndex flagCell = page->DBGrid1->model()->index(row, flagCol);
-        const QModelIndex nameCell = page->DBGrid1->model()->index(row, flagCol - 1);
-        QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, page->DBGrid1->visualRect(nameCell).center());
+        const int flagCol = formWidget<TDBGridEh>(page, "DBGrid1")->columnIndex(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("allowquery"));
+        const QModelIndex flagCell = formWidget<TDBGridEh>(page, "DBGrid1")->model()->index(row, flagCol);
+        const QModelIndex nameCell = formWidget<TDBGridEh>(page, "DBGrid1")->model()->index(row, flagCol - 1);
+        QTest::mouseClick(formWidget<TDBGridEh>(page, "DBGrid1")->viewport(), Qt::LeftButton, {}, formWidget<TDBGridEh>(page, "DBGrid1")->visualRect(nameCell).center());
         QCOMPARE(page->CDS->changeCount(), 0);
-        QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, page->DBGrid1->visualRect(flagCell).center());
+        QTest::mouseClick(formWidget<TDBGridEh>(page, "DBGrid1")->viewport(), Qt::LeftButton, {}, formWidget<TDBGridEh>(page, "DBGrid1")->visualRect(flagCell).center());
         QCOMPARE(page->CDS->fieldByName("allowquery")->asInteger(), 0);
         QCOMPARE(page->CDS->changeCount(), 1);
         shot("configgrid", page);
@@ -515,10 +518,10 @@ private slots:
         locate(page->CDS, "gfield", "SettingsTmp");
         // Cancelled: nothing goes.
         folioman::win::dialogs::setNextAnswer(QMessageBox::Cancel);
-        page->DBGrid1->DeleteCurrentRecord();
+        formWidget<TDBGridEh>(page, "DBGrid1")->DeleteCurrentRecord();
         QCOMPARE(one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='SettingsTmp'"), QString("1"));
         folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
-        page->DBGrid1->DeleteCurrentRecord();
+        formWidget<TDBGridEh>(page, "DBGrid1")->DeleteCurrentRecord();
         QCOMPARE(one("SELECT COUNT(*) FROM dbugridinterface WHERE gfield='SettingsTmp'"), QString("0"));
         // Confirming afterwards rebuilds the list without the removed field.
         exec("UPDATE dbtableinfo SET keyWordfield='SettingsTmp' WHERE tablename='wsdj'");
@@ -549,13 +552,13 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(sub);
         QCOMPARE(sub->CDS->changeCount(), 1);
-        QVERIFY(options()->Panel5->isVisible());
+        QVERIFY(formWidget<QFrame>(options(), "Panel5")->isVisible());
         QCOMPARE(page->CDS->fieldByName("copyfield")->asString(), before);
         QCOMPARE(one("SELECT copyfield FROM dbtableinfo WHERE tablename='wsdj'"), before);
         // Closing drops the tick.
-        clickAt(sub->btClose, {5, 5});
+        clickAt(formWidget<TPNGButton>(sub, "btClose"), {5, 5});
         QTRY_VERIFY(!sub);
-        QVERIFY(options()->Box1->isEnabled());
+        QVERIFY(formWidget<TBox>(options(), "Box1")->isEnabled());
     }
 
     void killFrameOnlyClosesTheToast()
@@ -578,17 +581,17 @@ private slots:
         auto *page = TfrConfigMouse::CreateIn(&host, "utwsjh", &host);
         page->resize(300, 220);
         host.show();
-        QCOMPARE(page->ListBox1->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->item(0)->checkState(), Qt::Checked);
         shot("configmouse", &host);
-        page->ListBox1->setCurrentRow(2);
+        formWidget<QListWidget>(page, "ListBox1")->setCurrentRow(2);
         page->ListBox1Click();
         QCOMPARE(Globals().DblClickOption, 2);
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
-        QCOMPARE(page->ListBox1->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(page->ListBox1->item(2)->checkState(), Qt::Checked);
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->item(2)->checkState(), Qt::Checked);
         QTRY_COMPARE(host.kills, 1);
         // Closing without a choice keeps the action.
-        clickAt(page->btClose, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "btClose"), {5, 5});
         QTRY_COMPARE(host.kills, 2);
         QCOMPARE(folioman::win::TIniFile(Globals().SettingsFile).ReadInteger(SecSystem, "双击选项", -1), 2);
     }

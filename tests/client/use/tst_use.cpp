@@ -1,6 +1,7 @@
 // Modules 5, 6 and 7 in the real main window against the real vaultkeeper: their menus and
 // rights, the tab containers' new-tab and close rules, collecting into the basket with its
 // outcomes, and the counters of two accounts kept apart.
+#include "FormWidgets.h"
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "DataPacket.h"
@@ -34,6 +35,8 @@
 
 #include <QLabel>
 #include <QProcess>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::client;
@@ -567,8 +570,8 @@ private slots:
         clickAt(c->btDel, c->btDel->rect().center());
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
-        QCOMPARE(confirm->Label1->text(), QString("要删除[甲]吗"));
-        clickAt(confirm->PNGButton2, confirm->PNGButton2->rect().center());
+        QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QString("要删除[甲]吗"));
+        clickAt(formWidget<TPNGButton>(confirm, "PNGButton2"), formWidget<TPNGButton>(confirm, "PNGButton2")->rect().center());
         QTRY_COMPARE(m_toasts.last(), qMakePair(QString("已删除!"), 2500));
         QCOMPARE(c->CDS->changeCount(), 0);
         clickAt(c->btApp, c->btApp->rect().center());

@@ -1,5 +1,6 @@
 // The user page, the account editor, the role list, the password change and the login log,
 // driven as a user drives them, against the real vaultkeeper with its embedded database.
+#include "FormWidgets.h"
 #include "Box.h"
 #include "ClientDataSet.h"
 #include "DBGridEh.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QtEndian>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 using namespace folioman::client;
@@ -106,28 +109,28 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->CurrentUserChanged = [&](const TUserAccount &a) { reported = a; };
         page->resize(1140, 560);
-        QTRY_COMPARE(page->Label1->text(), QString("帐号:admin"));
+        QTRY_COMPARE(formWidget<QLabel>(page, "Label1")->text(), QString("帐号:admin"));
         QCOMPARE(page->man->currentItem()->text(0), QString("admin [系统管理员]"));
-        QCOMPARE(page->TreeView1->nodes().size(), 20);
-        QCOMPARE(page->TreeView1->checkedMask(), -1 & 0xFFFFF);
-        QCOMPARE(page->TreeView3->nodes().size(), 3);
+        QCOMPARE(formWidget<TTreeViewEH>(page, "TreeView1")->nodes().size(), 20);
+        QCOMPARE(formWidget<TTreeViewEH>(page, "TreeView1")->checkedMask(), -1 & 0xFFFFF);
+        QCOMPARE(formWidget<TTreeViewEH>(page, "TreeView3")->nodes().size(), 3);
         const QString pw = db->value("SELECT user_pw FROM dboper WHERE user_name='admin'").toString();
 
-        toggle(page->TreeView1->nodes().at(0)); // 帐户管理
-        toggle(page->TreeView1->nodes().at(2)); // 数据维护
-        QCOMPARE(page->PNGButton1->caption(), QString("点此保存"));
-        clickAt(page->PNGButton1, {5, 5});
+        toggle(formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(0)); // 帐户管理
+        toggle(formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(2)); // 数据维护
+        QCOMPARE(formWidget<TPNGButton>(page, "PNGButton1")->caption(), QString("点此保存"));
+        clickAt(formWidget<TPNGButton>(page, "PNGButton1"), {5, 5});
         QCOMPARE(db->commands, QStringList({QString("  UPDATE dboper set user_able=1048571, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(admin.row_id)}));
         QCOMPARE(masks("admin"), QString("1048571,-1,-1"));
         QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE user_name='admin'").toString(), pw);
         QCOMPARE(reported.user_able, 1048571);
         QVERIFY(toasted("已保存!"));
-        QCOMPARE(page->PNGButton1->caption(), QString("系统功能许可"));
-        QVERIFY(TTreeViewEH::isChecked(page->TreeView1->nodes().at(0)));
+        QCOMPARE(formWidget<TPNGButton>(page, "PNGButton1")->caption(), QString("系统功能许可"));
+        QVERIFY(TTreeViewEH::isChecked(formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(0)));
         exec("UPDATE dboper SET user_able=-1 WHERE user_name='admin'");
 
         const int sent = int(db->commands.size());
-        clickAt(page->PNGButton4, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton4"), {5, 5});
         QVERIFY(toasted("管理员不能删除自己!"));
         QCOMPARE(int(db->commands.size()), sent);
     }
@@ -139,17 +142,17 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->resize(1140, 560);
         page->show();
-        const QPoint box1 = page->Box1->pos();
-        dragBy(page->Box1, {1, 1}, {30, 20});
-        QCOMPARE(page->Box1->pos(), box1 + QPoint(30, 20));
-        QCOMPARE(page->Box0->pos(), QPoint(page->Box1->x(), page->Box1->geometry().bottom() + 7));
-        toggle(page->TreeView3->nodes().at(0));
-        const QPoint box3 = page->Box3->pos();
-        dragBy(page->Box3, {1, 1}, {15, 15});
-        QCOMPARE(page->Box3->pos(), box3);
-        const QPoint box2 = page->Box2->pos();
-        dragBy(page->Box2, {1, 1}, {-10, 5});
-        QCOMPARE(page->Box2->pos(), box2 + QPoint(-10, 5));
+        const QPoint box1 = formWidget<TBox>(page, "Box1")->pos();
+        dragBy(formWidget<TBox>(page, "Box1"), {1, 1}, {30, 20});
+        QCOMPARE(formWidget<TBox>(page, "Box1")->pos(), box1 + QPoint(30, 20));
+        QCOMPARE(formWidget<TBox>(page, "Box0")->pos(), QPoint(formWidget<TBox>(page, "Box1")->x(), formWidget<TBox>(page, "Box1")->geometry().bottom() + 7));
+        toggle(formWidget<TTreeViewEH>(page, "TreeView3")->nodes().at(0));
+        const QPoint box3 = formWidget<TBox>(page, "Box3")->pos();
+        dragBy(formWidget<TBox>(page, "Box3"), {1, 1}, {15, 15});
+        QCOMPARE(formWidget<TBox>(page, "Box3")->pos(), box3);
+        const QPoint box2 = formWidget<TBox>(page, "Box2")->pos();
+        dragBy(formWidget<TBox>(page, "Box2"), {1, 1}, {-10, 5});
+        QCOMPARE(formWidget<TBox>(page, "Box2")->pos(), box2 + QPoint(-10, 5));
     }
 
     // A new account through the editor, changed and deleted without reloading the list.
@@ -158,81 +161,81 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->resize(1140, 560);
         page->show();
-        clickAt(page->PNGButton3, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton3"), {5, 5});
         auto *editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         QVERIFY(editor);
-        QVERIFY(page->Panel0->isVisible() && page->TransPnl1->isVisible());
-        QCOMPARE(page->Panel0->size(), QSize(400, 350));
-        QCOMPARE(editor->Edit3->text(), QString("908172"));
-        QCOMPARE(editor->Edit4->text(), QString("908172"));
+        QVERIFY(formWidget<QFrame>(page, "Panel0")->isVisible() && formWidget<TTransPnl>(page, "TransPnl1")->isVisible());
+        QCOMPARE(formWidget<QFrame>(page, "Panel0")->size(), QSize(400, 350));
+        QCOMPARE(formWidget<QLineEdit>(editor, "Edit3")->text(), QString("908172"));
+        QCOMPARE(formWidget<QLineEdit>(editor, "Edit4")->text(), QString("908172"));
 
-        type(editor->Edit1, "abc");
-        type(editor->Edit2, "王五");
-        clickAt(editor->PNGButton1, {5, 5});
+        type(formWidget<QLineEdit>(editor, "Edit1"), "abc");
+        type(formWidget<QLineEdit>(editor, "Edit2"), "王五");
+        clickAt(formWidget<TPNGButton>(editor, "PNGButton1"), {5, 5});
         QVERIFY(toasted("必须4个字符或数字！"));
         QVERIFY(db->commands.isEmpty());
-        type(editor->Edit1, "clerk1");
-        clickAt(editor->PNGButton1, {5, 5});
+        type(formWidget<QLineEdit>(editor, "Edit1"), "clerk1");
+        clickAt(formWidget<TPNGButton>(editor, "PNGButton1"), {5, 5});
         QVERIFY(toasted("已保存了!"));
         QVERIFY(db->commands.first().startsWith("  INSERT INTO  dboper(user_name,user_pw,user_Oper,user_able,user_able2,user_able3)VALUES('clerk1','$y$"));
         QCOMPARE(masks("clerk1"), QString("-2,0,0"));
         QCOMPARE(kit::checkPassword("908172", db->value("SELECT user_pw FROM dboper WHERE user_name='clerk1'").toString()),
                  kit::PasswordCheck::Match);
-        QTRY_VERIFY(!page->Panel0->isVisible());
+        QTRY_VERIFY(!formWidget<QFrame>(page, "Panel0")->isVisible());
         QCOMPARE(page->man->currentItem()->text(0), QString("clerk1 [王五]"));
         const int id = idOf("clerk1");
         QCOMPARE(page->selectedAccount()->row_id, id);
 
         // Another account with 帐户管理: every category and every role.
-        QTRY_COMPARE(page->Label1->text(), QString("帐号:clerk1"));
-        toggle(page->TreeView1->nodes().at(0));
-        clickAt(page->PNGButton1, {5, 5});
+        QTRY_COMPARE(formWidget<QLabel>(page, "Label1")->text(), QString("帐号:clerk1"));
+        toggle(formWidget<TTreeViewEH>(page, "TreeView1")->nodes().at(0));
+        clickAt(formWidget<TPNGButton>(page, "PNGButton1"), {5, 5});
         QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_able=1048575, user_able2=-1, user_able3=-1 WHERE row_id=%1").arg(id));
         QCOMPARE(masks("clerk1"), QString("1048575,-1,-1"));
 
         // Roles alone: only user_able3 changes.
-        toggle(page->TreeView3->nodes().at(1));
-        QCOMPARE(page->PNGButton8->caption(), QString("点此保存"));
-        clickAt(page->PNGButton8, {5, 5});
+        toggle(formWidget<TTreeViewEH>(page, "TreeView3")->nodes().at(1));
+        QCOMPARE(formWidget<TPNGButton>(page, "PNGButton8")->caption(), QString("点此保存"));
+        clickAt(formWidget<TPNGButton>(page, "PNGButton8"), {5, 5});
         QCOMPARE(masks("clerk1"), QString("1048575,-1,5")); // the three roles less the second
 
         // The editor without a key typed writes nothing.
         const int sent = int(db->commands.size());
-        clickAt(page->PNGButton5, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton5"), {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
         QVERIFY(editor);
-        QCOMPARE(editor->Edit3->text(), QString());
-        clickAt(editor->PNGButton1, {5, 5});
+        QCOMPARE(formWidget<QLineEdit>(editor, "Edit3")->text(), QString());
+        clickAt(formWidget<TPNGButton>(editor, "PNGButton1"), {5, 5});
         QCOMPARE(int(db->commands.size()), sent);
-        QTRY_VERIFY(!page->Panel0->isVisible());
+        QTRY_VERIFY(!formWidget<QFrame>(page, "Panel0")->isVisible());
 
         // A new full name, no password typed: the stored password stays.
         const QString pw = db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString();
-        clickAt(page->PNGButton5, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton5"), {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
-        type(editor->Edit2, "赵六");
-        clickAt(editor->PNGButton1, {5, 5});
+        type(formWidget<QLineEdit>(editor, "Edit2"), "赵六");
+        clickAt(formWidget<TPNGButton>(editor, "PNGButton1"), {5, 5});
         QCOMPARE(db->commands.last(), QString("  UPDATE dboper set user_name='clerk1', user_oper='赵六' WHERE row_id=%1").arg(id));
         QVERIFY(toasted("已修改了!"));
         QCOMPARE(db->value("SELECT user_pw FROM dboper WHERE row_id=" + QString::number(id)).toString(), pw);
         QCOMPARE(page->man->currentItem()->text(0), QString("clerk1 [赵六]"));
-        QCOMPARE(page->Label2->text(), QString("实名:赵六"));
+        QCOMPARE(formWidget<QLabel>(page, "Label2")->text(), QString("实名:赵六"));
 
         // A taken name fails at the unique key and leaves the list as it was.
         const int nodes = page->man->topLevelItemCount();
-        clickAt(page->PNGButton3, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton3"), {5, 5});
         editor = qobject_cast<TfrUserEdit *>(page->overlayFrame());
-        type(editor->Edit1, "clerk1");
-        type(editor->Edit2, "x");
-        clickAt(editor->PNGButton1, {5, 5});
+        type(formWidget<QLineEdit>(editor, "Edit1"), "clerk1");
+        type(formWidget<QLineEdit>(editor, "Edit2"), "x");
+        clickAt(formWidget<TPNGButton>(editor, "PNGButton1"), {5, 5});
         QVERIFY2(toasted("用户名称已存在!"), qPrintable(toasts.join("|")));
         QCOMPARE(page->man->topLevelItemCount(), nodes);
-        clickAt(editor->btClose, {5, 5});
-        QTRY_VERIFY(!page->Panel0->isVisible());
+        clickAt(formWidget<TPNGButton>(editor, "btClose"), {5, 5});
+        QTRY_VERIFY(!formWidget<QFrame>(page, "Panel0")->isVisible());
 
         QStringList asked;
         kit::setConfirmAnswerer([&](const QString &q) { asked << q; return 1; });
-        clickAt(page->PNGButton4, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton4"), {5, 5});
         QTRY_COMPARE(db->commands.last(), QString("DELETE FROM dboper WHERE(row_id=%1)").arg(id));
         QCOMPARE(asked, QStringList({"要删除[clerk1]吗"}));
         QCOMPARE(idOf("clerk1"), 0);
@@ -247,19 +250,19 @@ private slots:
         std::unique_ptr<TfrUserAuth> page(TfrUserAuth::CreateIn(*db, admin, nullptr, nullptr));
         page->resize(1140, 560);
         page->show();
-        clickAt(page->PNGButton7, {5, 5});
+        clickAt(formWidget<TPNGButton>(page, "PNGButton7"), {5, 5});
         auto *roles = qobject_cast<TfrRoleBase *>(page->overlayFrame());
         QVERIFY(roles);
-        QCOMPARE(page->Panel0->size(), QSize(300, 400));
+        QCOMPARE(formWidget<QFrame>(page, "Panel0")->size(), QSize(300, 400));
         QCOMPARE(roles->CDS->recordCount(), 3);
-        QVERIFY(!roles->PNGButton3->isEnabled());
+        QVERIFY(!formWidget<TPNGButton>(roles, "PNGButton3")->isEnabled());
         roles->CDS->setRecNo(2);
         QCOMPARE(roles->CDS->fieldByName("description")->asString(), QString("业务部门"));
-        clickAt(roles->PNGButton2, {5, 5});
-        QVERIFY(roles->PNGButton3->isEnabled());
-        clickAt(roles->PNGButton1, {5, 5});
+        clickAt(formWidget<TPNGButton>(roles, "PNGButton2"), {5, 5});
+        QVERIFY(formWidget<TPNGButton>(roles, "PNGButton3")->isEnabled());
+        clickAt(formWidget<TPNGButton>(roles, "PNGButton1"), {5, 5});
         roles->CDS->fieldByName("description")->setAsString("外协单位");
-        clickAt(roles->PNGButton3, {5, 5});
+        clickAt(formWidget<TPNGButton>(roles, "PNGButton3"), {5, 5});
         QVERIFY(toasted("已保存！"));
         QVERIFY(db->commands.last().contains("ROW_NUMBER() OVER"));
         const auto rows = db->QueryData("SELECT description, seqno, permits FROM dbrole ORDER BY seqno").rows;
@@ -273,12 +276,12 @@ private slots:
         QCOMPARE(masks("r1").section(',', 2), QString("2")); // 业务部门 and 领导 -> 领导
         QCOMPARE(masks("r2").section(',', 2), QString("1")); // 档案室
         QCOMPARE(masks("admin").section(',', 2), QString("-1"));
-        QTRY_VERIFY(!page->Panel0->isVisible());
-        QCOMPARE(page->TreeView3->nodes().at(2)->text(0), QString("外协单位"));
+        QTRY_VERIFY(!formWidget<QFrame>(page, "Panel0")->isVisible());
+        QCOMPARE(formWidget<TTreeViewEH>(page, "TreeView3")->nodes().at(2)->text(0), QString("外协单位"));
         // The page shows the renumbered masks, not the ones it had read before.
         page->man->setCurrentItem(page->FindUserNode(idOf("r1")));
-        QTRY_COMPARE(page->Label1->text(), QString("帐号:r1"));
-        QCOMPARE(page->TreeView3->checkedMask(), 2);
+        QTRY_COMPARE(formWidget<QLabel>(page, "Label1")->text(), QString("帐号:r1"));
+        QCOMPARE(formWidget<TTreeViewEH>(page, "TreeView3")->checkedMask(), 2);
     }
 
     void passwordChange()
@@ -286,17 +289,17 @@ private slots:
         exec("INSERT INTO dboper (user_name, user_pw, user_oper) VALUES ('pwuser', '" + kit::hashPassword("old-pw1") + "', 'p')");
         TfrChangePw page(*db, idOf("pwuser"));
         page.show();
-        page.Edit1->setText("wrong");
-        page.Edit2->setText("new-pw2 ");
-        page.Edit3->setText("new-pw2 ");
-        clickAt(page.PNGButton3, {5, 5});
+        formWidget<QLineEdit>(&page, "Edit1")->setText("wrong");
+        formWidget<QLineEdit>(&page, "Edit2")->setText("new-pw2 ");
+        formWidget<QLineEdit>(&page, "Edit3")->setText("new-pw2 ");
+        clickAt(formWidget<TPNGButton>(&page, "PNGButton3"), {5, 5});
         QCOMPARE(toasts.last(), QString("旧密码不正确!"));
-        page.Edit1->setText("old-pw1");
-        page.Edit3->setText("new-pw2");
-        clickAt(page.PNGButton3, {5, 5});
+        formWidget<QLineEdit>(&page, "Edit1")->setText("old-pw1");
+        formWidget<QLineEdit>(&page, "Edit3")->setText("new-pw2");
+        clickAt(formWidget<TPNGButton>(&page, "PNGButton3"), {5, 5});
         QCOMPARE(toasts.last(), QString("两次新密码不一致!"));
-        page.Edit3->setText("new-pw2 ");
-        clickAt(page.PNGButton3, {5, 5});
+        formWidget<QLineEdit>(&page, "Edit3")->setText("new-pw2 ");
+        clickAt(formWidget<TPNGButton>(&page, "PNGButton3"), {5, 5});
         QCOMPARE(toasts.last(), QString("已修改!"));
         // The server takes the new password, trimmed.
         RpcClientData again("pwuser", "new-pw2");
@@ -317,9 +320,9 @@ private slots:
         log.ShowLog();
         QCOMPARE(log.CDS->recordCount(), 25);
         QCOMPARE(log.CDS->fieldByName("id")->asString(), QString("log59"));
-        QCOMPARE(log.DBGrid1->model()->rowCount(), 25);
-        QVERIFY(log.DBGrid1->model()->canFetchMore({}));
-        log.DBGrid1->model()->fetchMore({});
+        QCOMPARE(formWidget<TDBGridEh>(&log, "DBGrid1")->model()->rowCount(), 25);
+        QVERIFY(formWidget<TDBGridEh>(&log, "DBGrid1")->model()->canFetchMore({}));
+        formWidget<TDBGridEh>(&log, "DBGrid1")->model()->fetchMore({});
         QCOMPARE(log.CDS->recordCount(), 50);
         log.CDS->fetchAll();
         QVERIFY(log.CDS->recordCount() >= 60);

@@ -1,3 +1,4 @@
+#include "FormWidgets.h"
 #include "KitMessage.h"
 #include "MouseHelpers.h"
 #include "PNGButton.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 
@@ -109,17 +112,17 @@ private slots:
     {
         QWidget overlay;
         TfrConfirm confirm(&overlay);
-        QCOMPARE(confirm.PNGButton2->geometry(), QRect(107, 125, 76, 32));
-        QCOMPARE(confirm.PNGButton1->geometry(), QRect(188, 125, 76, 32));
-        QCOMPARE(confirm.PNGButton2->caption(), QStringLiteral("确定"));
-        QCOMPARE(confirm.PNGButton1->caption(), QStringLiteral("取消"));
-        QCOMPARE(confirm.PNGButton2->Tag, 1);
-        QCOMPARE(confirm.PNGButton1->Tag, 2);
-        QCOMPARE(confirm.PNGButton2->buttonStyle(), pbsFlat);
-        QCOMPARE(confirm.PNGButton2->hotFontColor(), clRed);
-        QVERIFY(confirm.Label1->wordWrap());
-        QVERIFY(confirm.Label1->font().bold());
-        QCOMPARE(confirm.Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton2")->geometry(), QRect(107, 125, 76, 32));
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton1")->geometry(), QRect(188, 125, 76, 32));
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton2")->caption(), QStringLiteral("确定"));
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton1")->caption(), QStringLiteral("取消"));
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton2")->Tag, 1);
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton1")->Tag, 2);
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton2")->buttonStyle(), pbsFlat);
+        QCOMPARE(formWidget<TPNGButton>(&confirm, "PNGButton2")->hotFontColor(), clRed);
+        QVERIFY(formWidget<QLabel>(&confirm, "Label1")->wordWrap());
+        QVERIFY(formWidget<QLabel>(&confirm, "Label1")->font().bold());
+        QCOMPARE(formWidget<QLabel>(&confirm, "Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
     }
 
     void userAnswersOnce_data()
@@ -138,10 +141,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&overlay));
         QList<int> answers;
         confirm->Ask(QStringLiteral("确定要删除吗?"), [&](int tag) { answers.append(tag); });
-        QCOMPARE(confirm->Label1->text(), QStringLiteral("确定要删除吗?"));
-        TPNGButton *button = ok ? confirm->PNGButton2 : confirm->PNGButton1;
+        QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QStringLiteral("确定要删除吗?"));
+        TPNGButton *button = ok ? formWidget<TPNGButton>(confirm, "PNGButton2") : formWidget<TPNGButton>(confirm, "PNGButton1");
         clickOn(button);
-        clickOn(confirm->PNGButton2);
+        clickOn(formWidget<TPNGButton>(confirm, "PNGButton2"));
         QCOMPARE(answers, QList<int>{ok ? 1 : 2});
         QVERIFY(!confirm->waiting());
     }
@@ -165,7 +168,7 @@ private slots:
         confirm.Ask(QStringLiteral("再问"), [&](int tag) { answers.append(tag); });
         QTest::qWait(20);
         QVERIFY(confirm.waiting()); // left for the user
-        clickOn(confirm.PNGButton2);
+        clickOn(formWidget<TPNGButton>(&confirm, "PNGButton2"));
         QCOMPARE(answers, (QList<int>{2, 1}));
     }
 
@@ -179,7 +182,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QPoint windowPos = window.pos();
-        dragBy(confirm->Label1, QPoint(12, -7));
+        dragBy(formWidget<QLabel>(confirm, "Label1"), QPoint(12, -7));
         QCOMPARE(overlay->pos(), QPoint(112, 73));
         QCOMPARE(window.pos(), windowPos);
     }
@@ -189,7 +192,7 @@ private slots:
         PickerHost host;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        TPlayProgress *bar = host.picker->PlayProgress2;
+        TPlayProgress *bar = formWidget<TPlayProgress>(host.picker, "PlayProgress2");
         const int before = bar->posPlay();
         const QPoint thumbAt = bar->thumb()->rect().center();
         dragBy(bar->thumb(), thumbAt, QPoint(40, 6));
@@ -218,8 +221,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         dragBy(host.picker, QPoint(3, 3), delta);
         QCOMPARE(host.overlay->pos(), expected);
-        const QRect close(host.picker->btClose->mapTo(&host, QPoint(0, 0)),
-                          host.picker->btClose->size());
+        const QRect close(formWidget<TPNGButton>(host.picker, "btClose")->mapTo(&host, QPoint(0, 0)),
+                          formWidget<TPNGButton>(host.picker, "btClose")->size());
         QVERIFY(host.rect().intersects(close));
     }
 
@@ -228,7 +231,7 @@ private slots:
         PickerHost host;
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        TLnMoveImage *thumb = host.picker->PlayProgress1->thumb();
+        TLnMoveImage *thumb = formWidget<TPlayProgress>(host.picker, "PlayProgress1")->thumb();
         QVERIFY(thumb->isVisible());
         const QImage shot = thumb->grab().toImage();
         const QColor ground = host.picker->palette().color(QPalette::Window);

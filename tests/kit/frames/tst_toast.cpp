@@ -1,3 +1,4 @@
+#include "FormWidgets.h"
 #include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+
+using folioman::test::formWidget;
 
 using namespace folioman::kit;
 
@@ -62,14 +65,14 @@ private slots:
         QVERIFY(toast->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(toast->Timer1->interval(), 5000);
         QVERIFY(toast->Timer1->isActive());
-        QCOMPARE(toast->PNGButton1->size(), QSize(80, 32));
-        QCOMPARE(toast->PNGButton1->Tag, 2);
-        QCOMPARE(toast->PNGButton1->caption(), QStringLiteral("OK"));
-        QCOMPARE(toast->btClose->size(), QSize(39, 21));
-        QCOMPARE(toast->btClose->toolTip(), QStringLiteral("关闭此页"));
-        QCOMPARE(toast->btClose->geometry().right(), 362 - 3);
-        QVERIFY(!toast->btClose->imageNormal().isNull());
-        QCOMPARE(toast->Label1->palette().color(QPalette::WindowText), QColor(0xE1, 0xFF, 0xFF));
+        QCOMPARE(formWidget<TPNGButton>(toast, "PNGButton1")->size(), QSize(80, 32));
+        QCOMPARE(formWidget<TPNGButton>(toast, "PNGButton1")->Tag, 2);
+        QCOMPARE(formWidget<TPNGButton>(toast, "PNGButton1")->caption(), QStringLiteral("OK"));
+        QCOMPARE(formWidget<TPNGButton>(toast, "btClose")->size(), QSize(39, 21));
+        QCOMPARE(formWidget<TPNGButton>(toast, "btClose")->toolTip(), QStringLiteral("关闭此页"));
+        QCOMPARE(formWidget<TPNGButton>(toast, "btClose")->geometry().right(), 362 - 3);
+        QVERIFY(!formWidget<TPNGButton>(toast, "btClose")->imageNormal().isNull());
+        QCOMPARE(formWidget<QLabel>(toast, "Label1")->palette().color(QPalette::WindowText), QColor(0xE1, 0xFF, 0xFF));
         const QRect screen = toast->screen()->availableGeometry();
         const QPoint offCentre = toast->frameGeometry().center() - screen.center();
         QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
@@ -122,13 +125,13 @@ private slots:
         ShowTips(text, 3000);
         TfmShowTop *toast = currentToast();
         QVERIFY(toast);
-        QCOMPARE(toast->Label1->text(), text);
-        QCOMPARE(bool(toast->Label1->alignment() & Qt::AlignHCenter), centred);
-        QVERIFY(toast->Label1->wordWrap());
+        QCOMPARE(formWidget<QLabel>(toast, "Label1")->text(), text);
+        QCOMPARE(bool(formWidget<QLabel>(toast, "Label1")->alignment() & Qt::AlignHCenter), centred);
+        QVERIFY(formWidget<QLabel>(toast, "Label1")->wordWrap());
         if (large)
-            QCOMPARE(toast->Label1->font().pointSize(), 20);
+            QCOMPARE(formWidget<QLabel>(toast, "Label1")->font().pointSize(), 20);
         else
-            QCOMPARE(toast->Label1->font().pixelSize(), 16);
+            QCOMPARE(formWidget<QLabel>(toast, "Label1")->font().pixelSize(), 16);
     }
 
     void observerSeesEveryToast()
@@ -154,7 +157,7 @@ private slots:
         flushDeletes();
         QVERIFY(first.isNull());
         QCOMPARE(allToasts().size(), 1);
-        QCOMPARE(allToasts().first()->Label1->text(), QStringLiteral("第二条"));
+        QCOMPARE(formWidget<QLabel>(allToasts().first(), "Label1")->text(), QStringLiteral("第二条"));
     }
 
     void closesAfterItsTime_data()
@@ -215,13 +218,13 @@ private slots:
         if (how == "escape")
             QTest::keyClick(toast, Qt::Key_Escape);
         else if (how == "label")
-            clickOn(toast->Label1);
+            clickOn(formWidget<QLabel>(toast, "Label1"));
         else if (how == "panel")
-            clickOn(toast->Panel1);
+            clickOn(formWidget<QWidget>(toast, "Panel1"));
         else if (how == "ok")
-            clickOn(toast->PNGButton1);
+            clickOn(formWidget<TPNGButton>(toast, "PNGButton1"));
         else if (how == "close")
-            clickOn(toast->btClose);
+            clickOn(formWidget<TPNGButton>(toast, "btClose"));
         else
             CloseTips();
         QTRY_VERIFY(toast.isNull());
@@ -233,7 +236,7 @@ private slots:
         QPointer<TfmShowTop> toast = currentToast();
         QVERIFY(QTest::qWaitForWindowExposed(toast));
         const QPoint start = toast->pos();
-        QWidget *label = toast->Label1;
+        QWidget *label = formWidget<QLabel>(toast, "Label1");
         dragBy(label, QPoint(50, 50), QPoint(20, 10));
         QTRY_COMPARE(toast->pos(), start + QPoint(20, 10));
         QVERIFY(toast->isVisible());
@@ -244,12 +247,12 @@ private slots:
         ShowTips(QStringLiteral("第一条"), 60000);
         TfmShowTop *first = currentToast();
         // The click handler of the old toast replaces it; nothing is freed under its feet.
-        connect(first->PNGButton1, &TPNGButton::clicked, first,
+        connect(formWidget<TPNGButton>(first, "PNGButton1"), &TPNGButton::clicked, first,
                 [] { ShowTips(QStringLiteral("下一条"), 60000); });
-        clickOn(first->PNGButton1);
+        clickOn(formWidget<TPNGButton>(first, "PNGButton1"));
         flushDeletes();
         QCOMPARE(allToasts().size(), 1);
-        QCOMPARE(allToasts().first()->Label1->text(), QStringLiteral("下一条"));
+        QCOMPARE(formWidget<QLabel>(allToasts().first(), "Label1")->text(), QStringLiteral("下一条"));
     }
 };
 

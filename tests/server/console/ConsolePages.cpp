@@ -102,11 +102,11 @@ bool ConsolePages::logIn(QString *error)
         *error = QStringLiteral("no login frame");
         return false;
     }
-    click(start->PNGButton0);
+    click(start->findChild<TPNGButton *>(QStringLiteral("PNGButton0")));
     TfrAccount *account = start->account();
-    account->edtUser->setText(QStringLiteral("admin"));
-    account->editPW->setText(QStringLiteral("908172"));
-    click(account->btLogin);
+    account->findChild<TButtonEdit *>(QStringLiteral("edtUser"))->setText(QStringLiteral("admin"));
+    account->findChild<TButtonEdit *>(QStringLiteral("editPW"))->setText(QStringLiteral("908172"));
+    click(account->findChild<TPNGButton *>(QStringLiteral("btLogin")));
     if (!qobject_cast<TfrMenu *>(m_window->menuFrame())) {
         *error = QStringLiteral("the administrator login failed");
         return false;
@@ -120,16 +120,17 @@ QWidget *ConsolePages::openTool(int button, QString *error)
     if (!logIn(error))
         return nullptr;
     auto *menu = qobject_cast<TfrMenu *>(m_window->menuFrame());
-    TPNGButton *buttons[] = {menu->m3rUrlLabel1, menu->m3rUrlLabel2, menu->m3rUrlLabel4, menu->m3rUrlLabel5};
+    // The menu's tool buttons are m3rUrlLabel1, 2, 4 and 5.
+    TPNGButton *chosen = menu->findChild<TPNGButton *>(QStringLiteral("m3rUrlLabel%1").arg("1245"[button - 1]));
     // A tool opens into the active tab: a new one first keeps the tools already open, unless
     // this tool has its tab, which the menu selects.
     const TIceTabList &tabs = m_window->IceTabSet1->Tabs();
     bool hasTab = false;
     for (int i = 0; i < tabs.Count(); ++i)
-        hasTab = hasTab || tabs[i]->Tag() == buttons[button - 1]->Tag;
+        hasTab = hasTab || tabs[i]->Tag() == chosen->Tag;
     if (!hasTab && tabs.Count() > 0)
         m_window->IceTabSet1NewButtonClick(m_window->IceTabSet1);
-    click(buttons[button - 1]);
+    click(chosen);
     QWidget *page = activeTabPage(m_window);
     if (!page)
         *error = QStringLiteral("the tool did not open");
@@ -144,7 +145,7 @@ QWidget *ConsolePages::open(const QString &page, QString *error)
         auto *start = qobject_cast<TfrLogin *>(m_window->loginFrame());
         if (!start)
             return fail<QWidget>(error, QStringLiteral("no login frame"));
-        click(start->PNGButton0);
+        click(start->findChild<TPNGButton *>(QStringLiteral("PNGButton0")));
         return start->account();
     }
     if (page == QLatin1String("menu"))
@@ -156,7 +157,7 @@ QWidget *ConsolePages::open(const QString &page, QString *error)
         if (!backup)
             return nullptr;
         win::dialogs::setNextFileName(QDir::temp().filePath(QStringLiteral("console-pages-backup.sql")));
-        click(backup->PNGButton1);
+        click(backup->findChild<TPNGButton *>(QStringLiteral("PNGButton1")));
         auto *confirm = m_window->findChild<TfrConfirm *>();
         if (!confirm || !confirm->isVisible())
             return fail<QWidget>(error, QStringLiteral("no confirmation shown"));

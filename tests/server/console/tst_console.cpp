@@ -152,22 +152,22 @@ private slots:
         admin::AdminAccount() = {};
         c().execute("DELETE FROM dbloginlog");
         auto *start = open<TfrLogin>();
-        click(start->PNGButton0);
+        click(test::formWidget<TPNGButton>(start, "PNGButton0"));
         TfrAccount *account = start->account();
         QVERIFY(account && account->isVisible());
-        account->edtUser->setText(user);
-        account->editPW->setText(password);
+        test::formWidget<TButtonEdit>(account, "edtUser")->setText(user);
+        test::formWidget<TButtonEdit>(account, "editPW")->setText(password);
         const int menus = host->menus;
-        QTest::keyClick(account->editPW, Qt::Key_Return);
+        QTest::keyClick(test::formWidget<TButtonEdit>(account, "editPW"), Qt::Key_Return);
         if (toast.isEmpty()) {
             QCOMPARE(host->menus, menus + 1);
-            QVERIFY(account->editPW->text().isEmpty());
+            QVERIFY(test::formWidget<TButtonEdit>(account, "editPW")->text().isEmpty());
             QCOMPARE(admin::AdminAccount().account, user);
             QCOMPARE(text("SELECT eventlog FROM dbloginlog"), QString("后台登录"));
         } else {
             QCOMPARE(toasts, QStringList{toast});
             QCOMPARE(host->menus, menus);
-            QCOMPARE(account->editPW->text(), password);
+            QCOMPARE(test::formWidget<TButtonEdit>(account, "editPW")->text(), password);
             QCOMPARE(count("SELECT COUNT(*) FROM dbloginlog"), 0);
         }
         delete start;
@@ -179,23 +179,23 @@ private slots:
     void menuOpensEachToolOnce()
     {
         auto *menu = open<TfrMenu>();
-        click(menu->m3rUrlLabel1);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel1"));
         QCOMPARE(host->tabs->Tabs().Count(), 1);
         QWidget *backup = menu->tool(1);
         QVERIFY(qobject_cast<TfrBackup *>(backup));
         QCOMPARE(host->tabs->GetActiveTab()->Caption(), QString("备份与恢复"));
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel2);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel2"));
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel4);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel4"));
         QCOMPARE(host->tabs->Tabs().Count(), 3);
         QVERIFY(host->tabs->ShowNewTab());
-        click(menu->m3rUrlLabel1);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel1"));
         QCOMPARE(host->tabs->Tabs().Count(), 3);
         QCOMPARE(menu->tool(1), backup);
         QCOMPARE(host->tabs->GetActiveTab()->Tag(), 1);
         host->tabs->SetActiveTab(nullptr);
-        click(menu->m3rUrlLabel5);
+        click(test::formWidget<TPNGButton>(menu, "m3rUrlLabel5"));
         QCOMPARE(host->tabs->Tabs().Count(), 4);
         QVERIFY(!host->tabs->ShowNewTab());
         QVERIFY(qobject_cast<TfrDeveloper *>(menu->tool(4)));
@@ -209,25 +209,25 @@ private slots:
         auto *frame = open<TfrBackup>();
         const qint64 rows = count("SELECT COUNT(*) FROM dbloginlog");
         host->nextAnswer = 2;
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QVERIFY(win::dialogs::shown().isEmpty()); // cancelled: no file asked for
         host->nextAnswer = 1;
         win::dialogs::setNextFileName(QString());
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QCOMPARE(count("SELECT COUNT(*) FROM dbloginlog"), rows); // dialog cancelled
 
         const QString file = test::stateDir() + "/console-backup";
         win::dialogs::setNextFileName(file);
-        click(frame->PNGButton1);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton1"));
         QCOMPARE(host->asked.last(), QString("备份时将导致前端应用程序断开，请先退出前端应用程序再备份。要备份数据库吗?"));
         QVERIFY(QFile::exists(file + ".sql"));
         QCOMPARE(toasts.last(), QString("备份成功!"));
-        QVERIFY(!frame->ProgressBar1->isVisible());
+        QVERIFY(!test::formWidget<QProgressBar>(frame, "ProgressBar1")->isVisible());
 
         c().execute("UPDATE dbSysvalue SET ini_value='改后' WHERE row_id=1");
         win::dialogs::clear();
         win::dialogs::setNextFileName(file + ".sql");
-        click(frame->PNGButton2);
+        click(test::formWidget<TPNGButton>(frame, "PNGButton2"));
         QCOMPARE(host->asked.last(), QString("要从文件恢复数据库吗?"));
         // The dialog offers the database's name, in a real folder rather than the current one.
         const QFileInfo offered(win::dialogs::shown().value(0).text);
@@ -244,20 +244,28 @@ private slots:
     {
         c().execute("DELETE FROM dbloginlog; INSERT INTO dbloginlog (id, eventlog, visittime) VALUES ('x', '旧的', '2000-01-01')");
         auto *dev = open<TfrDeveloper>();
-        click(dev->PNGButton3);
+        auto *devSql = test::formWidget<TPNGButton>(dev, "PNGButton3");
+        auto *devLog = test::formWidget<TPNGButton>(dev, "PNGButton2");
+        auto *devPanel = test::formWidget<QFrame>(dev, "Panel0");
+        click(devSql);
         auto *exec = qobject_cast<TfrExecSQL *>(dev->subFrame());
-        QVERIFY(exec && dev->Panel0->isVisible());
+        QVERIFY(exec && devPanel->isVisible());
+        auto *memo = test::formWidget<QPlainTextEdit>(exec, "Memo1");
+        auto *query = test::formWidget<TPNGButton>(exec, "PNGButton1");
+        auto *run = test::formWidget<TPNGButton>(exec, "PNGButton2");
+        auto *quit = test::formWidget<TPNGButton>(exec, "PNGButton3");
+        auto *grid = test::formWidget<TDBGridEh>(exec, "DBGrid1");
         c().run("CREATE TABLE flags (row_id INT PRIMARY KEY, ok BIT(1), name VARCHAR(20))");
         c().execute("INSERT INTO flags VALUES (1, b'1', '甲')");
-        exec->Memo1->setPlainText("SELECT * FROM flags");
-        click(exec->PNGButton1);
-        QVERIFY(exec->DBGrid1->isVisible());
+        memo->setPlainText("SELECT * FROM flags");
+        click(query);
+        QVERIFY(grid->isVisible());
         // Numbers get 48 pixels, bits 30, unless the field's name needs more ("row_id" does).
-        const int rowIdTitle = exec->DBGrid1->titleWidth(*exec->DBGrid1->Columns().at(0));
+        const int rowIdTitle = grid->titleWidth(*grid->Columns().at(0));
         QVERIFY(rowIdTitle > 48);
-        QCOMPARE(exec->DBGrid1->columnWidth(0), rowIdTitle);
-        QCOMPARE(exec->DBGrid1->columnWidth(1), 30);
-        QCOMPARE(exec->DBGrid1->columnWidth(2), 95);
+        QCOMPARE(grid->columnWidth(0), rowIdTitle);
+        QCOMPARE(grid->columnWidth(1), 30);
+        QCOMPARE(grid->columnWidth(2), 95);
         // Rows of one table with a row_id are written back as they are posted.
         QCOMPARE(exec->editedTable(), QString("flags"));
         exec->MyQuery1->edit();
@@ -265,33 +273,33 @@ private slots:
         exec->MyQuery1->post();
         QCOMPARE(text("SELECT name FROM flags WHERE row_id=1"), QString("乙'\\"));
         QCOMPARE(exec->MyQuery1->changeCount(), 0);
-        exec->Memo1->setPlainText("SELECT COUNT(*) AS n FROM flags");
-        click(exec->PNGButton1);
+        memo->setPlainText("SELECT COUNT(*) AS n FROM flags");
+        click(query);
         QVERIFY(exec->editedTable().isEmpty());
-        QVERIFY(!exec->DBGrid1->AllowEditing());
+        QVERIFY(!grid->AllowEditing());
 
         const QString script = "UPDATE flags SET name='它''s' WHERE row_id=1; UPDATE dboper SET user_pw='x' WHERE row_id=-1;";
-        exec->Memo1->setPlainText(script);
-        click(exec->PNGButton2);
+        memo->setPlainText(script);
+        click(run);
         QCOMPARE(text("SELECT name FROM flags"), QString("它's"));
         QCOMPARE(text("SELECT eventlog FROM dbloginlog WHERE eventlog LIKE '运行SQL:%' ORDER BY visittime DESC LIMIT 1"),
                  QString("运行SQL:UPDATE flags SET name='它''s' WHERE row_id=1; UPDATE dboper SET user_pw='***' WHERE row_id=-1;"));
 
-        exec->Memo1->setPlainText("SELEC nonsense");
+        memo->setPlainText("SELEC nonsense");
         win::dialogs::setNextAnswer(QMessageBox::Ok);
-        click(exec->PNGButton1);
+        click(query);
         QCOMPARE(win::dialogs::shown().size(), 1); // the database's error in a message box
         QCOMPARE(win::dialogs::shown()[0].kind, win::dialogs::Shown::MessageBox);
 
-        click(exec->PNGButton3);
+        click(quit);
         QTRY_VERIFY(!dev->subFrame());
-        QVERIFY(!dev->Panel0->isVisible());
-        click(dev->PNGButton2);
+        QVERIFY(!devPanel->isVisible());
+        click(devLog);
         auto *log = qobject_cast<TfrSysLog *>(dev->subFrame());
         QVERIFY(log);
-        auto *grid = test::formWidget<QTableView>(log, "DBGrid1");
-        QVERIFY(grid);
-        auto *model = grid->model();
+        auto *logGrid = test::formWidget<QTableView>(log, "DBGrid1");
+        QVERIFY(logGrid);
+        auto *model = logGrid->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("编号"));
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QString("事件"));
         QCOMPARE(model->rowCount(), 2);
@@ -304,24 +312,26 @@ private slots:
     {
         admin::createCategory(c(), db::sqlScript("template-1level.sql"), "待删档案");
         auto *frame = open<TfrService>();
+        auto *list = test::formWidget<QListWidget>(frame, "ListBox1");
+        auto *remove = test::formWidget<TPNGButton>(frame, "btRemove");
         int index = -1;
         for (int i = 0; i < frame->entries().size(); ++i)
             if (frame->entries()[i].class_desc == "待删档案")
                 index = i;
         QVERIFY(index >= 0);
         const qint32 rowId = frame->entries()[index].row_id;
-        const int items = frame->ListBox1->count();
-        click(frame->btRemove); // nothing checked: nothing asked
+        const int items = list->count();
+        click(remove); // nothing checked: nothing asked
         QVERIFY(host->asked.isEmpty());
         frame->setChecked(index, true);
         host->nextAnswer = 2;
-        click(frame->btRemove);
-        QCOMPARE(frame->ListBox1->count(), items);
+        click(remove);
+        QCOMPARE(list->count(), items);
         host->nextAnswer = 1;
-        click(frame->btRemove);
+        click(remove);
         QCOMPARE(host->asked.last(), QString("移去档案就是销毁数据,可能会犯罪!\r要移去已选档案吗?"));
         QCOMPARE(toasts.last(), QString("已移去所选档案种类!"));
-        QCOMPARE(frame->ListBox1->count(), items - 1);
+        QCOMPARE(list->count(), items - 1);
         QCOMPARE(count("SELECT COUNT(*) FROM dbclasslist WHERE row_id=" + QString::number(rowId)), 0);
         delete frame;
     }
@@ -331,28 +341,42 @@ private slots:
         const QString table = admin::loadLevels(c(), admin::loadCategories(c()).first().tablename).first().tablename;
         c().execute("DELETE FROM dbloginlog");
         auto *frame = open<TfrAlterTable>(table);
+        auto *addField = test::formWidget<TPNGButton>(frame, "PNGButton1");
+        auto *save = test::formWidget<TPNGButton>(frame, "PNGButton2");
+        auto *addOk = test::formWidget<TPNGButton>(frame, "PNGButton3");
+        auto *removeField = test::formWidget<TPNGButton>(frame, "PNGButton5");
+        auto *styleOk = test::formWidget<TPNGButton>(frame, "PNGButton6");
+        auto *drawer = test::formWidget<QFrame>(frame, "Panel0");
+        auto *styleBox = test::formWidget<QFrame>(frame, "Panel1");
+        auto *shade = test::formWidget<TTransPnl>(frame, "TransPnl1");
+        auto *field = test::formWidget<TButtonEdit>(frame, "edtField");
+        auto *title = test::formWidget<TButtonEdit>(frame, "edtTitle");
+        auto *width = test::formWidget<TButtonEdit>(frame, "edtWidth");
+        auto *grid = test::formWidget<TDBGridEh>(frame, "DBGrid1");
+        auto *memo = test::formWidget<QPlainTextEdit>(frame, "DBMemo1");
+        auto *styles = test::formWidget<QListWidget>(frame, "dblistBoxEx2");
         const int rows = frame->CDS->recordCount();
         QVERIFY(rows > 0);
-        click(frame->PNGButton1);
-        QVERIFY(frame->Panel0->isVisible() && frame->TransPnl1->isVisible());
-        QTest::keyClicks(frame->edtField, "9ab c");    // the key filter lets "abc" through
-        QCOMPARE(frame->edtField->text(), QString("abc"));
-        frame->edtTitle->setText("名称");
-        click(frame->PNGButton3);
+        click(addField);
+        QVERIFY(drawer->isVisible() && shade->isVisible());
+        QTest::keyClicks(field, "9ab c");    // the key filter lets "abc" through
+        QCOMPARE(field->text(), QString("abc"));
+        title->setText("名称");
+        click(addOk);
         QCOMPARE(toasts.last(), QString("必须4位以上英文字符"));
-        QVERIFY(frame->Panel0->isVisible());
-        QTest::keyClick(frame->edtField, Qt::Key_D);
-        frame->edtWidth->setText("40");
-        click(frame->PNGButton3);
+        QVERIFY(drawer->isVisible());
+        QTest::keyClick(field, Qt::Key_D);
+        width->setText("40");
+        click(addOk);
         QCOMPARE(toasts.last(), QString("已增加了!"));
-        QVERIFY(!frame->Panel0->isVisible());
+        QVERIFY(!drawer->isVisible());
         QCOMPARE(frame->CDS->recordCount(), rows + 1);
         QCOMPARE(text("SELECT eventlog FROM dbloginlog"), "添加字段:" + table + "-->abcd");
-        QVERIFY(frame->edtField->text().isEmpty());
+        QVERIFY(field->text().isEmpty());
 
         QVERIFY(frame->CDS->locate("gfield", "abcd"));
         host->nextAnswer = 1;
-        click(frame->PNGButton5);
+        click(removeField);
         QCOMPARE(host->asked.last(), QString("要移去字段abcd吗?"));
         QCOMPARE(toasts.last(), QString("已移去字段:abcd1"));
         QCOMPARE(frame->CDS->recordCount(), rows);
@@ -361,10 +385,10 @@ private slots:
         QVERIFY(frame->CDS->locate("gfield", "DocNo"));
         frame->CDS->edit();
         frame->CDS->fieldByName("dvisible")->setAsInteger(0);
-        QVERIFY(frame->PNGButton2->isEnabled());
-        click(frame->PNGButton2);
+        QVERIFY(save->isEnabled());
+        click(save);
         QCOMPARE(toasts.last(), QString("保存成功!"));
-        QVERIFY(!frame->PNGButton2->isEnabled());
+        QVERIFY(!save->isEnabled());
         QCOMPARE(count("SELECT allowquery + allowcopy + allowgroup + dvisible FROM dbugridinterface WHERE tablename="
                        + c().quote(table) + " AND gfield='DocNo'"), 0);
 
@@ -373,15 +397,15 @@ private slots:
         c().execute("UPDATE dbugridinterface SET keylist='k1;k2' WHERE tablename=" + c().quote(table) + " AND gfield='MainTitle'");
         frame->reload();
         QVERIFY(frame->CDS->locate("gfield", "MainTitle"));
-        TColumnEh *style = frame->DBGrid1->ColumnByField("dfstyle");
+        TColumnEh *style = grid->ColumnByField("dfstyle");
         QCOMPARE(style->ButtonStyle(), TColumnButtonStyle::Ellipsis);
-        emit frame->DBGrid1->cellButtonClick(style);
-        QVERIFY(frame->Panel1->isVisible());
-        QVERIFY(!frame->DBMemo1->isVisible());
-        frame->dblistBoxEx2->setCurrentRow(3);
-        QVERIFY(frame->DBMemo1->isVisible());
-        frame->DBMemo1->setPlainText("甲;乙");
-        click(frame->PNGButton6);
+        emit grid->cellButtonClick(style);
+        QVERIFY(styleBox->isVisible());
+        QVERIFY(!memo->isVisible());
+        styles->setCurrentRow(3);
+        QVERIFY(memo->isVisible());
+        memo->setPlainText("甲;乙");
+        click(styleOk);
         QCOMPARE(toasts.last(), QString("已保存!"));
         const auto row = c().query("SELECT dfstyle, picklist, keylist FROM dbugridinterface WHERE tablename=" + c().quote(table)
                                    + " AND gfield='MainTitle'").rows.value(0);
@@ -394,11 +418,13 @@ private slots:
     void keyColumnsShowTheirTexts()
     {
         const QString table = admin::loadLevels(c(), admin::loadCategories(c()).first().tablename).first().tablename;
-        std::unique_ptr<TfrAlterTable> frame(open<TfrAlterTable>(table));
-        QCOMPARE(frame->DBGrid1->ColumnByField("dvisible")->displayText("-1"), QString("停用"));
-        QCOMPARE(frame->DBGrid1->ColumnByField("dfstyle")->displayText("3"), QString("选项"));
-        QVERIFY(frame->DBGrid1->ColumnByField("gfield")->ReadOnly());
-        QCOMPARE(frame->DBGrid1->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("序号"));
+        std::unique_ptr<TfrAlterTable> owner(open<TfrAlterTable>(table));
+        TfrAlterTable *frame = owner.get();
+        auto *grid = test::formWidget<TDBGridEh>(frame, "DBGrid1");
+        QCOMPARE(grid->ColumnByField("dvisible")->displayText("-1"), QString("停用"));
+        QCOMPARE(grid->ColumnByField("dfstyle")->displayText("3"), QString("选项"));
+        QVERIFY(grid->ColumnByField("gfield")->ReadOnly());
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("序号"));
         QCOMPARE(TfrAlterTable::keyText("dvisible", -1), QString("停用"));
         QCOMPARE(TfrAlterTable::keyText("galign", 2), QString("中对齐"));
         QCOMPARE(TfrAlterTable::keyText("dfstyle", 5), QString(""));
@@ -410,27 +436,30 @@ private slots:
     void renameThroughTheStructureFrames()
     {
         auto *list = open<TfrAlterDatabase>();
-        QVERIFY(list->ListBox1->count() > 0);
+        auto *categories = test::formWidget<QListWidget>(list, "ListBox1");
+        auto *panel = test::formWidget<QFrame>(list, "Panel0");
+        QVERIFY(categories->count() > 0);
         list->ListBox1Change(0);
         auto *levels = qobject_cast<TfrStructure *>(list->subFrame());
-        QVERIFY(levels && list->Panel0->isVisible());
+        QVERIFY(levels && panel->isVisible());
         const QString old = list->entries()[0].class_desc;
-        QCOMPARE(levels->Label1->text(), old);
-        click(levels->PNGButton2);
+        QCOMPARE(test::formWidget<QLabel>(levels, "Label1")->text(), old);
+        click(test::formWidget<TPNGButton>(levels, "PNGButton2"));
         auto *title = qobject_cast<TfrAlterTitle *>(levels->subFrame());
         QVERIFY(title);
+        auto *name = test::formWidget<TButtonEdit>(title, "edtDocTitle");
         title->edtDocTitleButtonClick(); // unchanged: nothing runs
         QVERIFY(toasts.isEmpty());
-        title->edtDocTitle->setText(" 新名称 ");
-        title->edtDocTitle->setModified(true);
+        name->setText(" 新名称 ");
+        name->setModified(true);
         title->edtDocTitleButtonClick();
         QCOMPARE(toasts.last(), QString("已更改了!"));
-        QCOMPARE(list->ListBox1->item(0)->text(), QString("新名称"));
-        QCOMPARE(levels->Label1->text(), QString("新名称"));
+        QCOMPARE(categories->item(0)->text(), QString("新名称"));
+        QCOMPARE(test::formWidget<QLabel>(levels, "Label1")->text(), QString("新名称"));
         QTRY_VERIFY(!levels->subFrame());
-        click(levels->btBack);
+        click(test::formWidget<TPNGButton>(levels, "btBack"));
         QTRY_VERIFY(!list->subFrame());
-        QCOMPARE(list->ListBox1->item(0)->text(), QString("新名称")); // reloaded from the database
+        QCOMPARE(categories->item(0)->text(), QString("新名称")); // reloaded from the database
         delete list;
     }
 };

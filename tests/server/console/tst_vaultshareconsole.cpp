@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "Dialogs.h"
 #include "IceTabSet.h"
+#include "FormWidgets.h"
 #include "PNGButton.h"
 #include "TestSupport.h"
 #include "VaultServer.h"
@@ -26,6 +27,18 @@ using namespace folioman::server;
 using namespace folioman::console;
 
 using namespace folioman;
+
+namespace {
+
+// A real mouse click in the middle of the widget called name on form.
+void clickPart(const QObject *form, const char *name)
+{
+    TPNGButton *button = test::formWidget<TPNGButton>(form, QString::fromLatin1(name));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace
 
 class TestVaultShareConsole : public QObject
 {
@@ -62,16 +75,16 @@ private slots:
     {
         auto *start = qobject_cast<TfrLogin *>(w->loginFrame());
         QVERIFY(start);
-        QTest::mouseClick(start->PNGButton0, Qt::LeftButton, {}, start->PNGButton0->rect().center());
+        clickPart(start, "PNGButton0");
         TfrAccount *account = start->account();
         QVERIFY(account);
-        account->edtUser->setText("admin");
-        account->editPW->setText("wrong");
-        QTest::mouseClick(account->btLogin, Qt::LeftButton, {}, account->btLogin->rect().center());
+        test::formWidget<TButtonEdit>(account, "edtUser")->setText("admin");
+        test::formWidget<TButtonEdit>(account, "editPW")->setText("wrong");
+        clickPart(account, "btLogin");
         QCOMPARE(toasts.last(), QString("帐号或密码无效!"));
         QVERIFY(!w->menuFrame());
-        account->editPW->setText("908172");
-        QTest::mouseClick(account->btLogin, Qt::LeftButton, {}, account->btLogin->rect().center());
+        test::formWidget<TButtonEdit>(account, "editPW")->setText("908172");
+        clickPart(account, "btLogin");
         QVERIFY(qobject_cast<TfrMenu *>(w->menuFrame()));
         QVERIFY(w->IceTabSet1->isVisible());
         QCOMPARE(admin::AdminAccount().account, QString("admin"));
@@ -82,14 +95,14 @@ private slots:
     {
         auto *menu = qobject_cast<TfrMenu *>(w->menuFrame());
         QVERIFY(menu);
-        QTest::mouseClick(menu->m3rUrlLabel1, Qt::LeftButton, {}, menu->m3rUrlLabel1->rect().center());
+        clickPart(menu, "m3rUrlLabel1");
         QCOMPARE(w->IceTabSet1->Tabs().Count(), 1);
         auto *backup = qobject_cast<TfrBackup *>(w->IceTabSet1->GetActiveTab()->Control());
         QVERIFY(backup);
         QCOMPARE(backup->parentWidget(), w->Panel1);
         const QString file = test::stateDir() + "/window-backup.sql";
         win::dialogs::setNextFileName(file);
-        QTest::mouseClick(backup->PNGButton1, Qt::LeftButton, {}, backup->PNGButton1->rect().center());
+        clickPart(backup, "PNGButton1");
         QCOMPARE(asked.last(), QString("备份时将导致前端应用程序断开，请先退出前端应用程序再备份。要备份数据库吗?"));
         QTRY_VERIFY(QFile::exists(file)); // the overlay answers from the event loop
         QTRY_COMPARE(toasts.last(), QString("备份成功!"));
