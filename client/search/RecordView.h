@@ -22,12 +22,14 @@ public:
     TfrRecordView(QWidget *owner, folioman::data::TClientDataSet *data, const TTableDesc &level,
                   const CaptionList &captions, QWidget *parent);
 
-    QLabel *Label0;
-    folioman::kit::TPNGButton *btBack;
     // Caption and value text of every row shown, in grid order.
     QList<QPair<QString, QString>> Lines() const { return m_lines; }
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label0;
+    folioman::kit::TPNGButton *btBack;
+
     QList<QPair<QString, QString>> m_lines;
 };
 

@@ -59,8 +59,8 @@ TfrSearch::TfrSearch(QWidget *parent) : TfrBase(parent), IceTabSet1(new TIceTabS
     connect(IceTabSet1, &TIceTabSet::OnNewButtonClick, this, [this] { IceTabSet1NewButtonClick(); });
     connect(IceTabSet1, &TIceTabSet::OnTabActive, this, [this](TIceTabSet *, TIceTab *tab) { IceTabSet1TabActive(tab); });
     connect(IceTabSet1, &TIceTabSet::OnTabClose, this, [this](TIceTabSet *, TIceTab *tab) { IceTabSet1TabClose(tab); });
-    Catelog = new TfrSearchCatelog(this, Panel1, IceTabSet1);
-    Catelog->raise();
+    m_catelog = new TfrSearchCatelog(this, Panel1, IceTabSet1);
+    m_catelog->raise();
 }
 
 TfrSearch::~TfrSearch()
@@ -69,7 +69,7 @@ TfrSearch::~TfrSearch()
     for (int i = 0; i < tabs.Count(); ++i)
         delete tabs[i]->Control();
     // The frames borrow the catalogue's descriptors: they go first.
-    delete Catelog;
+    delete m_catelog;
 }
 
 TfrSearch *TfrSearch::CreateIn(TfmMain *main, QWidget *parent)
@@ -108,17 +108,17 @@ void TfrSearch::IceTabSet1NewButtonClick()
     tab->SetTag(-1);
     tab->SetShowCloseBtn(false);
     IceTabSet1->SetShowNewTab(false);
-    Catelog->raise();
+    m_catelog->raise();
 }
 
 void TfrSearch::IceTabSet1TabActive(TIceTab *tab)
 {
     if (tab && tab->Control()) {
-        Catelog->lower();
+        m_catelog->lower();
         tab->Control()->show();
         tab->Control()->raise();
     } else {
-        Catelog->raise();
+        m_catelog->raise();
     }
 }
 
@@ -136,7 +136,7 @@ void TfrSearch::IceTabSet1TabClose(TIceTab *tab)
         if (tabs.Count() <= 1) {
             IceTabSet1->hide();
             placeChildren();
-            Catelog->raise();
+            m_catelog->raise();
         }
     }
 }
@@ -199,7 +199,7 @@ TfrSearchCatelog::TfrSearchCatelog(TfrSearch *container, QWidget *parent, TIceTa
     setGeometry(parent->rect());
     if (m_classes.size() == 1 && m_classes.front()->visible) {
         m_single = new TfrSearchMenu(this, *m_classes.front(), parent);
-        m_single->Label0->setText(QStringLiteral("档案检索"));
+        m_single->setHeading(QStringLiteral("档案检索"));
         hide();
     } else {
         show();
@@ -243,8 +243,7 @@ TfrSearchMenu *TfrSearchCatelog::ListBox1Change(int index)
     frame->raise();
     frame->setTag(index);
     tab->SetControl(frame);
-    if (frame->EditBox->isVisible())
-        frame->EditBox->setFocus();
+    frame->focusSearchBox();
     if (TabStrip->Tabs().Count() < int(m_classes.size()))
         TabStrip->SetShowNewTab(true);
     return frame;

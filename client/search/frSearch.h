@@ -27,9 +27,7 @@ public:
     // The main window's first use of module 4.
     static TfrSearch *CreateIn(TfmMain *main, QWidget *parent);
 
-    folioman::kit::TIceTabSet *IceTabSet1;
-    QWidget *Panel1;
-    TfrSearchCatelog *Catelog = nullptr;
+    TfrSearchCatelog *Catelog() const { return m_catelog; }
 
     void IceTabSet1NewButtonClick();
     void IceTabSet1TabActive(folioman::kit::TIceTab *tab);
@@ -39,6 +37,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TIceTabSet *IceTabSet1;
+    QWidget *Panel1;
+    TfrSearchCatelog *m_catelog = nullptr;
 };
 
 class TfrSearchCatelog : public folioman::kit::TfrBase
@@ -47,11 +51,6 @@ class TfrSearchCatelog : public folioman::kit::TfrBase
 public:
     TfrSearchCatelog(TfrSearch *container, QWidget *parent, folioman::kit::TIceTabSet *tabs);
     ~TfrSearchCatelog() override;
-
-    QLabel *Label0;
-    folioman::kit::TLiBox *ListBox1;
-    QLabel *Label1;
-    folioman::kit::TIceTabSet *TabStrip;
 
     // One descriptor per listed class, in catalogue order (the list's entries).
     const TableChain &Classes() const { return m_classes; }
@@ -63,6 +62,12 @@ public:
     TfrSearchMenu *ListBox1Change(int index);
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label0;
+    folioman::kit::TLiBox *ListBox1;
+    QLabel *Label1;
+    folioman::kit::TIceTabSet *TabStrip; // the container's
+
     TfrSearch *m_container;
     TableChain m_classes;
     QPointer<TfrSearchMenu> m_single;

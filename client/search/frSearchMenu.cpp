@@ -466,6 +466,17 @@ TfrSearchMenu::~TfrSearchMenu()
     killFrame();
 }
 
+void TfrSearchMenu::setHeading(const QString &text)
+{
+    Label0->setText(text);
+}
+
+void TfrSearchMenu::focusSearchBox()
+{
+    if (EditBox->isVisible())
+        EditBox->setFocus();
+}
+
 QString TfrSearchMenu::SearchSql(const QString &text) const
 {
     return m_current ? SearchLevelSql(*m_current, text) : QString();
@@ -509,8 +520,7 @@ void TfrSearchMenu::EditBoxButtonClick()
     Panel3->hide();
     try {
         loadRows(SearchSql(EditBox->text()));
-        if (EditBox->isVisible())
-            EditBox->setFocus();
+        focusSearchBox();
         Panel2->setVisible(CDS->isEmpty());
     } catch (const folioman::Error &e) {
         ShowTips(e.text(), 2500);

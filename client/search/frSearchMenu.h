@@ -30,13 +30,6 @@ public:
     ~TSearchGridFrame() override;
 
     folioman::data::TClientDataSet *CDS;
-    TDBGridEh *DBGrid1;
-    folioman::kit::TPNGButton *btView; // floating "详细"
-    folioman::kit::TPNGButton *btSub;  // floating next-level button in the "btn" column
-    folioman::kit::TPNGButton *btSub2;
-    folioman::kit::TPNGButton *PNGButton3; // 收藏
-    folioman::kit::TPNGButton *PNGButton4; // 打印
-    QWidget *Panel0;                       // overlay of print, detail and in-volume views
 
     // The level the grid shows.
     virtual TTableDesc *Level() const = 0;
@@ -66,6 +59,15 @@ protected:
         QString collected, alreadyCollected, notAvailable, nothingToPrint;
     };
     TSearchGridFrame(QWidget *parent, Texts texts);
+
+    // The form's own widgets, shared with the frames built on it; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    folioman::kit::TPNGButton *btView; // floating "详细"
+    folioman::kit::TPNGButton *btSub;  // floating next-level button in the "btn" column
+    folioman::kit::TPNGButton *btSub2;
+    folioman::kit::TPNGButton *PNGButton3; // 收藏
+    folioman::kit::TPNGButton *PNGButton4; // 打印
+    QWidget *Panel0;                       // overlay of print, detail and in-volume views
 
     // Lays the grid out for level: its stored columns, the caption map, the "btn" column with
     // a next level, the status key and pick lists.
@@ -102,20 +104,10 @@ public:
     TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *parent);
     ~TfrSearchMenu() override;
 
-    QWidget *Panel1;
-    QLabel *Label0;
-    QWidget *Box1;
-    folioman::kit::TPNGButton *PNGButton6; // 选择目录层次
-    folioman::kit::TPNGButton *btOption;   // 栅格设置
-    folioman::kit::TButtonEdit *EditBox;
-    QLabel *Panel2;    // 没有符合条件数据
-    QWidget *Panel3;   // the level chooser
-    QLabel *Label2;
-    QListWidget *ListBox1;
-    QWidget *Panel4;   // the foot
-    folioman::kit::TPNGButton *PNGButton1; // 设置
-    QWidget *Panel5;   // right-hand option panel
-    folioman::kit::TTrPanel *TransPnl1;
+    // The heading (the level's caption, or "档案检索" for a catalogue of one class).
+    void setHeading(const QString &text);
+    // Gives the search box the focus when it can take it.
+    void focusSearchBox();
 
     const TableChain &Levels() const { return m_levels; }
     TTableDesc *Level() const override { return m_current; }
@@ -144,6 +136,22 @@ protected:
 private:
     void openOption(QWidget *frame);
 
+    // The form's own widgets; tests find them by objectName.
+    QWidget *Panel1;
+    QLabel *Label0;
+    QWidget *Box1;
+    folioman::kit::TPNGButton *PNGButton6; // 选择目录层次
+    folioman::kit::TPNGButton *btOption;   // 栅格设置
+    folioman::kit::TButtonEdit *EditBox;
+    QLabel *Panel2;    // 没有符合条件数据
+    QWidget *Panel3;   // the level chooser
+    QLabel *Label2;
+    QListWidget *ListBox1;
+    QWidget *Panel4;   // the foot
+    folioman::kit::TPNGButton *PNGButton1; // 设置
+    QWidget *Panel5;   // right-hand option panel
+    folioman::kit::TTrPanel *TransPnl1;
+
     const TTableDesc &m_top;
     TableChain m_levels;
     TTableDesc *m_current = nullptr;
@@ -159,12 +167,6 @@ public:
     TfrSearchSubdoc(QWidget *owner, folioman::data::TClientDataSet *parentData, const TTableDesc &parentLevel,
                     QWidget *parent);
 
-    QLabel *Label0;
-    folioman::kit::TPNGButton *btNav;   // where the user came from; closes the view
-    folioman::kit::TPNGButton *btClose; // 关闭此页
-    folioman::kit::TPNGButton *btBack;  // 返回
-    QWidget *Panel4;
-
     TTableDesc *Level() const override { return const_cast<TTableDesc *>(&m_desc); }
     qint64 ParentRowId() const { return m_parentRowId; }
 
@@ -177,6 +179,13 @@ protected:
     void CDSAfterOpen() override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    QLabel *Label0;
+    folioman::kit::TPNGButton *btNav;   // where the user came from; closes the view
+    folioman::kit::TPNGButton *btClose; // 关闭此页
+    folioman::kit::TPNGButton *btBack;  // 返回
+    QWidget *Panel4;
+
     folioman::data::TClientDataSet *m_parentData;
     const TTableDesc &m_parentLevel;
     TTableDesc m_desc;

@@ -134,10 +134,10 @@ int main(int argc, char *argv[])
         QTimer::singleShot(1000, &main, [&main, what] {
             main.SkinCommand(4, 0);
             auto *module = qobject_cast<TfrSearch *>(main.moduleFrame(4));
-            const TableChain &classes = module->Catelog->Classes();
+            const TableChain &classes = module->Catelog()->Classes();
             for (int i = 0; i < int(classes.size()); ++i)
                 if (classes.at(i)->class_desc == QStringLiteral("传统文书档案"))
-                    if (TfrSearchMenu *menu = module->Catelog->ListBox1Change(i)) {
+                    if (TfrSearchMenu *menu = module->Catelog()->ListBox1Change(i)) {
                         menu->EditBoxButtonClick();
                         if (what == QLatin1String("search-volume"))
                             menu->btSubClick();

@@ -18,6 +18,7 @@
 #include "RecordView.h"
 #include "SearchSql.h"
 #include "SqlText.h"
+#include "FormWidgets.h"
 #include "TestSupport.h"
 #include "cDM.h"
 #include "fmMain.h"
@@ -37,6 +38,7 @@ using namespace folioman::client;
 using namespace folioman::kit;
 using folioman::data::TClientDataSet;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 using Toasts = QList<QPair<QString, int>>;
 
 class TestSearch : public QObject
@@ -87,28 +89,34 @@ class TestSearch : public QObject
         TfrSearch *s = module();
         if (!s)
             return nullptr;
-        const int i = classIndex(s->Catelog, table);
-        TLiBox *list = s->Catelog->ListBox1;
+        const int i = classIndex(s->Catelog(), table);
+        TLiBox *list = formWidget<TLiBox>(s->Catelog(), "ListBox1");
         list->scrollToItem(list->item(i));
         clickAt(list->viewport(), list->ItemRect(i, true).center());
-        TIceTab *tab = s->IceTabSet1->GetActiveTab();
+        TIceTab *tab = formWidget<TIceTabSet>(s, "IceTabSet1")->GetActiveTab();
         auto *menu = tab ? qobject_cast<TfrSearchMenu *>(tab->Control()) : nullptr;
         if (menu)
             QTest::qWait(0);
         return menu;
     }
+    // A click in the middle of the form's button called name.
+    static void press(const QObject *form, const char *name)
+    {
+        if (auto *b = formWidget<TPNGButton>(form, QString::fromLatin1(name)))
+            clickAt(b, b->rect().center());
+    }
     // 层次: the level chooser comes back in place of the result.
     static void showLevelChooser(TfrSearchMenu *m)
     {
-        clickAt(m->PNGButton6, m->PNGButton6->rect().center());
-        QVERIFY(m->Panel3->isVisibleTo(m));
-        QVERIFY(!m->DBGrid1->isVisibleTo(m));
+        press(m, "PNGButton6");
+        QVERIFY(formWidget<QWidget>(m, "Panel3")->isVisibleTo(m));
+        QVERIFY(!formWidget<TDBGridEh>(m, "DBGrid1")->isVisibleTo(m));
         QApplication::processEvents();
     }
     static void search(TfrSearchMenu *m, const QString &text)
     {
-        m->EditBox->setText(text);
-        QTest::keyClick(m->EditBox, Qt::Key_Return);
+        formWidget<TButtonEdit>(m, "EditBox")->setText(text);
+        QTest::keyClick(formWidget<TButtonEdit>(m, "EditBox"), Qt::Key_Return);
     }
     static QStringList column(const TClientDataSet *ds, const char *field)
     {
@@ -124,10 +132,10 @@ class TestSearch : public QObject
         const int row = column(f->CDS, "ArchiveNo").indexOf(archiveNo);
         QVERIFY2(row >= 0, qPrintable(archiveNo));
         const int col = f->HasChildLevel() ? 1 : 0;
-        f->DBGrid1->scrollTo(f->DBGrid1->model()->index(row, col));
-        const QPoint at = f->DBGrid1->visualRect(f->DBGrid1->model()->index(row, col)).center();
-        QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        formWidget<TDBGridEh>(f, "DBGrid1")->scrollTo(formWidget<TDBGridEh>(f, "DBGrid1")->model()->index(row, col));
+        const QPoint at = formWidget<TDBGridEh>(f, "DBGrid1")->visualRect(formWidget<TDBGridEh>(f, "DBGrid1")->model()->index(row, col)).center();
+        QTest::mouseClick(formWidget<TDBGridEh>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(formWidget<TDBGridEh>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(f->CDS->fieldByName("ArchiveNo")->asString(), archiveNo);
     }
     void shot(const char *name)
@@ -183,25 +191,25 @@ private slots:
         TfrSearch *s = module();
         QVERIFY(s);
         QCOMPARE(s->objectName(), QStringLiteral("frSearch"));
-        QVERIFY(s->IceTabSet1->isHidden());
-        QVERIFY(classIndex(s->Catelog) >= 0);
+        QVERIFY(formWidget<TIceTabSet>(s, "IceTabSet1")->isHidden());
+        QVERIFY(classIndex(s->Catelog()) >= 0);
         TfrSearchMenu *menu = openClass();
         QVERIFY(menu);
-        QVERIFY(s->IceTabSet1->isVisible());
-        QCOMPARE(s->IceTabSet1->Tabs().Count(), 1);
-        QCOMPARE(s->IceTabSet1->GetActiveTab()->Caption(), m_cat.title);
-        QCOMPARE(menu->Label0->text(), QStringLiteral("案卷"));
+        QVERIFY(formWidget<TIceTabSet>(s, "IceTabSet1")->isVisible());
+        QCOMPARE(formWidget<TIceTabSet>(s, "IceTabSet1")->Tabs().Count(), 1);
+        QCOMPARE(formWidget<TIceTabSet>(s, "IceTabSet1")->GetActiveTab()->Caption(), m_cat.title);
+        QCOMPARE(formWidget<QLabel>(menu, "Label0")->text(), QStringLiteral("案卷"));
         QCOMPARE(int(menu->Levels().size()), 2);
-        QVERIFY(menu->ListBox1->isVisibleTo(menu));
-        QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Checked);
+        QVERIFY(formWidget<QListWidget>(menu, "ListBox1")->isVisibleTo(menu));
+        QCOMPARE(formWidget<QListWidget>(menu, "ListBox1")->item(0)->checkState(), Qt::Checked);
         QCOMPARE(menu->Level()->tablename, vol());
-        QVERIFY(menu->EditBox->hasFocus());
+        QVERIFY(formWidget<TButtonEdit>(menu, "EditBox")->hasFocus());
         shot("levels");
         QCOMPARE(openClass(), menu);
-        QCOMPARE(s->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(formWidget<TIceTabSet>(s, "IceTabSet1")->Tabs().Count(), 1);
         // Closing the tab frees the frame and brings the catalogue back.
         QPointer<TfrSearchMenu> alive(menu);
-        s->IceTabSet1TabClose(s->IceTabSet1->GetActiveTab());
+        s->IceTabSet1TabClose(formWidget<TIceTabSet>(s, "IceTabSet1")->GetActiveTab());
         QVERIFY(alive.isNull());
     }
 
@@ -210,13 +218,13 @@ private slots:
     {
         Globals().CurrentUser.user_able2 = 0;
         TfrSearch *s = module();
-        const int i = classIndex(s->Catelog);
+        const int i = classIndex(s->Catelog());
         QVERIFY(i >= 0);
-        QVERIFY(!s->Catelog->Classes().at(i)->visible);
-        QCOMPARE(s->Catelog->ListBox1->item(i)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
+        QVERIFY(!s->Catelog()->Classes().at(i)->visible);
+        QCOMPARE(formWidget<TLiBox>(s->Catelog(), "ListBox1")->item(i)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
         QVERIFY(!openClass());
-        QVERIFY(!s->Catelog->ListBox1Change(i));
-        QCOMPARE(s->IceTabSet1->Tabs().Count(), 0);
+        QVERIFY(!s->Catelog()->ListBox1Change(i));
+        QCOMPARE(formWidget<TIceTabSet>(s, "IceTabSet1")->Tabs().Count(), 0);
     }
 
     // A catalogue of one permitted class opens that class at once, headed 档案检索.
@@ -226,12 +234,12 @@ private slots:
         TfrSearch *s = module();
         exec("UPDATE dbclasslist SET class_index=class_index+1000 WHERE tablename<>" + QuotedSql(vol()));
         QVERIFY(s);
-        QCOMPARE(int(s->Catelog->Classes().size()), 1);
-        TfrSearchMenu *menu = s->Catelog->SingleClassFrame();
+        QCOMPARE(int(s->Catelog()->Classes().size()), 1);
+        TfrSearchMenu *menu = s->Catelog()->SingleClassFrame();
         QVERIFY(menu);
-        QCOMPARE(menu->Label0->text(), QStringLiteral("档案检索"));
-        QVERIFY(s->Catelog->isHidden());
-        QVERIFY(s->IceTabSet1->isHidden());
+        QCOMPARE(formWidget<QLabel>(menu, "Label0")->text(), QStringLiteral("档案检索"));
+        QVERIFY(s->Catelog()->isHidden());
+        QVERIFY(formWidget<TIceTabSet>(s, "IceTabSet1")->isHidden());
     }
 
     void searchLevelByLevel_data()
@@ -262,20 +270,20 @@ private slots:
         TfrSearchMenu *menu = openClass();
         QVERIFY(menu);
         if (level > 0) {
-            const QRect r = menu->ListBox1->visualItemRect(menu->ListBox1->item(level));
-            clickAt(menu->ListBox1->viewport(), QPoint(r.left() + 40, r.center().y())); // on the text
+            const QRect r = formWidget<QListWidget>(menu, "ListBox1")->visualItemRect(formWidget<QListWidget>(menu, "ListBox1")->item(level));
+            clickAt(formWidget<QListWidget>(menu, "ListBox1")->viewport(), QPoint(r.left() + 40, r.center().y())); // on the text
             QCOMPARE(menu->Level()->tablename, doc());
-            QCOMPARE(menu->Label0->text(), QStringLiteral("卷内文件"));
+            QCOMPARE(formWidget<QLabel>(menu, "Label0")->text(), QStringLiteral("卷内文件"));
         }
         search(menu, text);
         QVERIFY2(m_fx.toasts.isEmpty(), qPrintable(m_fx.toasts.value(0).first));
-        QVERIFY(menu->Panel3->isHidden());
+        QVERIFY(formWidget<QWidget>(menu, "Panel3")->isHidden());
         QCOMPARE(column(menu->CDS, "ArchiveNo"), archiveNos);
-        QCOMPARE(menu->Panel2->isVisibleTo(menu), archiveNos.isEmpty());
-        QCOMPARE(menu->DBGrid1->isVisibleTo(menu), !archiveNos.isEmpty());
-        QCOMPARE(menu->Panel4->isVisibleTo(menu), !archiveNos.isEmpty());
+        QCOMPARE(formWidget<QWidget>(menu, "Panel2")->isVisibleTo(menu), archiveNos.isEmpty());
+        QCOMPARE(formWidget<TDBGridEh>(menu, "DBGrid1")->isVisibleTo(menu), !archiveNos.isEmpty());
+        QCOMPARE(formWidget<QWidget>(menu, "Panel4")->isVisibleTo(menu), !archiveNos.isEmpty());
         // Only a level with documents below offers them.
-        QCOMPARE(menu->btSub2->isVisibleTo(menu), !archiveNos.isEmpty() && level == 0);
+        QCOMPARE(formWidget<TPNGButton>(menu, "btSub2")->isVisibleTo(menu), !archiveNos.isEmpty() && level == 0);
         if (QByteArray(QTest::currentDataTag()) == "all archived volumes")
             shot("results");
     }
@@ -317,16 +325,16 @@ private slots:
         QCOMPARE(menu->CDS->recordCount(), 15);
         // A click beside the entry's text chooses nothing.
         showLevelChooser(menu);
-        const QRect second = menu->ListBox1->visualItemRect(menu->ListBox1->item(1));
-        clickAt(menu->ListBox1->viewport(), QPoint(second.right() - 5, second.center().y()));
+        const QRect second = formWidget<QListWidget>(menu, "ListBox1")->visualItemRect(formWidget<QListWidget>(menu, "ListBox1")->item(1));
+        clickAt(formWidget<QListWidget>(menu, "ListBox1")->viewport(), QPoint(second.right() - 5, second.center().y()));
         QCOMPARE(menu->Level()->tablename, vol());
         QCOMPARE(menu->CDS->recordCount(), 15);
-        clickAt(menu->ListBox1->viewport(), QPoint(second.left() + 40, second.center().y()));
+        clickAt(formWidget<QListWidget>(menu, "ListBox1")->viewport(), QPoint(second.left() + 40, second.center().y()));
         QCOMPARE(menu->Level()->tablename, doc());
         QVERIFY(!menu->CDS->active());
-        QVERIFY(menu->DBGrid1->isHidden());
-        QCOMPARE(menu->ListBox1->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(menu->ListBox1->item(1)->checkState(), Qt::Checked);
+        QVERIFY(formWidget<TDBGridEh>(menu, "DBGrid1")->isHidden());
+        QCOMPARE(formWidget<QListWidget>(menu, "ListBox1")->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(formWidget<QListWidget>(menu, "ListBox1")->item(1)->checkState(), Qt::Checked);
 
         exec("UPDATE dbtableinfo SET keywordfield='' WHERE tablename=" + QuotedSql(doc()));
         TfrSearchMenu *fresh = nullptr;
@@ -374,10 +382,10 @@ private slots:
         QVERIFY(menu);
         search(menu, "A-0003");
         QCOMPARE(menu->CDS->recordCount(), 1);
-        QVERIFY(menu->PNGButton3->isVisibleTo(menu));
+        QVERIFY(formWidget<TPNGButton>(menu, "PNGButton3")->isVisibleTo(menu));
         Globals().RefreshPending = false;
-        clickAt(menu->PNGButton3, menu->PNGButton3->rect().center());
-        clickAt(menu->PNGButton3, menu->PNGButton3->rect().center());
+        press(menu, "PNGButton3");
+        press(menu, "PNGButton3");
         QCOMPARE(m_fx.toasts, toasts);
         QCOMPARE(one("SELECT count(*) FROM dbusingdetail WHERE accid=" + QuotedSql(m_admin.account)
                      + " AND tablename=" + QuotedSql(vol()) + " AND srowid=" + QString::number(rowIdOf(vol(), "A-0003"))),
@@ -445,7 +453,7 @@ private slots:
         QCOMPARE(one("SELECT count(*) FROM dbusingdetail"), action == "collect" ? QString("1") : QString("0"));
         QCOMPARE(menu->SubdocView() != nullptr, action == "volume");
         QCOMPARE(menu->DetailView() != nullptr, action == "detail");
-        QCOMPARE(menu->Panel0->isVisibleTo(menu), action != "collect");
+        QCOMPARE(formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu), action != "collect");
         if (action == "detail") {
             auto *view = qobject_cast<TfrRecordView *>(menu->DetailView());
             QVERIFY(view);
@@ -454,9 +462,9 @@ private slots:
                 seen = seen || line.second == "A-0007";
             QVERIFY(seen);
             // 返回 frees the view.
-            clickAt(view->btBack, view->btBack->rect().center());
+            press(view, "btBack");
             QTRY_VERIFY(!menu->DetailView());
-            QVERIFY(!menu->Panel0->isVisibleTo(menu));
+            QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         }
     }
 
@@ -472,16 +480,16 @@ private slots:
         TfrSearchMenu *menu = openClass();
         QVERIFY(menu);
         search(menu, "A-0009");
-        QVERIFY(menu->btSub2->isVisibleTo(menu));
-        clickAt(menu->btSub2, menu->btSub2->rect().center());
+        QVERIFY(formWidget<TPNGButton>(menu, "btSub2")->isVisibleTo(menu));
+        press(menu, "btSub2");
         TfrSearchSubdoc *sub = menu->SubdocView();
         QVERIFY(sub);
-        QVERIFY(menu->Panel0->isVisibleTo(menu));
+        QVERIFY(formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         QCOMPARE(sub->ParentRowId(), qint64(volume));
-        QCOMPARE(sub->Label0->text(), QStringLiteral("卷内文件"));
-        QCOMPARE(sub->btNav->caption(), QStringLiteral("A-0009 2019年度合同第9号"));
+        QCOMPARE(formWidget<QLabel>(sub, "Label0")->text(), QStringLiteral("卷内文件"));
+        QCOMPARE(formWidget<TPNGButton>(sub, "btNav")->caption(), QStringLiteral("A-0009 2019年度合同第9号"));
         QCOMPARE(column(sub->CDS, "ArchiveNo"), (QStringList{"A-0009", "D-1", "D-2"}));
-        QVERIFY(!sub->btSub2->isVisibleTo(sub)); // documents have nothing below
+        QVERIFY(!formWidget<TPNGButton>(sub, "btSub2")->isVisibleTo(sub)); // documents have nothing below
         shot("volume");
 
         sub->CDS->locate("ArchiveNo", "D-1");
@@ -492,9 +500,9 @@ private slots:
         QCOMPARE(m_fx.toasts, (Toasts{{"已收入利用清", 2500}, {"该档案已收入利用清了！", 500}, {"该档案不可借状态,选择失败!", 2500}}));
 
         QPointer<TfrSearchSubdoc> alive(sub);
-        clickAt(sub->btBack, sub->btBack->rect().center());
+        press(sub, "btBack");
         QTRY_VERIFY(alive.isNull());
-        QVERIFY(!menu->Panel0->isVisibleTo(menu));
+        QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         exec("DELETE FROM " + doc() + " WHERE ArchiveNo LIKE 'D-%'");
     }
 
@@ -514,19 +522,19 @@ private slots:
         QCOMPARE(sub->Level()->tablename, three.tables.at(1));
         QVERIFY(sub->HasChildLevel());
         QCOMPARE(column(sub->CDS, "ArchiveNo"), QStringList{"A-0002"});
-        QVERIFY(sub->btSub2->isVisibleTo(sub));
-        QCOMPARE(sub->btSub2->caption(), sub->Level()->entity_unit);
-        clickAt(sub->btSub2, sub->btSub2->rect().center());
+        QVERIFY(formWidget<TPNGButton>(sub, "btSub2")->isVisibleTo(sub));
+        QCOMPARE(formWidget<TPNGButton>(sub, "btSub2")->caption(), sub->Level()->entity_unit);
+        press(sub, "btSub2");
         QPointer<TfrSearchSubdoc> nested(sub->SubdocView());
         QVERIFY(nested);
         QCOMPARE(nested->Level()->tablename, three.tables.at(2));
         QVERIFY(!nested->HasChildLevel());
         QCOMPARE(column(nested->CDS, "ArchiveNo"), QStringList{"A-0002"});
-        QVERIFY(nested->btNav->caption().startsWith("A-0002"));
-        clickAt(nested->btClose, nested->btClose->rect().center());
+        QVERIFY(formWidget<TPNGButton>(nested, "btNav")->caption().startsWith("A-0002"));
+        press(nested, "btClose");
         QTRY_VERIFY(nested.isNull());
         QCOMPARE(menu->SubdocView(), sub);
-        QVERIFY(!sub->Panel0->isVisibleTo(sub));
+        QVERIFY(!formWidget<QWidget>(sub, "Panel0")->isVisibleTo(sub));
     }
 
     // The result list goes to the report driver with the chosen template and the column captions.
@@ -540,14 +548,14 @@ private slots:
         menu->PNGButton4Click();
         QCOMPARE(m_fx.toasts, (Toasts{{"还没有查询档案可打印", 500}}));
         search(menu, "2016年度");
-        clickAt(menu->PNGButton4, menu->PNGButton4->rect().center());
+        press(menu, "PNGButton4");
         QWidget *chooser = m_main->overlayFrame();
         QVERIFY(chooser);
         QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 0)));
         QTRY_VERIFY(menu->PrintFrame());
         TfrPrintItem *frame = menu->PrintFrame();
         QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案目录"));
-        QVERIFY(menu->Panel0->isVisibleTo(menu));
+        QVERIFY(formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         const QStringList vars = frame->variables();
         QVERIFY2(vars.contains("ReportName='文书档案目录'"), qPrintable(vars.join('|')));
         for (const auto &[caption, field] : menu->CaptionMap())
@@ -557,7 +565,7 @@ private slots:
         QPointer<TfrPrintItem> alive(frame);
         menu->killFrame();
         QVERIFY(alive.isNull());
-        QVERIFY(!menu->Panel0->isVisibleTo(menu));
+        QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
     }
 
     // New search fields saved from a search frame's settings page reach the other frames of the
@@ -568,10 +576,10 @@ private slots:
         QVERIFY(menu);
         TfrDataEdit formal(vol(), nullptr);
         TfrPrepareEdit prepare(vol(), nullptr);
-        clickAt(menu->btOption, menu->btOption->rect().center());
+        press(menu, "btOption");
         auto *page = qobject_cast<TfrConfigGrid *>(menu->OptionFrame());
         QVERIFY(page);
-        QVERIFY(menu->Panel5->isVisibleTo(menu));
+        QVERIFY(formWidget<QWidget>(menu, "Panel5")->isVisibleTo(menu));
         QVERIFY(page->CDS->locate("gfield", "PieceNo"));
         page->CDS->edit();
         page->CDS->fieldByName("allowquery")->setAsInteger(1);
@@ -587,7 +595,7 @@ private slots:
         QVERIFY(menu->SearchSql("9001").contains("PieceNo Like'%9001%'"));
         // The page closes itself through the frame.
         QTRY_VERIFY(!menu->OptionFrame());
-        QVERIFY(!menu->Panel5->isVisibleTo(menu));
+        QVERIFY(!formWidget<QWidget>(menu, "Panel5")->isVisibleTo(menu));
         exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo', keyworddescr='题名,档号' WHERE tablename="
              + QuotedSql(vol()));
     }
