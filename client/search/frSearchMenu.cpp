@@ -20,6 +20,8 @@
 #include "frConfigMouse.h"
 #include "frFlagPage.h"
 #include "frPrintItem.h"
+#include "ui_frSearchMenu.h"
+#include "ui_frSearchSubdoc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,9 +44,6 @@ namespace {
 // 预归档库 in the order of the rights tree: the right to use records.
 constexpr int RightCollect = 7;
 const QString NoRightText = QStringLiteral("你无此权限!");
-const QString LevelHelpText = QStringLiteral(
-    "1、搜索框中输入要查询关键词。\r    可以组合模糊查询,格式如下:\r     关键词1 空格 关键词2 空格 关键词3...\r\r"
-    "2、点击\"选择目录层次\"按钮，可以选择要检索的目录层次。");
 constexpr TColor SelectedCellColor = 0xF0CAA6;
 
 TPNGButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
@@ -55,17 +54,6 @@ TPNGButton *button(QWidget *parent, const char *name, const QString &caption, co
     b->setToolTip(hint);
     b->setMinimumSize(64, 30);
     return b;
-}
-
-QLabel *heading(QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QStringLiteral("Label0"));
-    QFont f = l->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    l->setFont(f);
-    return l;
 }
 
 void borderBlend(std::initializer_list<TPNGButton *> buttons, int weight)
@@ -83,24 +71,28 @@ TSearchGridFrame::TSearchGridFrame(QWidget *parent, Texts texts) : TfrBase(paren
 {
     setAutoFillBackground(true);
     CDS = new TClientDataSet(this);
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+}
+
+void TSearchGridFrame::bindForm(TDBGridEh *grid, TPNGButton *sub2, TPNGButton *collect, TPNGButton *print)
+{
+    DBGrid1 = grid;
+    btSub2 = sub2;
+    PNGButton3 = collect;
+    PNGButton4 = print;
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
     DBGrid1->hide();
+    btSub2->hide();
+    // The floating buttons ride on the grid's cells.
     btView = button(DBGrid1, "btView", QStringLiteral("详细"));
     btView->setMinimumSize(42, 20);
     btView->hide();
     btSub = button(DBGrid1, "btSub", QStringLiteral("卷内"));
     btSub->setMinimumSize(42, 20);
     btSub->hide();
-    btSub2 = button(this, "btSub2", QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
-    btSub2->hide();
-    PNGButton3 = button(this, "PNGButton3", QStringLiteral("收藏"), QStringLiteral("选入我的收藏"));
-    PNGButton4 = button(this, "PNGButton4", QStringLiteral("打印"));
     Panel0 = new QWidget(this);
     Panel0->setObjectName(QStringLiteral("Panel0"));
     Panel0->setAutoFillBackground(true);
@@ -340,78 +332,27 @@ TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *par
     : TSearchGridFrame(parent, {QStringLiteral("条目已收入收藏"), QStringLiteral("该条目已收藏了！"),
                                 QStringLiteral("该档案实体借出或未入库\r\r条目不可利用状态,收藏失败!"),
                                 QStringLiteral("还没有查询档案可打印")}),
-      m_top(top)
+      m_ui(std::make_unique<Ui::TfrSearchMenu>()), m_top(top)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frSearchMenu"));
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { deleteLater(); });
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(100);
-    auto *head = new QHBoxLayout(Panel1);
-    Label0 = heading(Panel1);
-    head->addWidget(Label0);
-    head->addStretch();
-    Box1 = new QWidget(Panel1);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    auto *box = new QHBoxLayout(Box1);
-    box->setContentsMargins(0, 0, 0, 0);
-    PNGButton6 = button(Box1, "PNGButton6", QStringLiteral("层次"), QStringLiteral("选择目录层次"));
-    btOption = button(Box1, "btOption", QStringLiteral("栅格"), QStringLiteral("栅格设置"));
-    EditBox = new TButtonEdit(Box1);
-    EditBox->setObjectName(QStringLiteral("EditBox"));
-    EditBox->setMinimumWidth(360);
-    EditBox->setPlaceholderText(QStringLiteral("搜索"));
-    for (TPNGButton *b : {PNGButton6, btOption})
-        b->setFixedHeight(30);
-    EditBox->setFixedHeight(30);
-    box->addWidget(PNGButton6);
-    box->addWidget(btOption);
-    box->addWidget(EditBox);
-    head->addWidget(Box1);
-    head->addStretch();
-    lay->addWidget(Panel1);
-
-    DBGrid1->setParent(this);
-    lay->addWidget(DBGrid1, 1);
-    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
-    Panel2->setFixedSize(300, 36);
+    Panel1 = m_ui->Panel1;
+    Label0 = m_ui->Label0;
+    Box1 = m_ui->Box1;
+    PNGButton6 = m_ui->PNGButton6;
+    btOption = m_ui->btOption;
+    EditBox = m_ui->EditBox;
+    Panel2 = m_ui->Panel2;
+    Panel3 = m_ui->Panel3;
+    Label2 = m_ui->Label2;
+    ListBox1 = m_ui->ListBox1;
+    Panel4 = m_ui->Panel4;
+    PNGButton1 = m_ui->PNGButton1;
+    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4);
     Panel2->hide();
-    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
-
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto *chooser = new QVBoxLayout(Panel3);
-    ListBox1 = new QListWidget(Panel3);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setMaximumHeight(140);
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item{height:26px;}"));
-    chooser->addWidget(ListBox1);
-    Label2 = new QLabel(QString(LevelHelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setWordWrap(true);
-    chooser->addWidget(Label2);
-    chooser->addStretch();
-    lay->addWidget(Panel3, 1);
-
-    Panel4 = new QWidget(this);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto *foot = new QHBoxLayout(Panel4);
-    PNGButton1 = button(Panel4, "PNGButton1", QStringLiteral("设置"));
-    foot->addStretch();
-    for (TPNGButton *b : {PNGButton4, PNGButton1, btSub2, PNGButton3}) {
-        b->setParent(Panel4);
-        foot->addWidget(b);
-    }
     Panel4->hide();
-    lay->addWidget(Panel4);
     borderBlend({btSub2, PNGButton1, PNGButton3, PNGButton4}, 215);
 
     TransPnl1 = new TTrPanel(this);
@@ -645,44 +586,21 @@ TfrSearchSubdoc::TfrSearchSubdoc(QWidget *owner, TClientDataSet *parentData, con
                                  QWidget *parent)
     : TSearchGridFrame(parent, {QStringLiteral("已收入利用清"), QStringLiteral("该档案已收入利用清了！"),
                                 QStringLiteral("该档案不可借状态,选择失败!"), QStringLiteral("没有可打印档案")}),
-      m_parentData(parentData), m_parentLevel(parentLevel)
+      m_ui(std::make_unique<Ui::TfrSearchSubdoc>()), m_parentData(parentData), m_parentLevel(parentLevel)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frSearchSubdoc"));
     HostFrame = owner;
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    auto *head = new QWidget(this);
-    auto *headLay = new QHBoxLayout(head);
-    Label0 = heading(head);
-    Label0->setText(QStringLiteral("卷内目录"));
-    btNav = button(head, "btNav", QString(), QStringLiteral("返回上一层"));
-    btClose = button(head, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
-    btClose->setMinimumSize(30, 30);
-    headLay->addWidget(Label0);
-    headLay->addWidget(btNav);
-    headLay->addStretch();
-    headLay->addWidget(btClose);
-    head->setFixedHeight(58);
-    lay->addWidget(head);
-    DBGrid1->setParent(this);
-    lay->addWidget(DBGrid1, 1);
-    Panel4 = new QWidget(this);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(65);
-    auto *foot = new QHBoxLayout(Panel4);
-    btBack = button(Panel4, "btBack", QStringLiteral("返回"));
-    btSub2->setToolTip(QStringLiteral("卷内目录"));
-    foot->addStretch();
-    for (TPNGButton *b : {btSub2, PNGButton4, PNGButton3, btBack}) {
-        b->setParent(Panel4);
-        foot->addWidget(b);
-    }
-    lay->addWidget(Panel4);
+    Label0 = m_ui->Label0;
+    btNav = m_ui->btNav;
+    btClose = m_ui->btClose;
+    btBack = m_ui->btBack;
+    Panel4 = m_ui->Panel4;
+    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4);
     borderBlend({btSub2, btBack, PNGButton4}, 220);
     Panel0->raise();
     bindDrag(this);
-    bindDrag(head);
+    bindDrag(m_ui->Panel1);
     for (TPNGButton *b : {btClose, btBack, btNav})
         connect(b, &TPNGButton::clicked, this, &TfrSearchSubdoc::btCloseClick);
 
@@ -696,6 +614,8 @@ TfrSearchSubdoc::TfrSearchSubdoc(QWidget *owner, TClientDataSet *parentData, con
     }
     PNGButton3->setVisible(m_desc.canusing);
 }
+
+TfrSearchSubdoc::~TfrSearchSubdoc() = default;
 
 void TfrSearchSubdoc::LoadDocuments(qint64 parentRowId)
 {

@@ -11,9 +11,13 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class QListWidget;
 class TDBGridEh;
+
+namespace Ui { class TfrSearchMenu; class TfrSearchSubdoc; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTrPanel; }
@@ -59,15 +63,18 @@ protected:
         QString collected, alreadyCollected, notAvailable, nothingToPrint;
     };
     TSearchGridFrame(QWidget *parent, Texts texts);
+    // Takes the grid and the foot buttons of the derived frame's form and wires them.
+    void bindForm(TDBGridEh *grid, folioman::kit::TPNGButton *sub2, folioman::kit::TPNGButton *collect,
+                  folioman::kit::TPNGButton *print);
 
     // The form's own widgets, shared with the frames built on it; tests find them by objectName.
-    TDBGridEh *DBGrid1;
-    folioman::kit::TPNGButton *btView; // floating "详细"
-    folioman::kit::TPNGButton *btSub;  // floating next-level button in the "btn" column
-    folioman::kit::TPNGButton *btSub2;
-    folioman::kit::TPNGButton *PNGButton3; // 收藏
-    folioman::kit::TPNGButton *PNGButton4; // 打印
-    QWidget *Panel0;                       // overlay of print, detail and in-volume views
+    TDBGridEh *DBGrid1 = nullptr;
+    folioman::kit::TPNGButton *btView = nullptr; // floating "详细"
+    folioman::kit::TPNGButton *btSub = nullptr;  // floating next-level button in the "btn" column
+    folioman::kit::TPNGButton *btSub2 = nullptr;
+    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 收藏
+    folioman::kit::TPNGButton *PNGButton4 = nullptr; // 打印
+    QWidget *Panel0 = nullptr;                       // overlay of print, detail and in-volume views
 
     // Lays the grid out for level: its stored columns, the caption map, the "btn" column with
     // a next level, the status key and pick lists.
@@ -136,6 +143,7 @@ protected:
 private:
     void openOption(QWidget *frame);
 
+    std::unique_ptr<Ui::TfrSearchMenu> m_ui;
     // The form's own widgets; tests find them by objectName.
     QWidget *Panel1;
     QLabel *Label0;
@@ -166,6 +174,7 @@ public:
     // The documents below the current record of parentData, which shows parentLevel.
     TfrSearchSubdoc(QWidget *owner, folioman::data::TClientDataSet *parentData, const TTableDesc &parentLevel,
                     QWidget *parent);
+    ~TfrSearchSubdoc() override;
 
     TTableDesc *Level() const override { return const_cast<TTableDesc *>(&m_desc); }
     qint64 ParentRowId() const { return m_parentRowId; }
@@ -179,6 +188,7 @@ protected:
     void CDSAfterOpen() override;
 
 private:
+    std::unique_ptr<Ui::TfrSearchSubdoc> m_ui;
     // The form's own widgets; tests find them by objectName.
     QLabel *Label0;
     folioman::kit::TPNGButton *btNav;   // where the user came from; closes the view
