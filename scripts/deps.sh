@@ -25,6 +25,8 @@ PACKAGES=(
   libbenchmark-dev
   # fonts and a display for screenshots
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming xvfb xauth x11-apps imagemagick poppler-utils
+  # a window manager and a tray panel, for the tray icon's test on a real display
+  openbox trayer
 )
 
 missing=()

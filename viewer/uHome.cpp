@@ -1,4 +1,5 @@
 #include "uHome.h"
+#include "ui_uHome.h"
 
 #include "GSeparator.h"
 #include "KitFont.h"
@@ -28,25 +29,6 @@ QString chooseWithDialog(QWidget *parent, const QString &filter)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
-}
-
-QLabel *label(QWidget *parent, const QString &text, int pixels, const QPoint &at)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(pixelFont(QStringLiteral("宋体"), pixels));
-    l->adjustSize();
-    l->move(at);
-    return l;
-}
-
-TPNGButton *linkButton(QWidget *parent, const QString &caption, const QRect &at)
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setButtonStyle(pbsNoFrame);
-    b->setGeometry(at);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 } // namespace
@@ -87,39 +69,20 @@ QStringList TfrHome::qtNameFilters(const QString &filter)
     return out;
 }
 
-TfrHome::TfrHome(TfmMain *main, QWidget *parent) : TfrBase(parent), m_main(main)
+TfrHome::TfrHome(TfmMain *main, QWidget *parent)
+    : TfrBase(parent), ui(std::make_unique<Ui::TfrHome>()), m_main(main)
 {
-    setObjectName(QStringLiteral("frHome"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    resize(913, 582);
-    Label0 = label(this, QStringLiteral("欢迎使用附件查看器"), 24, QPoint(117, 69));
-    Label2 = label(this, QStringLiteral("1、查看图片文件，"), 16, QPoint(160, 170));
-    PNGButton1 = linkButton(this, QStringLiteral("请点击这。"), QRect(160 + Label2->width(), 164, 100, 30));
-    Label3 = label(this, QStringLiteral("2、查看PDF文件，"), 16, QPoint(160, 220));
-    PNGButton2 = linkButton(this, QStringLiteral("请点击这。"), QRect(160 + Label3->width(), 214, 100, 30));
-    GSeparator1 = new TGSeparator(this);
-    GSeparator1->setGeometry(100, 457, 700, 4);
-    LNotes = label(this, QStringLiteral("此程序用以解释档案附件,支持tif,jpg,png,bmp等图像文件及PDF文件"), 16,
-                   QPoint(117, 467));
-    LCorp = label(this, QStringLiteral("如果想让双击档案文件后能启动此程序,请点击此"), 16, QPoint(117, 496));
-    PNGButton3 = linkButton(this, QStringLiteral("设置关联"), QRect(117 + LCorp->width(), 494, 90, 24));
-    PNGButton1->setObjectName(QStringLiteral("PNGButton1"));
-    PNGButton2->setObjectName(QStringLiteral("PNGButton2"));
-    PNGButton3->setObjectName(QStringLiteral("PNGButton3"));
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrHome::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrHome::PNGButton2Click);
-    connect(PNGButton3, &TPNGButton::clicked, this, &TfrHome::PNGButton3Click);
+    ui->Label0->setFont(pixelFont(QStringLiteral("宋体"), 24));
+    for (QLabel *l : {ui->Label2, ui->Label3, ui->LNotes, ui->LCorp})
+        l->setFont(pixelFont(QStringLiteral("宋体"), 16));
+    connect(ui->PNGButton1, &TPNGButton::clicked, this, &TfrHome::PNGButton1Click);
+    connect(ui->PNGButton2, &TPNGButton::clicked, this, &TfrHome::PNGButton2Click);
+    connect(ui->PNGButton3, &TPNGButton::clicked, this, &TfrHome::PNGButton3Click);
 }
 
-void TfrHome::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    const int h = height();
-    GSeparator1->move(GSeparator1->x(), h - 125);
-    LNotes->move(LNotes->x(), h - 115);
-    LCorp->move(LCorp->x(), h - 86);
-    PNGButton3->move(PNGButton3->x(), h - 88);
-}
+TfrHome::~TfrHome() = default;
 
 static QString choose(QWidget *parent, const QString &filter)
 {

@@ -7,13 +7,11 @@
 
 #include <functional>
 
-class QLabel;
+#include <memory>
 
-namespace folioman::kit {
-class TGSeparator;
-class TIceTabSet;
-class TPNGButton;
-} // namespace folioman::kit
+namespace Ui { class TfrHome; }
+
+namespace folioman::kit { class TIceTabSet; }
 
 namespace folioman::viewer {
 
@@ -24,6 +22,7 @@ class TfrHome : public kit::TfrBase
     Q_OBJECT
 public:
     explicit TfrHome(TfmMain *main, QWidget *parent = nullptr);
+    ~TfrHome() override;
 
     // Asks the user for a file with the given filter ("desc|patterns|..."); answers "" when
     // nothing was chosen. Replaceable, so that a test chooses instead of the user.
@@ -35,25 +34,14 @@ public:
     // "desc|patterns|desc|patterns" as a Qt name filter list ("desc (p1 p2);;...").
     static QStringList qtNameFilters(const QString &filter);
 
-    QLabel *Label0;
-    QLabel *Label2;
-    kit::TPNGButton *PNGButton1;
-    QLabel *Label3;
-    kit::TPNGButton *PNGButton2;
-    kit::TGSeparator *GSeparator1;
-    QLabel *LNotes;
-    QLabel *LCorp;
-    kit::TPNGButton *PNGButton3;
     kit::TIceTabSet *TabSet = nullptr;
 
-    void PNGButton1Click();
-    void PNGButton2Click();
-    void PNGButton3Click();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void PNGButton1Click(); // open a picture
+    void PNGButton2Click(); // open a PDF
+    void PNGButton3Click(); // 设置关联
 
 private:
+    std::unique_ptr<Ui::TfrHome> ui;
     TfmMain *m_main;
 };
 

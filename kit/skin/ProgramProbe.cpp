@@ -76,6 +76,18 @@ private:
             write(text);
             return true;
         }
+        if (verb == u"windows") {
+            QString text = QStringLiteral("== ") + step.section(u' ', 1) + u'\n';
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible()) {
+                    const QRect r = top->geometry();
+                    text += QStringLiteral("%1 %2 [%3,%4 %5x%6]\n")
+                                .arg(QString::fromLatin1(top->metaObject()->className()), top->objectName())
+                                .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                }
+            write(text);
+            return true;
+        }
         if (verb == u"tool") {
             const int id = name.toInt();
             for (QWidget *top : QApplication::topLevelWidgets()) {

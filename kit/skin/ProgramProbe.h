@@ -14,6 +14,8 @@
 //   wait NAME       until a visible widget NAME exists
 //   pause MS        lets MS milliseconds pass (a photograph of the screen, say)
 //   dump LABEL      appends "== LABEL" and the tree of visible widgets
+//   windows LABEL   appends "== LABEL" and a line for each visible window: its class, its
+//                   name and where it is on the screen ("[x,y wxh]")
 //   quit            ends the program's event loops with code 0, any that starts later too
 // A step whose widget does not show up within two minutes writes "!! timeout: STEP" and ends the
 // program's event loops (modal ones too) with code 3.

@@ -18,6 +18,7 @@
 #include "uPDFwin.h"
 #include "uPICWin.h"
 
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(tabCount(), 0);
         QVERIFY(!strip()->ShowNewTab());
         QVERIFY(m_main->homeInFront());
-        QCOMPARE(m_main->Home->Label0->text(), QStringLiteral("欢迎使用附件查看器"));
+        QCOMPARE(formWidget<QLabel>(m_main->Home, "Label0")->text(), QStringLiteral("欢迎使用附件查看器"));
         QCOMPARE(m_main->baseColor(), folioman::kit::toQColor(DefaultViewerColor));
         QVERIFY(!m_main->Panel0->isVisible());
     }
@@ -265,7 +266,7 @@ private slots:
             return answer;
         });
         // The picture button tries any file it is given, .jpeg included.
-        QTest::mouseClick(m_main->Home->PNGButton1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(formWidget(m_main->Home, "PNGButton1"), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(askedFilter, TfrHome::pictureFilter());
         QCOMPARE(tabCount(), 1);
         auto *picture = qobject_cast<TfrPICWin *>(strip()->GetActiveTab()->Control());
@@ -275,33 +276,46 @@ private slots:
 
         strip()->SetActiveTab(nullptr);
         answer = path("docs/report.pdf");
-        QTest::mouseClick(m_main->Home->PNGButton2, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(formWidget(m_main->Home, "PNGButton2"), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(askedFilter, TfrHome::pdfFilter());
 
         // Nothing chosen: nothing opens.
         const int before = tabCount();
         answer.clear();
-        QTest::mouseClick(m_main->Home->PNGButton2, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(formWidget(m_main->Home, "PNGButton2"), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(tabCount(), before);
     }
 
+    // The notes and the association link keep to the page's bottom edge; the welcome and the
+    // two choices stay where they are.
     void homePageFollowsItsHeight()
     {
         TfrHome home(nullptr);
-        home.resize(913, 400);
+        home.resize(913, 582);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
-        QCOMPARE(home.LCorp->y(), 314);
-        QCOMPARE(home.GSeparator1->y(), 275);
-        QCOMPARE(home.LNotes->y(), 285);
-        QCOMPARE(home.PNGButton3->y(), 312);
+        const QStringList bottom{"GSeparator1", "LNotes", "LCorp", "PNGButton3"};
+        const QStringList top{"Label0", "Label2", "PNGButton1", "PNGButton2"};
+        QMap<QString, int> tall;
+        for (const QString &name : bottom + top)
+            tall[name] = formWidget(&home, name)->y();
+        QVERIFY(tall["LCorp"] > tall["LNotes"] && tall["LNotes"] > tall["GSeparator1"]);
+        QVERIFY(tall["GSeparator1"] > tall["PNGButton2"]);
+        QVERIFY(formWidget(&home, "PNGButton3")->geometry().bottom() < 582 - 40);
+        home.resize(913, 400);
+        QCoreApplication::processEvents();
+        for (const QString &name : bottom)
+            QCOMPARE(formWidget(&home, name)->y(), tall[name] - 182);
+        for (const QString &name : top)
+            QCOMPARE(formWidget(&home, name)->y(), tall[name]);
+        QVERIFY(folioman::test::widgetsOutside(&home).isEmpty());
     }
 
     void setAssociationsWritesThemForTheUser()
     {
         const QString program = QStringLiteral("/opt/档案 阅读/parser");
         m_main->setProgramPath(program);
-        QTest::mouseClick(m_main->Home->PNGButton3, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(formWidget(m_main->Home, "PNGButton3"), Qt::LeftButton, {}, QPoint(5, 5));
         const QString command = folioman::win::associatedOpenCommand(path("x.jpg"));
         if (IsElevated()) {
             // An elevated start has written them already; the button leaves them alone.
