@@ -154,9 +154,13 @@ private slots:
         QVERIFY(m_fx.logOnToServer("tst-search"));
         m_admin = Globals().CurrentUser;
         m_cat = folioman::test::CreateRecordCategory(2, QStringLiteral("测试检索档案"), 30);
-        for (const QString &t : m_cat.tables)
+        for (const QString &t : m_cat.tables) {
             exec("UPDATE dbtableinfo SET keywordfield='MainTitle,ArchiveNo', keyworddescr='题名,档号',"
                  " typicalfield='ArchiveNo,MainTitle', canusing=1 WHERE tablename=" + QuotedSql(t));
+            // The store status in the first place of the grids.
+            exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,gorder,gvisible,dvisible) VALUES ("
+                 + QuotedSql(t) + ",'EntityStatus','状态',-1,1,0)");
+        }
         RegisterSearchModule();
     }
 
@@ -504,6 +508,44 @@ private slots:
         QTRY_VERIFY(alive.isNull());
         QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         exec("DELETE FROM " + doc() + " WHERE ArchiveNo LIKE 'D-%'");
+    }
+
+    // The store status is coloured in the result and, by its own scheme, in the in-volume view;
+    // a selected row is painted in the selection colours instead.
+    void statusColours_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QColor>("inResult");
+        QTest::addColumn<QColor>("inVolume"); // invalid: the grid's own colour
+        QTest::newRow("not in store") << -1 << QColor(255, 0, 0) << QColor();
+        QTest::newRow("in store") << 0 << QColor(128, 128, 128) << QColor(0, 128, 0);
+        QTest::newRow("lent") << 1 << QColor(0, 0, 255) << QColor(255, 0, 0);
+        QTest::newRow("unknown") << 2 << QColor(255, 0, 0) << QColor();
+    }
+    void statusColours()
+    {
+        QFETCH(int, status);
+        QFETCH(QColor, inResult);
+        QFETCH(QColor, inVolume);
+        for (const QString &t : m_cat.tables)
+            exec(QString("UPDATE %1 SET EntityStatus=%2 WHERE ArchiveNo='A-0006'").arg(t).arg(status));
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "A-0006");
+        auto colour = [](TSearchGridFrame *f) {
+            auto *grid = formWidget<TDBGridEh>(f, "DBGrid1");
+            const int col = grid->columnIndex(grid->ColumnByField("EntityStatus"));
+            return col < 0 ? QColor(Qt::magenta) : grid->cellParams(0, col).text;
+        };
+        QCOMPARE(colour(menu), inResult);
+        menu->btSubClick();
+        QVERIFY(menu->SubdocView());
+        QCOMPARE(colour(menu->SubdocView()), inVolume);
+        auto *grid = formWidget<TDBGridEh>(menu, "DBGrid1");
+        grid->selectRow(0);
+        const TCellParams selected = grid->cellParams(0, 1);
+        QCOMPARE(selected.background, QColor(0xA6, 0xCA, 0xF0));
+        QCOMPARE(selected.text, QColor(Qt::black));
     }
 
     // In a class of three levels the in-volume view offers the level below it in a view of its
