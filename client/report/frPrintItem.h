@@ -89,6 +89,10 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Where the driver's preview lies; frames with buttons below the preview move its bottom up.
+    virtual QRect previewRect() const;
+    // A line of the base list (before the caller's variables), for frames that add their own.
+    void addBaseVariable(const QString &line) { m_baseVariables << line; }
 
 private:
     bool readTemplate();
@@ -96,7 +100,6 @@ private:
     void view(const QStringList &variables, bool withProgress);
     void ReShow();
     void fail(const QString &text);
-    QRect previewRect() const;
 
     const ReportDriver &m_driver;
     QPointer<QWidget> m_ownerFrame;

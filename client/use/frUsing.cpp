@@ -11,6 +11,8 @@
 #include "cDM.h"
 #include "fmMain.h"
 #include "frCustodian.h"
+#include "frLendDoc.h"
+#include "frRevat.h"
 #include "frStore.h"
 
 #include <QLabel>
@@ -98,6 +100,9 @@ void TfrUsingMenu::pageReselected(int kind, QWidget *page)
 
 void RegisterUseModules()
 {
+    const QString menu = QString::fromLatin1(TfrUsingMenu::staticMetaObject.className());
+    TUseMenu::RegisterPage(menu, 1, [](TUseContainer *c, QWidget *p) -> QWidget * { return TfrLendDoc::CreateIn(c, p); });
+    TUseMenu::RegisterPage(menu, 4, [](TUseContainer *c, QWidget *p) -> QWidget * { return TfrRevat::CreateIn(c, p); });
     TfmMain::RegisterModule(5, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrUsing(host); });
     TfmMain::RegisterModule(6, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrCustodian(host); });
     TfmMain::RegisterModule(7, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrStore(host); });

@@ -110,6 +110,12 @@ void addMissingColumns(Connection &c)
     }
 }
 
+// An earlier install gets the procedures of this version (the script replaces each one).
+void replaceProcedures(Connection &c)
+{
+    mysql::runScript(c, sqlScript(QStringLiteral("procedures.sql")), QStringLiteral("procedures.sql"));
+}
+
 void installDatabase(Connection &c)
 {
     const QString db = QString::fromLatin1(DatabaseName);
@@ -139,6 +145,7 @@ bool startDatabase()
         Connection c(db);
         addMissingPrimaryKeys(c);
         addMissingColumns(c);
+        replaceProcedures(c);
         return false;
     }
 
@@ -180,6 +187,7 @@ bool startDatabase()
     c.run(QStringLiteral("USE ") + Connection::identifier(db));
     addMissingPrimaryKeys(c);
     addMissingColumns(c);
+    replaceProcedures(c);
     return false;
 }
 

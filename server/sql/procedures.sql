@@ -1,13 +1,25 @@
+-- Stored procedures. The script runs at the install and again at every start of an earlier
+-- install, so each procedure is dropped before it is created.
+
 -- Entity states of the records of one use registration. The tables come from dbusingdetail
 -- rows; only tables registered in dbtableinfo with a plain name are touched.
+-- A loan (newStatus 1) takes only records that are in the storeroom (0): when one of them is
+-- lent already or gone, the call fails and the caller's transaction is rolled back, so one
+-- record is never lent twice. The documents of a lent volume (the level below, by pid) go with
+-- it and count as lent. A return puts a record (and a volume's documents) back in store only
+-- when no confirmed loan of it is still open.
 
 DELIMITER //
 
+DROP PROCEDURE IF EXISTS setRegistrationStatus //
 CREATE PROCEDURE setRegistrationStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
   DECLARE done INT DEFAULT 0;
   DECLARE tname VARCHAR(64);
+  DECLARE ctab VARCHAR(64);
+  DECLARE wanted INT;
+  DECLARE changed INT;
   DECLARE tables CURSOR FOR
     SELECT DISTINCT t.tablename
       FROM dbusingdetail d INNER JOIN dbtableinfo t ON t.tablename = d.tablename
@@ -19,17 +31,52 @@ BEGIN
     IF done = 1 THEN
       LEAVE next_table;
     END IF;
-    SET @folioman_status_sql = CONCAT('UPDATE `', tname, '` e INNER JOIN dbusingdetail d ON d.srowid = e.row_id',
-                                      ' SET e.EntityStatus = ? WHERE d.regrowid = ? AND d.tablename = ?');
     SET @folioman_status = newStatus, @folioman_reg = regId, @folioman_table = tname;
+    SET @folioman_status_sql = CONCAT('UPDATE `', tname, '` e INNER JOIN dbusingdetail d ON d.srowid = e.row_id',
+                                      ' SET e.EntityStatus = ? WHERE d.regrowid = ? AND d.tablename = ?',
+                                      IF(newStatus = 1, ' AND e.EntityStatus = 0',
+                                         CONCAT(' AND NOT EXISTS (SELECT 1 FROM dbusingdetail o',
+                                                ' INNER JOIN dbusingregist g ON g.row_id = o.regrowid',
+                                                ' WHERE o.tablename = d.tablename AND o.srowid = e.row_id AND o.status = 1',
+                                                ' AND g.UsingType = 1 AND g.status = 1)')));
     PREPARE stmt FROM @folioman_status_sql;
     EXECUTE stmt USING @folioman_status, @folioman_reg, @folioman_table;
+    SET changed = ROW_COUNT();
     DEALLOCATE PREPARE stmt;
+    IF newStatus = 1 THEN
+      SELECT count(*) INTO wanted FROM dbusingdetail WHERE regrowid = regId AND tablename = tname;
+      IF changed < wanted THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'record lent already or not in the storeroom';
+      END IF;
+    END IF;
+
+    -- An aggregate always gives a row, so the cursor's NOT FOUND handler is not set off here.
+    SELECT MAX(c.childtable) INTO ctab
+      FROM dbchildlist c INNER JOIN dbtableinfo t ON t.tablename = c.childtable
+     WHERE c.tablename = tname AND c.childtable REGEXP '^[A-Za-z_][A-Za-z0-9_]*$';
+    IF ctab IS NOT NULL THEN
+      IF newStatus = 1 THEN
+        SET @folioman_status_sql = CONCAT('UPDATE `', ctab, '` c INNER JOIN dbusingdetail d ON d.srowid = c.pid',
+                                          ' SET c.EntityStatus = 1 WHERE d.regrowid = ? AND d.tablename = ?',
+                                          ' AND c.EntityStatus = 0');
+      ELSE
+        SET @folioman_status_sql = CONCAT('UPDATE `', ctab, '` c INNER JOIN dbusingdetail d ON d.srowid = c.pid',
+                                          ' SET c.EntityStatus = 0 WHERE d.regrowid = ? AND d.tablename = ?',
+                                          ' AND c.EntityStatus = 1 AND NOT EXISTS (SELECT 1 FROM dbusingdetail o',
+                                          ' INNER JOIN dbusingregist g ON g.row_id = o.regrowid',
+                                          ' WHERE o.tablename = ''', ctab, ''' AND o.srowid = c.row_id AND o.status = 1',
+                                          ' AND g.UsingType = 1 AND g.status = 1)');
+      END IF;
+      PREPARE stmt FROM @folioman_status_sql;
+      EXECUTE stmt USING @folioman_reg, @folioman_table;
+      DEALLOCATE PREPARE stmt;
+    END IF;
   END LOOP;
   CLOSE tables;
 END //
 
 -- A confirmed loan: its records count as lent (1).
+DROP PROCEDURE IF EXISTS setEntityStatus //
 CREATE PROCEDURE setEntityStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
@@ -37,6 +84,7 @@ BEGIN
 END //
 
 -- A closed return: its records are in the storeroom again (0).
+DROP PROCEDURE IF EXISTS setDocStatus //
 CREATE PROCEDURE setDocStatus(IN regId INT, IN newStatus INT)
   MODIFIES SQL DATA
 BEGIN
@@ -49,6 +97,7 @@ DELIMITER ;
 -- fields, registered in dbtableinfo and laid out in dbugridinterface.
 DELIMITER //
 
+DROP PROCEDURE IF EXISTS createArchiveLevel //
 CREATE PROCEDURE createArchiveLevel(IN tname VARCHAR(64), IN classId INT, IN levelDesc VARCHAR(60),
                                     IN unitWord VARCHAR(20), IN isVolume INT, IN isEntry INT,
                                     IN combinable INT)
@@ -118,6 +167,7 @@ BEGIN
 END //
 
 -- A new category row: the next class_index and its bit.
+DROP PROCEDURE IF EXISTS addCategory //
 CREATE PROCEDURE addCategory(IN tname VARCHAR(64), IN title VARCHAR(60), IN image INT, OUT classId INT)
   MODIFIES SQL DATA
 BEGIN

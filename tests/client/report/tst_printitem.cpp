@@ -3,6 +3,7 @@
 #include "FormWidgets.h"
 #include "TestSupport.h"
 #include "ClientFixture.h"
+#include "ModalHelpers.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -49,27 +50,6 @@ public:
         return QWidget::event(e);
     }
 };
-
-// Runs action on the next modal dialog of the given class once it shows.
-void whenModal(const char *className, std::function<void(QDialog *)> action)
-{
-    QTimer::singleShot(50, [=] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (d && QByteArray(d->metaObject()->className()).endsWith(className)) {
-            action(d);
-            return;
-        }
-        whenModal(className, action);
-    });
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

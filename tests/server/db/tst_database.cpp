@@ -127,6 +127,29 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM dbusingregist"), rows);
     }
 
+    // An earlier install's status procedures are replaced at the next start: a loan then checks
+    // that its records are in store.
+    void proceduresAreReplacedAtStart()
+    {
+        c->run("DROP PROCEDURE setEntityStatus");
+        c->run("CREATE PROCEDURE setEntityStatus(IN regId INT, IN newStatus INT) BEGIN END");
+        c.reset();
+        db::stopDatabase();
+        QVERIFY(!db::startDatabase());
+        c = openConnection();
+        const qint64 lent = addRecord("utwsjh", "已借", 1);
+        const qint64 reg = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType) VALUES (1)").lastInsertId);
+        c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES "
+                           "('utwsjh', %1, 'admin', %2, 1)").arg(lent).arg(reg));
+        QCOMPARE(failureNumber(QString("call setEntityStatus(%1,1)").arg(reg)), 1644u);
+        // The later cases count the lent records of utwsjh.
+        c->execute(QString("DELETE FROM utwsjh WHERE row_id=%1").arg(lent));
+        c->execute(QString("DELETE FROM dbusingdetail WHERE regrowid=%1").arg(reg));
+        QCOMPARE(count("SELECT count(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA='folioman' AND "
+                       "ROUTINE_NAME IN ('setRegistrationStatus','setEntityStatus','setDocStatus','createArchiveLevel','addCategory')"),
+                 qint64(5));
+    }
+
     // A start from a worker thread that then ends keeps the server: it ends with the process,
     // not with the thread that happened to start it.
     void startedFromAThreadThatEnds()
@@ -288,6 +311,48 @@ private slots:
         c->execute(QString("call setDocStatus(%1,0)").arg(reg));
         QCOMPARE(count(QString("SELECT EntityStatus FROM utwsjh WHERE row_id=%1").arg(a)), 0);
         QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(doc).arg(b)), 0);
+    }
+
+    // A loan takes only records in store; a volume's documents go with it and come back with
+    // it, except one that is out on a loan of its own.
+    void loanChecksTheRecordsAndTakesTheVolumesDocuments()
+    {
+        const auto level = c->query("SELECT tablename, childtable FROM dbchildlist LIMIT 1");
+        const QString volumes = level.rows.value(0).value(0).toString();
+        const QString docs = level.rows.value(0).value(1).toString();
+        QVERIFY(!volumes.isEmpty() && !docs.isEmpty());
+        const qint64 vol = addRecord(volumes, "卷");
+        qint64 d[3];
+        for (qint64 &doc : d) {
+            doc = addRecord(docs, "件");
+            c->execute(QString("UPDATE %1 SET pid=%2 WHERE row_id=%3").arg(docs).arg(vol).arg(doc));
+        }
+        auto loan = [&](const QString &table, qint64 rec) {
+            const qint64 reg = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType, status) VALUES (1, 1)").lastInsertId);
+            c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, %2, 'admin', %3, 1)")
+                           .arg(c->quote(table)).arg(rec).arg(reg));
+            return reg;
+        };
+        const qint64 own = loan(docs, d[0]);
+        c->execute(QString("call setEntityStatus(%1,1)").arg(own));
+        const qint64 withVolume = loan(volumes, vol);
+        c->execute(QString("call setEntityStatus(%1,1)").arg(withVolume));
+        QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE pid=%2 AND EntityStatus=1").arg(docs).arg(vol)), qint64(3));
+        // Lending the lent volume again fails.
+        const qint64 again = loan(volumes, vol);
+        QVERIFY(failureNumber(QString("call setEntityStatus(%1,1)").arg(again)) != 0);
+        // The return of the volume closes its own row only; the document's own loan is still open.
+        c->execute(QString("UPDATE dbusingdetail SET status=0 WHERE regrowid IN (%1,%2)").arg(withVolume).arg(again));
+        c->execute(QString("call setDocStatus(%1,0)").arg(withVolume));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(volumes).arg(vol)), qint64(0));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(docs).arg(d[0])), qint64(1));
+        QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE pid=%2 AND EntityStatus=0").arg(docs).arg(vol)), qint64(2));
+        // A stale return of the document itself leaves it lent while its loan is open.
+        const qint64 stale = qint64(c->executeCounted("INSERT INTO dbusingregist (UsingType, status) VALUES (0, -2)").lastInsertId);
+        c->execute(QString("INSERT INTO dbusingdetail (tablename, srowid, accid, regrowid, status) VALUES (%1, %2, 'other', %3, 0)")
+                       .arg(c->quote(docs)).arg(d[0]).arg(stale));
+        c->execute(QString("call setDocStatus(%1,0)").arg(stale));
+        QCOMPARE(count(QString("SELECT EntityStatus FROM %1 WHERE row_id=%2").arg(docs).arg(d[0])), qint64(1));
     }
 
     void archiveLogDefaults()
