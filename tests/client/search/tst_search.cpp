@@ -292,6 +292,29 @@ private slots:
             shot("results");
     }
 
+    // "没有符合条件数据" goes on typing or a click in the box, and a click on it brings the level
+    // chooser back; a double click clears the box.
+    void searchBoxGestures()
+    {
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        auto *box = formWidget<TButtonEdit>(menu, "EditBox");
+        auto *none = formWidget<QWidget>(menu, "Panel2");
+        search(menu, "没有这样的题名");
+        QVERIFY(none->isVisibleTo(menu));
+        QTest::keyClick(box, Qt::Key_X);
+        QVERIFY(!none->isVisibleTo(menu));
+        search(menu, "没有这样的题名");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!none->isVisibleTo(menu));
+        search(menu, "没有这样的题名");
+        QTest::mouseClick(none, Qt::LeftButton);
+        QVERIFY(formWidget<QWidget>(menu, "Panel3")->isVisibleTo(menu));
+        QVERIFY(!none->isVisibleTo(menu));
+        QTest::mouseDClick(box, Qt::LeftButton);
+        QCOMPARE(box->text(), QString());
+    }
+
     // The statement of two words over two keyword fields, as the server receives it.
     void searchStatement()
     {
