@@ -495,6 +495,28 @@ private slots:
         }
     }
 
+    // 设置 offers the client-wide double-click action beside the grid; the choice takes effect
+    // at the next double click.
+    void doubleClickOptionFromTheFrame()
+    {
+        Globals().DblClickOption = 2;
+        TfrSearchMenu *menu = openClass();
+        QVERIFY(menu);
+        search(menu, "A-0007");
+        press(menu, "PNGButton1");
+        QWidget *page = menu->OptionFrame();
+        QVERIFY(page);
+        QCOMPARE(page->metaObject()->className(), "folioman::client::TfrConfigMouse");
+        QVERIFY(formWidget<QWidget>(menu, "Panel5")->isVisibleTo(menu));
+        auto *options = formWidget<QListWidget>(page, "ListBox1");
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualItemRect(options->item(1)).center());
+        QCOMPARE(Globals().DblClickOption, 1);
+        QTRY_VERIFY(!menu->OptionFrame());
+        QVERIFY(!formWidget<QWidget>(menu, "Panel5")->isVisibleTo(menu));
+        doubleClickRow(menu, "A-0007");
+        QVERIFY(menu->SubdocView());
+    }
+
     // The documents of a volume, archived ones only, with where the user came from; collecting
     // there uses the view's texts; 返回 closes it.
     void inVolumeView()
