@@ -5,6 +5,8 @@
 #include "Colors.h"
 #include "DataPacket.h"
 #include "IceTabSet.h"
+#include "Box.h"
+#include "GSeparator.h"
 #include "LiBox.h"
 #include "SearchSql.h"
 #include "cDM.h"
@@ -157,7 +159,14 @@ TfrSearchCatelog::TfrSearchCatelog(TfrSearch *container, QWidget *parent, TIceTa
     f.setBold(true);
     Label0->setFont(f);
     lay->addWidget(Label0);
-    ListBox1 = new TLiBox(this);
+    Box1 = new TBox(this);
+    Box1->setObjectName(QStringLiteral("Box1"));
+    Box1->setMargins(20, 0);
+    Box1->setPaddings(20, 8);
+    Box1->setBorderColor(clNone);
+    auto *boxLay = new QVBoxLayout(Box1);
+    boxLay->setContentsMargins(20, 8, 20, 8);
+    ListBox1 = new TLiBox(Box1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemStyle(isButton);
     ListBox1->ItemHeight = 38;
@@ -168,10 +177,28 @@ TfrSearchCatelog::TfrSearchCatelog(TfrSearch *container, QWidget *parent, TIceTa
     ListBox1->SelFontColor = 0x754F00;
     ListBox1->SelColor = clCream;
     ListBox1->SelBorderColor = clNone;
-    lay->addWidget(ListBox1, 1);
+    // The classes run in columns across the box, as many as the width holds.
+    ListBox1->setFlow(QListView::LeftToRight);
+    ListBox1->setWrapping(true);
+    ListBox1->setResizeMode(QListView::Adjust);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    // The list is as high as its rows: a scroll bar would only take a column's room.
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    boxLay->addWidget(ListBox1);
+    lay->addWidget(Box1);
+    lay->addSpacing(20);
+    GSeparator1 = new TGSeparator(this);
+    GSeparator1->setObjectName(QStringLiteral("GSeparator1"));
+    GSeparator1->setFixedHeight(2);
+    lay->addWidget(GSeparator1);
+    lay->addSpacing(18);
     Label1 = new QLabel(QStringLiteral("提示：用鼠标点击来选择上面档案类目，进入档案检索。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     lay->addWidget(Label1);
+    lay->addStretch(1);
+    ListBox1->installEventFilter(this);
     bindDrag(this);
 
     folioman::data::DataPacket p;
@@ -204,6 +231,42 @@ TfrSearchCatelog::TfrSearchCatelog(TfrSearch *container, QWidget *parent, TIceTa
     } else {
         show();
     }
+}
+
+int TfrSearchCatelog::ColumnsForWidth(int width)
+{
+    if (width >= 900)
+        return width / 320;
+    if (width > 720)
+        return width / 280;
+    return width / 240;
+}
+
+void TfrSearchCatelog::resizeEvent(QResizeEvent *event)
+{
+    TfrBase::resizeEvent(event);
+    GSeparator1->setFixedWidth(int(width() * 0.8));
+    layoutList();
+}
+
+bool TfrSearchCatelog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListBox1 && event->type() == QEvent::Resize)
+        layoutList();
+    return TfrBase::eventFilter(watched, event);
+}
+
+void TfrSearchCatelog::layoutList()
+{
+    const int columns = ColumnsForWidth(width());
+    const int w = ListBox1->viewport()->width();
+    // With no column the list keeps its own single column.
+    // A pixel to spare per cell: the view wraps a row whose cells fill it exactly.
+    ListBox1->setGridSize(columns > 0 ? QSize(w / columns - 1, ListBox1->ItemHeight) : QSize());
+    const int rows = columns > 0 ? (ListBox1->count() + columns - 1) / columns : ListBox1->count();
+    const int height = std::max(1, rows) * ListBox1->ItemHeight + 2 * ListBox1->frameWidth();
+    if (ListBox1->height() != height)
+        ListBox1->setFixedHeight(height);
 }
 
 TfrSearchCatelog::~TfrSearchCatelog()

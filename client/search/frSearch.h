@@ -10,7 +10,7 @@
 
 class QLabel;
 
-namespace folioman::kit { class TIceTab; class TIceTabSet; class TLiBox; }
+namespace folioman::kit { class TBox; class TGSeparator; class TIceTab; class TIceTabSet; class TLiBox; }
 
 namespace folioman::client {
 
@@ -57,14 +57,25 @@ public:
     // The search frame opened at construction when the catalogue holds one permitted class.
     TfrSearchMenu *SingleClassFrame() const { return m_single; }
 
+    // The columns of classes at a catalogue width (0: the list's own single column).
+    static int ColumnsForWidth(int width);
+
     // Opens (or brings forward) the search frame of entry index; answers it, or nullptr when
     // the entry is not there or the user may not open its class.
     TfrSearchMenu *ListBox1Change(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void layoutList();
+
     // The form's own widgets; tests find them by objectName.
     QLabel *Label0;
+    folioman::kit::TBox *Box1;
     folioman::kit::TLiBox *ListBox1;
+    folioman::kit::TGSeparator *GSeparator1;
     QLabel *Label1;
     folioman::kit::TIceTabSet *TabStrip; // the container's
 

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace folioman::client;
@@ -215,6 +216,42 @@ private slots:
         QPointer<TfrSearchMenu> alive(menu);
         s->IceTabSet1TabClose(formWidget<TIceTabSet>(s, "IceTabSet1")->GetActiveTab());
         QVERIFY(alive.isNull());
+    }
+
+    void catalogueColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1000") << 1000 << 3;
+        QTest::newRow("900") << 900 << 2;
+        QTest::newRow("800") << 800 << 2;
+        QTest::newRow("720") << 720 << 3;
+        QTest::newRow("700") << 700 << 2;
+        QTest::newRow("500") << 500 << 2;
+        QTest::newRow("200") << 200 << 0;
+    }
+    void catalogueColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(TfrSearchCatelog::ColumnsForWidth(width), columns);
+    }
+
+    // The classes of the catalogue stand side by side in the main window.
+    void catalogueListsInColumns()
+    {
+        TfrSearch *s = module();
+        QVERIFY(s);
+        auto *list = formWidget<TLiBox>(s->Catelog(), "ListBox1");
+        const int columns = TfrSearchCatelog::ColumnsForWidth(s->Catelog()->width());
+        QVERIFY(columns >= 2);
+        QVERIFY(list->count() > columns);
+        const int top = list->visualItemRect(list->item(0)).top();
+        QCOMPARE(list->visualItemRect(list->item(columns - 1)).top(), top);
+        QVERIFY(list->visualItemRect(list->item(columns - 1)).left() > list->visualItemRect(list->item(0)).right());
+        QVERIFY(list->visualItemRect(list->item(columns)).top() > top);
+        QVERIFY(list->verticalScrollBar()->maximum() == 0); // every class in view
+        shot("catalogue");
     }
 
     // Without the class right the entry is silver and opens nothing.
