@@ -15,6 +15,7 @@
 #include "frEditCode.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
+#include "frAttachUpload.h"
 #include "CommonRoutines.h"
 
 #include <QHBoxLayout>
@@ -209,6 +210,7 @@ void TfrRecordList::buildScreen()
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrRecordList::PNGButton3Click);
     connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
         if (CDS->active() && m_current)
             cDM->SaveGridLayout(DBGrid1, m_current->tablename);
@@ -516,6 +518,12 @@ void TfrRecordList::btSubClick()
         return;
     if (TField *id = CDS->findField(QStringLiteral("row_id")))
         emit subListRequested(id->asInteger());
+}
+
+void TfrRecordList::PNGButton3Click()
+{
+    if (m_current)
+        TfrAttachUpload::ShowIn(this, Panel0, m_current->tablename, TreeScope());
 }
 
 void TfrRecordList::OpenRecordForm()

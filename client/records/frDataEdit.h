@@ -93,6 +93,7 @@ public:
     void PNGButton7Click();       // 编号
     void btPrintClick();          // 打印
     void btSubClick();            // 卷内
+    void PNGButton3Click();       // 附件: batch mounting into the current level's records
     // The record form of the current record (新增 and a double-click in the grid), once per list.
     void OpenRecordForm();
     class TfrDataItem *RecordForm() const;

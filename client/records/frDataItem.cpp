@@ -1,14 +1,17 @@
 #include "frDataItem.h"
 
+#include "AttachStore.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
 #include "DataSource.h"
 #include "FormBuilder.h"
 #include "PNGButton.h"
 #include "TableDesc.h"
+#include "Error.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
+#include "frAttachment.h"
 #include "frDataEdit.h"
 
 #include <QHBoxLayout>
@@ -126,16 +129,42 @@ void TfrDataItem::open()
     if (m_data->recordCount() == 1)
         Box1->hide();
     setGeometry(parentWidget() ? parentWidget()->rect() : QRect(0, 0, 1000, 700));
+    showAttch();
     show();
 }
 
 void TfrDataItem::followRecord()
 {
     m_rowId = rowIdOf(m_data);
+    showAttch();
+}
+
+void TfrDataItem::showAttch()
+{
+    if (!m_attach) {
+        m_attach = new TfrAttachment(Box2);
+        m_attach->setGeometry(Box2->rect());
+    }
+    m_attach->HostFrame = this;
+    m_attach->RowId = m_rowId;
+    m_attach->TableName = m_level ? m_level->tablename : QString();
+    m_attach->LoadAttachList();
+    m_attach->show();
+}
+
+bool TfrDataItem::waitForCopies()
+{
+    QPointer<TfrDataItem> self(this);
+    if (m_attach)
+        m_attach->waitIdle();
+    return !self.isNull();
 }
 
 void TfrDataItem::btNewClick()
 {
+    // Copies still running finish into the folder they started with before the record changes.
+    if (!waitForCopies())
+        return;
     // The list appends the record, so its carry-over and new-record values fill it in.
     m_host->PNGButton1Click();
     m_data->post();
@@ -143,6 +172,7 @@ void TfrDataItem::btNewClick()
     Box1->hide();
     btSubmit->setEnabled(true);
     btNew->setEnabled(false);
+    showAttch();
 }
 
 void TfrDataItem::btSubmitClick()
@@ -167,6 +197,14 @@ void TfrDataItem::btSubmitClick()
         ShowTips(QStringLiteral("新条目已保存！"), 500);
         btNew->setEnabled(true);
         Box1->setVisible(m_data->recordCount() > 1);
+        // A folder already under the new row_id belongs to no record of ours: it is not shown
+        // as the new record's files.
+        try {
+            MoveAttachmentsAside(m_level->tablename, n);
+        } catch (const Error &e) {
+            ShowTips(e.text(), 2500);
+        }
+        showAttch();
     }
 }
 
@@ -185,12 +223,23 @@ void TfrDataItem::DeleteConfirmed(int tag)
 {
     if (tag != 1 || m_data->isEmpty())
         return;
+    if (!waitForCopies())
+        return;
     m_data->checkBrowseMode();
+    const int doomed = rowIdOf(m_data);
     m_data->deleteRecord();
     if (m_data->changeCount() > 0) {
         if (cDM->ApplyDelta(m_level->tablename, m_data->delta(), QStringLiteral("row_id")) == 0) {
             ShowTips(QStringLiteral("操作完成!"), 500);
             m_data->mergeChangeLog();
+            // The files of a deleted record are kept, out of the way of any later record.
+            if (doomed > 0) {
+                try {
+                    MoveAttachmentsAside(m_level->tablename, doomed);
+                } catch (const Error &e) {
+                    ShowTips(e.text(), 2500);
+                }
+            }
         } else {
             // The server kept the record: so does the list, and the user is told.
             m_data->undoLastChange(true);
@@ -202,6 +251,8 @@ void TfrDataItem::DeleteConfirmed(int tag)
 
 void TfrDataItem::btCloseClick()
 {
+    if (!waitForCopies())
+        return;
     if (m_data->active())
         m_data->cancelUpdates();
     postKillFrame();
@@ -209,12 +260,16 @@ void TfrDataItem::btCloseClick()
 
 void TfrDataItem::PNGButton2Click()
 {
+    if (!waitForCopies())
+        return;
     m_data->prior();
     followRecord();
 }
 
 void TfrDataItem::PNGButton1Click()
 {
+    if (!waitForCopies())
+        return;
     m_data->next();
     followRecord();
 }
@@ -224,6 +279,8 @@ void TfrDataItem::resizeEvent(QResizeEvent *e)
     TfrBase::resizeEvent(e);
     btClose->move(width() - btClose->width() - 1, -2);
     Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
+    if (m_attach)
+        m_attach->setGeometry(Box2->rect());
 }
 
 } // namespace folioman::client

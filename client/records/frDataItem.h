@@ -13,6 +13,7 @@ namespace folioman::client {
 
 struct TTableDesc;
 class TfrRecordList;
+class TfrAttachment;
 
 class TfrDataItem : public kit::TfrBase
 {
@@ -48,6 +49,9 @@ public:
     void btCloseClick();
     void PNGButton2Click();
     void PNGButton1Click();
+    // Points the attachment frame at the record the editors show (created on first use).
+    void showAttch();
+    TfrAttachment *AttachmentFrame() const { return m_attach; }
 
 protected:
     TfrDataItem(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data, bool prepare);
@@ -56,12 +60,15 @@ protected:
 
 private:
     void followRecord();
+    // Waits for running attachment copies; false when the form was freed meanwhile.
+    bool waitForCopies();
 
     TfrRecordList *m_host;
     TTableDesc *m_level;
     data::TClientDataSet *m_data;
     bool m_prepare;
     int m_rowId = 0;
+    TfrAttachment *m_attach = nullptr;
 };
 
 // The pre-archive twin: the same form with the 角色 button, for TfrPrepareEdit.

@@ -28,6 +28,8 @@ shoot picker 12 "$out/picker.png"
 shoot toast 12 "$out/toast.png"
 shoot records 12 "$out/records.png"
 shoot numbering 12 "$out/numbering.png"
+shoot attachments 12 "$out/attachments.png"
+shoot attachupload 12 "$out/attachupload.png"
 shoot search 14 "$out/search.png"
 shoot search-volume 14 "$out/search-volume.png"
 # The server ends once the window let go of it; give it time before its folder goes.

@@ -12,10 +12,15 @@
 #include "frDataEdit.h"
 #include "frEditCode.h"
 #include "frSearch.h"
+#include "AttachStore.h"
+#include "frAttachUpload.h"
+#include "frDataItem.h"
 #include "DataPacket.h"
 #include "SqlText.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -70,9 +75,11 @@ static QString enterVolumes()
     return table;
 }
 
-// The formal list of the installed category with a dozen volumes searched, or its numbering
-// page with the fields of the number ticked.
-static int showRecords(QApplication &app, bool numbering)
+// The formal list of the installed category with a dozen volumes searched, or over it: its
+// numbering page with the fields of the number ticked ("numbering"), the record form of the first
+// volume with files in its attachment frame ("attachments"), or the batch mounting page with
+// dropped files waiting ("attachupload").
+static int showRecords(QApplication &app, const QString &what)
 {
     const QString table = enterVolumes();
     TTableDesc desc;
@@ -83,9 +90,28 @@ static int showRecords(QApplication &app, bool numbering)
     list->setGeometry(window.rect());
     window.show();
     list->EditBoxButtonClick();
-    if (numbering) {
+    if (what == QLatin1String("numbering")) {
         list->PNGButton7Click();
         list->EditCodePage()->DBGrid1CellClick(QStringLiteral("CatalogNo"));
+    } else if (what == QLatin1String("attachments")) {
+        list->CDS->first();
+        list->OpenRecordForm();
+        TfrDataItem *form = list->RecordForm();
+        const QString folder = RecordFolder(table, form->RowId());
+        QDir().mkpath(folder);
+        for (const QString &name : {QStringLiteral("扫描件-001.jpg"), QStringLiteral("合同 正本.pdf"),
+                                    QStringLiteral("说明.txt"), QStringLiteral("O'Neil, letter.doc")}) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("showcase");
+        }
+        form->showAttch();
+    } else if (what == QLatin1String("attachupload")) {
+        Globals().LinkField = QStringLiteral("ArchiveNo");
+        list->PNGButton3Click();
+        if (auto *page = list->Panel0->findChild<TfrAttachUpload *>())
+            page->addPending({QStringLiteral("/tmp/scans/F1-ML-2016-0001.jpg"), QStringLiteral("/tmp/scans/F1-ML-2017-0002.pdf"),
+                              QStringLiteral("/tmp/scans/other.txt")});
     }
     return app.exec();
 }
@@ -119,8 +145,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (what == QLatin1String("records") || what == QLatin1String("numbering"))
-        return showRecords(app, what == QLatin1String("numbering"));
+    if (QStringList{"records", "numbering", "attachments", "attachupload"}.contains(what))
+        return showRecords(app, what);
     const bool search = what == QLatin1String("search") || what == QLatin1String("search-volume");
     if (search) {
         enterVolumes();
