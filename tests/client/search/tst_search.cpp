@@ -630,6 +630,23 @@ private slots:
         QCOMPARE(selected.text, QColor(Qt::black));
     }
 
+    // A level table without dbtableinfo row is said once and ends the level list.
+    void unregisteredLevelEndsTheList()
+    {
+        const RecordCategory lone = folioman::test::CreateRecordCategory(2, QStringLiteral("测试未注册层次"), 0);
+        exec("UPDATE dbchildlist SET childtable='nosuchlevel' WHERE tablename=" + QuotedSql(lone.tables.first()));
+        folioman::win::dialogs::clear();
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        TfrSearchMenu *menu = openClass(lone.tables.first());
+        QVERIFY(menu);
+        QCOMPARE(int(menu->Levels().size()), 2);
+        QCOMPARE(menu->Levels().at(1)->tablename, QStringLiteral("nosuchlevel"));
+        QVERIFY(menu->Levels().at(1)->content_desc.isEmpty());
+        const auto shown = folioman::win::dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, QStringLiteral("nosuchlevel未在dbtableinfo中注册信息"));
+    }
+
     // In a class of three levels the in-volume view offers the level below it in a view of its
     // own over it; closing that one leaves the first.
     void nestedInVolumeView()
