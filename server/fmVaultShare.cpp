@@ -82,7 +82,10 @@ protected:
 };
 
 constexpr int kBalloonWaitStepMs = 100;
-constexpr int kBalloonWaitSteps = 20; // two seconds
+constexpr int kBalloonWaitSteps = 20; // two seconds for Qt to learn where the icon is
+// A tray panel that starts with the session, or a loaded machine, can take a good while to
+// embed the icon; the balloon waits for that rather than go to the corner of the screen.
+constexpr int kEmbedWaitSteps = 150; // fifteen seconds
 
 // Where the X server has the tray icon's window: nothing where Qt does not run on X or has no
 // such window, an empty rectangle while no panel has embedded it yet.
@@ -315,8 +318,9 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
     TrayIcon1->setIcon(trayIcon());
     TrayIcon1->show();
     // The panel embeds the icon a moment after it is shown; a balloon asked for before that
-    // has no icon to point at and goes to the corner of the screen. It waits for the icon's
-    // place, a short while at most (a notification service places it by itself).
+    // has no icon to point at and goes to the corner of the screen, or nowhere. It waits for
+    // the icon's place: while an X tray panel has not embedded the icon yet, up to
+    // kEmbedWaitSteps; otherwise a short while (a notification service places it by itself).
     auto *waiter = new QTimer(TrayIcon1);
     auto tries = std::make_shared<int>(0);
     const QPointer<QSystemTrayIcon> tray = TrayIcon1;
@@ -325,7 +329,7 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
             return;
         const std::optional<QRect> placed = embeddedTrayIconRect();
         const bool ready = placed ? placed->isValid() : !tray->geometry().isEmpty();
-        if (!ready && ++*tries < kBalloonWaitSteps)
+        if (!ready && ++*tries < (placed ? kEmbedWaitSteps : kBalloonWaitSteps))
             return;
         waiter->stop();
         waiter->deleteLater();

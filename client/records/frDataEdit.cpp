@@ -1,5 +1,7 @@
 #include "frDataEdit.h"
 
+#include "ListPacket.h"
+
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -308,16 +310,7 @@ void TfrRecordList::setupColumns()
 
 void TfrRecordList::loadPacket(const QString &sql)
 {
-    CDS->disableControls();
-    try {
-        cDM->QueryData(sql, *CDS);
-    } catch (...) {
-        CDS->enableControls();
-        throw;
-    }
-    CDS->enableControls();
-    DBGrid1->ClearSortMarkers();
-    Panel2->setVisible(CDS->isEmpty());
+    LoadListPacket(CDS, DBGrid1, Panel2, sql);
     CDSAfterOpen();
 }
 

@@ -7,6 +7,7 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
+#include "StoreFrames.h"
 #include "UseBasket.h"
 #include "cDM.h"
 #include "fmMain.h"
@@ -106,6 +107,7 @@ void RegisterUseModules()
     TfmMain::RegisterModule(5, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrUsing(host); });
     TfmMain::RegisterModule(6, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrCustodian(host); });
     TfmMain::RegisterModule(7, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrStore(host); });
+    RegisterStorePages();
 }
 
 } // namespace folioman::client
