@@ -22,11 +22,14 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolTip>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -113,6 +116,39 @@ std::optional<QRect> embeddedTrayIconRect()
     }
     return std::nullopt;
 }
+
+// The start balloon where Qt cannot point one at the icon: a note in the tooltip's colours
+// beside the icon, gone after its time or at a click. It stays while other windows are
+// activated (a tooltip would go at once when the window manager activates the main window).
+class TrayNote : public QLabel
+{
+public:
+    TrayNote(const QString &text, const QRect &icon, int msecs)
+        : QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        setObjectName(QStringLiteral("TrayNote"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        setFrameShape(QFrame::Box);
+        setMargin(6);
+        adjustSize();
+        // Below the icon when it sits in the upper half of its screen, above it otherwise;
+        // kept on that screen.
+        const QScreen *screen = QGuiApplication::screenAt(icon.center());
+        const QRect area = screen ? screen->geometry() : QRect(icon.topLeft(), size());
+        QPoint at(icon.left(), icon.center().y() < area.center().y() ? icon.bottom() + 2 : icon.top() - height() - 2);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+        move(at);
+        QTimer::singleShot(msecs, this, &QWidget::close);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { close(); }
+};
 
 QIcon trayIcon()
 {
@@ -328,17 +364,20 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
         if (!tray)
             return;
         const std::optional<QRect> placed = embeddedTrayIconRect();
-        const bool ready = placed ? placed->isValid() : !tray->geometry().isEmpty();
+        // With an X tray panel, ready once the panel embedded the icon and Qt knows where:
+        // Qt's balloon points at the place Qt has, which lags behind the panel's at first.
+        const bool ready = placed ? placed->isValid() && placed->intersects(tray->geometry())
+                                  : !tray->geometry().isEmpty();
         if (!ready && ++*tries < (placed ? kEmbedWaitSteps : kBalloonWaitSteps))
             return;
         waiter->stop();
         waiter->deleteLater();
         const QString text = QStringLiteral("嵌入式数据库");
-        // An X tray panel that took the icon in leaves Qt without its place: its balloon would
-        // point at the screen's corner. Where the X server tells the place, the text is shown
+        // A panel that took the icon in without Qt learning its place: Qt's balloon would
+        // point at the screen's corner. Where the X server tells the place, a note is shown
         // there instead.
         if (placed && placed->isValid() && !placed->intersects(tray->geometry())) {
-            QToolTip::showText(placed->topLeft(), text, nullptr, QRect(), balloonMsecs);
+            (new TrayNote(text, *placed, balloonMsecs))->show();
             return;
         }
         tray->showMessage(QString(), text, QSystemTrayIcon::Information, balloonMsecs);

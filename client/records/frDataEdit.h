@@ -7,16 +7,22 @@
 #include "ArchiveNo.h"
 #include "RecordSearch.h"
 #include "TableDesc.h"
+#include "frDataCombine.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 
 #include <memory>
 
+class QCheckBox;
+class QEvent;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QListWidgetItem;
 class QSplitter;
 class QTreeWidget;
@@ -28,7 +34,45 @@ namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTrPanel; }
 
 namespace folioman::client {
 
+class TfrDataCombine;
 class TfrEditCode;
+
+// The ticks of a layer over a list: the column (combine for 组卷, archiving for 归档) whose
+// values 0 and 1 alternate on a click while values below 0 are fixed. The layer remembers the
+// row_ids this account ticked, so that the statement that follows touches those records and
+// no other row that happens to carry the value 1 (ticks another client stored meanwhile).
+class TickColumn
+{
+public:
+    TickColumn(data::TClientDataSet *data, const QString &field) : m_data(data), m_field(field) {}
+
+    const QString &Field() const { return m_field; }
+    // A layer opens or closes: earlier ticks are forgotten.
+    void Begin();
+    // The current record's tick: 0 becomes 1, 1 becomes 0, posted into the change log (nothing
+    // is sent). Answers false for a fixed value.
+    bool ToggleCurrent();
+    // "全选": every record whose value is 0 or more gets 1 (on) or 0, the cursor stays.
+    void SetAll(bool on);
+    // The row_ids this account ticked that still hold 1, in the dataset's order.
+    QList<int> TickedRowIds() const;
+    bool HasTicks() const { return !TickedRowIds().isEmpty(); }
+    // Mouse handling on the grid's viewport while the layer is shown: a press on a tick cell
+    // toggles it and starts dragging, every other row the held button moves onto toggles too,
+    // the release ends it. Answers true when the event was the ticks' (the grid must not see it).
+    bool GridMouseEvent(TDBGridEh *grid, QEvent *e);
+    // The pictures of the values: 0 unticked, 1 ticked, anything else fixed.
+    static QPixmap Picture(int value);
+
+private:
+    bool setCurrent(int value);
+
+    data::TClientDataSet *m_data;
+    QString m_field;
+    QSet<int> m_ticked;
+    bool m_dragging = false;
+    int m_lastRow = -1;
+};
 
 class TfrRecordList : public QFrame
 {
@@ -66,6 +110,15 @@ public:
     QWidget *Panel5 = nullptr;
     QWidget *Panel0 = nullptr; // overlay of the print page
     folioman::data::TClientDataSet *CDS = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
+
+    // The combine layer over the bottom bar.
+    QWidget *Box4 = nullptr;
+    QLabel *Label1 = nullptr;
+    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
+    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // 全选
 
     // State.
     const TableChain &Chain() const { return m_chain; }
@@ -97,11 +150,30 @@ public:
     // The record form of the current record (新增 and a double-click in the grid), once per list.
     void OpenRecordForm();
     class TfrDataItem *RecordForm() const;
+    // The in-volume list of the volume with this row_id (what 卷内 asks for), once per list.
+    void OpenSubdocList(int rowId);
+    class TfrDataSubdoc *SubdocList() const;
     // The print command behind printRequested: the template chooser for table, then the print
     // page over the grid's selected rows (all when none is selected) in Panel0.
     void PrintWithTemplate(const QString &table);
     void CalcArchiveNo();
     void killFrame(QObject *child);
+
+    // Combining documents into a new volume (组卷).
+    TickColumn &CombineTicks() { return m_combineTicks; }
+    bool CombineLayerShown() const;
+    void btCombineClick();     // opens the layer
+    void CheckBox1Click();     // 全选
+    void PNGButton8Click();    // 填写案卷: the new-volume form of the level above
+    void btCloselayer1Click(); // closes the layer
+    TfrDataCombine *CombineForm() const { return m_combineForm.data(); }
+    // The new-volume form stored the volume with this row_id: the ticked documents are linked
+    // to it. When linking fails the volume is removed again, so no empty volume stays behind.
+    bool CombineTicked(int volumeId);
+
+    // 导入: a worksheet's rows into the current level's table.
+    void PNGButton2Click();
+    void ImportFile(const QString &path);
 
 signals:
     // The in-volume list of the volume with this row_id is asked for.
@@ -125,6 +197,8 @@ private:
     void setupColumns();
     void loadPacket(const QString &sql);
     void placeOverlays();
+    void dropVolume(int volumeId);
+    void reloadCombineLayer();
 
     int m_library;
     TableChain m_chain;
@@ -136,6 +210,9 @@ private:
     QStringList m_watchedValues; // the watched fields' texts the formula last saw
     QVariantList m_carry;
     QPointer<TfrEditCode> m_editCode;
+    QPointer<TfrDataCombine> m_combineForm;
+    TickColumn m_combineTicks;
+    bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
     folioman::kit::TTrPanel *TransPnl1 = nullptr;
 };

@@ -13,6 +13,8 @@
 #include "fmShowTop.h"
 #include "frAttachment.h"
 #include "frDataEdit.h"
+#include "frDataSubdoc.h"
+#include "VolumeUse.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +61,7 @@ TfrPrepareItem *TfrPrepareItem::CreateIn(TfrRecordList *host, QWidget *parent, T
     return form;
 }
 
-TfrDataItem::TfrDataItem(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data,
+TfrDataItem::TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data,
                          bool prepare)
     : TfrBase(parent), m_host(host), m_level(level), m_data(data), m_prepare(prepare)
 {
@@ -119,10 +121,11 @@ void TfrDataItem::open()
         Box1->hide();
         btNew->setEnabled(false);
         m_data->edit();
-        if (TField *f = m_data->findField(QStringLiteral("oper")))
-            f->setAsString(Globals().CurrentUser.user_oper);
+        startRecord();
     }
-    const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString());
+    BuildOptions options;
+    options.rule = m_rule;
+    const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString(), options);
     Panel1->move(Panel1->x(), bottom + 20);
     Box1->setGeometry(Panel1->geometry().right() + 30, bottom + 18, 80, 34);
     Box2->raise();
@@ -160,14 +163,26 @@ bool TfrDataItem::waitForCopies()
     return !self.isNull();
 }
 
+void TfrDataItem::startRecord()
+{
+    if (TField *f = m_data->findField(QStringLiteral("oper")))
+        f->setAsString(Globals().CurrentUser.user_oper);
+}
+
+void TfrDataItem::appendRecord()
+{
+    // The list appends the record, so its carry-over and new-record values fill it in.
+    if (auto *list = qobject_cast<TfrRecordList *>(m_host))
+        list->PNGButton1Click();
+    m_data->post();
+}
+
 void TfrDataItem::btNewClick()
 {
     // Copies still running finish into the folder they started with before the record changes.
     if (!waitForCopies())
         return;
-    // The list appends the record, so its carry-over and new-record values fill it in.
-    m_host->PNGButton1Click();
-    m_data->post();
+    appendRecord();
     m_rowId = 0;
     Box1->hide();
     btSubmit->setEnabled(true);
@@ -183,17 +198,18 @@ void TfrDataItem::btSubmitClick()
         return; // nothing to send: no toast either
     const int n = cDM->ApplyRow(m_level->tablename, change, QStringLiteral("row_id"));
     if (n == 0) {
-        ShowTips(QStringLiteral("已修改"), 800);
+        ShowTips(QStringLiteral("已修改"), m_changedTime);
         m_data->mergeRecordChange();
         btNew->setEnabled(true);
     } else if (n < 0) {
-        ShowTips(QStringLiteral("修改失败！"), 600);
+        ShowTips(QStringLiteral("修改失败！"), m_failedTime);
     } else {
         m_data->edit();
         m_data->fieldByName(QStringLiteral("row_id"))->setAsInteger(n);
         m_data->post();
         m_data->mergeRecordChange();
         m_rowId = n;
+        recordInserted();
         ShowTips(QStringLiteral("新条目已保存！"), 500);
         btNew->setEnabled(true);
         Box1->setVisible(m_data->recordCount() > 1);
@@ -226,6 +242,11 @@ void TfrDataItem::DeleteConfirmed(int tag)
     if (!waitForCopies())
         return;
     m_data->checkBrowseMode();
+    // A volume that is lent or in use stays: its baskets and registrations point at it.
+    if (m_level && !m_level->childtable.isEmpty() && m_rowId > 0 && VolumeInUse(*cDM, m_level->tablename, m_rowId)) {
+        ShowTips(VolumeInUseText(QStringLiteral("删除")), 2500);
+        return;
+    }
     const int doomed = rowIdOf(m_data);
     m_data->deleteRecord();
     if (m_data->changeCount() > 0) {
@@ -281,6 +302,54 @@ void TfrDataItem::resizeEvent(QResizeEvent *e)
     Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
     if (m_attach)
         m_attach->setGeometry(Box2->rect());
+}
+
+// The in-volume forms.
+
+TfrDataItem2 *TfrDataItem2::Create(TfrDataSubdoc *owner)
+{
+    return new TfrDataItem2(owner, false);
+}
+
+TfrDataItem2::TfrDataItem2(TfrDataSubdoc *owner, bool prepare)
+    : TfrDataItem(owner, owner->Panel0, owner->TableDesc(), owner->CDS, prepare), m_list(owner)
+{
+    m_rule = LeftEdgeRule::B;
+    m_changedTime = 500;
+    m_failedTime = 2500;
+}
+
+void TfrDataItem2::OpenRecord(int volumeId)
+{
+    m_volumeId = volumeId;
+    open();
+}
+
+TfrPrepareItem2 *TfrPrepareItem2::CreateIn(TfrDataSubdoc *host)
+{
+    auto *form = new TfrPrepareItem2(host, true);
+    form->OpenRecord(host->VolumeId());
+    return form;
+}
+
+void TfrDataItem2::startRecord()
+{
+    TfrDataItem::startRecord();
+    if (TField *f = m_data->findField(QStringLiteral("pid")))
+        f->setAsInteger(m_volumeId);
+}
+
+void TfrDataItem2::appendRecord()
+{
+    // The document stays in insert until it is saved or left; the list fills in the volume,
+    // the fixed values and the carried-over fields.
+    m_list->AppendDocument();
+    TfrDataItem::startRecord();
+}
+
+void TfrDataItem2::recordInserted()
+{
+    m_list->RefreshView();
 }
 
 } // namespace folioman::client

@@ -38,7 +38,7 @@ for line in open(path, encoding='utf-8'):
     rect = tuple(int(v) for v in m.groups()[1:])
     if m.group(1) == 'QSystemTrayIconSys':
         icon = rect
-    elif m.group(1) in ('QBalloonTip', 'QTipLabel'):
+    elif m.group(1) == 'QBalloonTip' or line.startswith('QLabel TrayNote '):  # Qt's balloon, or our note
         balloon = rect
 if not icon:
     sys.exit(f'FAIL: {name}: the tray icon never showed')

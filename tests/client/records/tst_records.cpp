@@ -55,18 +55,8 @@ class TestRecords : public QObject
         cDM->ExecCommand(sql, code);
         QCOMPARE(code, 0);
     }
-    int count(const QString &sql)
-    {
-        folioman::data::DataPacket p;
-        cDM->QueryData(sql, p);
-        return p.rows.value(0).value(0).toInt();
-    }
-    QString value(const QString &sql)
-    {
-        folioman::data::DataPacket p;
-        cDM->QueryData(sql, p);
-        return p.rows.value(0).value(0).toString();
-    }
+    int count(const QString &sql) { return folioman::test::FirstValue(sql).toInt(); }
+    QString value(const QString &sql) { return folioman::test::FirstValue(sql).toString(); }
     QString t() const { return m_two.tables.first(); }
     std::unique_ptr<TfrDataEdit> formal()
     {
