@@ -10,7 +10,6 @@
 #include "GridColumn.h"
 #include "Messages.h"
 #include "PNGButton.h"
-#include "RecordView.h"
 #include "SearchSql.h"
 #include "TrPanel.h"
 #include "UseBasket.h"
@@ -20,6 +19,7 @@
 #include "frConfigMouse.h"
 #include "frFlagPage.h"
 #include "frPrintItem.h"
+#include "frShowDetail.h"
 #include "ui_frSearchMenu.h"
 #include "ui_frSearchSubdoc.h"
 
@@ -212,8 +212,10 @@ void TSearchGridFrame::btViewClick()
 {
     if (!CDS->active() || CDS->isEmpty() || !Level())
         return;
-    if (!m_detail)
-        m_detail = OpenRecordDetail(this, CDS, *Level(), m_captions, Panel0);
+    if (!m_detail) {
+        m_detail = TfrShowDetail::CreateIn(this, Panel0, Level(), CDS);
+        m_detail->setGeometry(Panel0->rect());
+    }
     showOverlay(m_detail);
 }
 

@@ -15,7 +15,7 @@
 #include "MouseHelpers.h"
 #include "PNGButton.h"
 #include "RecordCategory.h"
-#include "RecordView.h"
+#include "frShowDetail.h"
 #include "SearchSql.h"
 #include "SqlText.h"
 #include "FormWidgets.h"
@@ -519,14 +519,13 @@ private slots:
         QCOMPARE(menu->DetailView() != nullptr, action == "detail");
         QCOMPARE(formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu), action != "collect");
         if (action == "detail") {
-            auto *view = qobject_cast<TfrRecordView *>(menu->DetailView());
+            auto *view = qobject_cast<TfrShowDetail *>(menu->DetailView());
             QVERIFY(view);
-            bool seen = false;
-            for (const auto &line : view->Lines())
-                seen = seen || line.second == "A-0007";
-            QVERIFY(seen);
+            QCOMPARE(view->RowId(), rowIdOf(level == 0 ? vol() : doc(), "A-0007"));
+            if (QByteArray(QTest::currentDataTag()) == "2 details")
+                shot("detail");
             // 返回 frees the view.
-            press(view, "btBack");
+            clickAt(view->btBack, view->btBack->rect().center());
             QTRY_VERIFY(!menu->DetailView());
             QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         }
