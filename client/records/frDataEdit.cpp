@@ -15,6 +15,7 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
+#include "fmMain.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
 #include "frDataSubdoc.h"
@@ -62,13 +63,18 @@ TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint 
 
 } // namespace
 
-TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
-    : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine"))
+TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
+    : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine")),
+      m_archiveTicks(nullptr, QStringLiteral("archiving"))
 {
     CDS = new TClientDataSet(this);
     m_combineTicks = TickColumn(CDS, QStringLiteral("combine"));
+    m_archiveTicks = TickColumn(CDS, QStringLiteral("archiving"));
     buildScreen();
     m_chain = WalkChain(table);
+    // A one-level list keeps its table's descriptor (with its child table) and no level below.
+    if (oneLevel && m_chain.size() > 1)
+        m_chain.resize(1);
     for (const auto &d : m_chain) {
         auto *item = new QListWidgetItem(d->content_desc, ListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -125,6 +131,7 @@ void TfrRecordList::buildScreen()
     Panel1->setFixedHeight(100);
     auto *top = new QHBoxLayout(Panel1);
     Label0 = new QLabel(Panel1);
+    Label0->setObjectName(QStringLiteral("Label0"));
     QFont f = Label0->font();
     f.setPointSize(14);
     f.setBold(true);
@@ -169,9 +176,9 @@ void TfrRecordList::buildScreen()
     ListBox1 = new QListWidget(Panel3);
     ListBox1->setMaximumHeight(120);
     help->addWidget(ListBox1);
-    auto *helpText = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
-    helpText->setWordWrap(true);
-    help->addWidget(helpText);
+    HelpLabel = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
+    HelpLabel->setWordWrap(true);
+    help->addWidget(HelpLabel);
     help->addStretch();
     lay->addWidget(Panel3, 1);
 
@@ -331,6 +338,11 @@ void TfrRecordList::setupColumns()
         DBGrid1->EndUpdate();
         DBGrid1->setFloatingButton(btSub, btn, 42);
     }
+    SetupSpecialColumns();
+}
+
+void TfrRecordList::SetupSpecialColumns()
+{
     if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
         c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
         c->setPickList({QStringLiteral("未入库"), QStringLiteral("在库"), QStringLiteral("借出")});
@@ -344,8 +356,10 @@ void TfrRecordList::setupColumns()
     DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &col, TCellParams &p) {
         if (!CDS->active())
             return;
-        if (col.FieldName().compare(m_combineTicks.Field(), Qt::CaseInsensitive) == 0) {
-            if (const TField *f = CDS->findField(m_combineTicks.Field()))
+        // The pre-archive lists tick archiving as well as combine.
+        if (col.FieldName().compare(m_combineTicks.Field(), Qt::CaseInsensitive) == 0
+            || (m_library == 0 && col.FieldName().compare(m_archiveTicks.Field(), Qt::CaseInsensitive) == 0)) {
+            if (const TField *f = CDS->findField(col.FieldName()))
                 p.picture = TickColumn::Picture(CDS->valueAt(row, f->index()).toInt());
             return;
         }
@@ -400,6 +414,11 @@ QString TfrRecordList::TreeScope() const
     return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(Globals().CurrentUser.user_able3);
 }
 
+QString TfrRecordList::NodeOrder() const
+{
+    return m_current ? m_current->orderField : QString();
+}
+
 void TfrRecordList::btLayoutClick()
 {
     if (!m_current)
@@ -420,7 +439,7 @@ void TfrRecordList::TreeView1Change(QTreeWidgetItem *node)
     if (!node || !m_current)
         return;
     Panel3->hide();
-    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, m_current->orderField));
+    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, NodeOrder()));
 }
 
 void TfrRecordList::UpdateButtons()
@@ -432,6 +451,7 @@ void TfrRecordList::UpdateButtons()
     DBGrid1->setVisible(records);
     btSub2->setVisible(records && HasChildLevel());
     btPrint->setVisible(records);
+    ButtonsUpdated(records);
 }
 
 void TfrRecordList::CDSAfterOpen()
@@ -537,7 +557,7 @@ void TfrRecordList::PNGButton7Click()
 void TfrRecordList::btPrintClick()
 {
     if (!CDS->active() || CDS->isEmpty()) {
-        ShowTips(QStringLiteral("你还没有查询可打印档案"), 500);
+        ShowTips(NoPrintText, 500);
         return;
     }
     emit printRequested(m_current->tablename);
@@ -633,11 +653,22 @@ bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
     if (watched == Panel4 && e->type() == QEvent::Resize) {
         Box4->setGeometry(Panel4->rect());
         btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
+        if (ArchiveLayer)
+            ArchiveLayer->setGeometry(Panel4->rect());
     }
+    if (watched == DBGrid1->viewport() && ArchiveLayerShown() && m_archiveTicks.GridMouseEvent(DBGrid1, e))
+        return true;
     if (watched == DBGrid1->viewport() && CombineLayerShown() && m_combineTicks.GridMouseEvent(DBGrid1, e))
         return true;
-    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
-        OpenRecordForm();
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        const int at = DBGrid1->columnAt(static_cast<QMouseEvent *>(e)->position().toPoint().x());
+        const TColumnEh *hit = nullptr;
+        for (const TColumnEh *c : DBGrid1->Columns())
+            if (DBGrid1->columnIndex(c) == at)
+                hit = c;
+        if (CellOpensForm(hit))
+            OpenRecordForm();
+    }
     if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
         m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {
@@ -967,6 +998,112 @@ bool TfrRecordList::CombineTicked(int volumeId)
     return true;
 }
 
+// Archiving.
+
+bool TfrRecordList::ArchiveLayerShown() const
+{
+    return ArchiveLayer && ArchiveLayer->isVisible();
+}
+
+int TfrRecordList::CurrentIndex() const
+{
+    for (int i = 0; i < int(m_chain.size()); ++i)
+        if (m_chain.at(i).get() == m_current)
+            return i;
+    return -1;
+}
+
+void TfrRecordList::CreateArchiveLayer(const QString &text)
+{
+    ArchiveLayer = new TArchiveLayer(text, Panel4);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    connect(ArchiveLayer->CheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        m_archiveTicks.SetAll(on);
+        DBGrid1->viewport()->update();
+    });
+}
+
+void TfrRecordList::ShowArchiveLayer()
+{
+    if (!m_current || !ArchiveLayer)
+        return;
+    setupColumns();
+    DBGrid1->BeginUpdate();
+    TColumnEh *tick = DBGrid1->AddColumn(m_archiveTicks.Field(), QStringLiteral("选择"));
+    tick->setWidth(45);
+    tick->setReadOnly(true);
+    DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+    DBGrid1->EndUpdate();
+    // The floating 卷内 stays away while records are ticked; closing the layer sets it up again.
+    DBGrid1->setFloatingButton(nullptr, nullptr);
+    btSub->hide();
+    m_archiveTicks.Begin();
+    ArchiveLayer->CheckBox->setChecked(false);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    ArchiveLayer->raise();
+    ArchiveLayer->show();
+}
+
+void TfrRecordList::HideArchiveLayer()
+{
+    if (!ArchiveLayer)
+        return;
+    ArchiveLayer->hide();
+    ArchiveLayer->CheckBox->setChecked(false);
+    if (CDS->active())
+        CDS->cancelUpdates();
+    m_archiveTicks.Begin();
+}
+
+bool TfrRecordList::SendTicks()
+{
+    if (!CDS->active() || !m_current)
+        return false;
+    try {
+        CDS->checkBrowseMode();
+        if (CDS->changeCount() > 0) {
+            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
+                ShowTips(QStringLiteral("保存选择失败，未归档!"), 2500);
+                return false;
+            }
+            CDS->mergeChangeLog();
+        }
+    } catch (const folioman::Error &e) {
+        ShowTips(e.text(), 2500);
+        return false;
+    }
+    return true;
+}
+
+ArchiveRequest TfrRecordList::TickedRequest() const
+{
+    ArchiveRequest r;
+    r.table = m_current ? m_current->tablename : QString();
+    r.contentDesc = m_current ? m_current->content_desc : QString();
+    r.typicalField = m_current ? m_current->typicalfield : QString();
+    r.oper = Globals().CurrentUser.user_oper;
+    if (ArchiveLayer) {
+        r.fondsNo = ArchiveLayer->Edit1->text();
+        r.filingYear = ArchiveLayer->Edit2->text();
+    }
+    r.rowIds = m_archiveTicks.TickedRowIds();
+    return r;
+}
+
+int TfrRecordList::ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose)
+{
+    if (!SendTicks())
+        return 0;
+    const ArchiveRequest r = TickedRequest();
+    const QString sql = compose(r);
+    int code = 0;
+    if (!sql.isEmpty() && cDM->ExecCommand(sql, code) > 0)
+        return int(r.rowIds.size());
+    if (code != 0)
+        ShowTips(cDM->LastError(), 2500);
+    return 0;
+}
+
 // Importing.
 
 void TfrRecordList::PNGButton2Click()
@@ -977,20 +1114,30 @@ void TfrRecordList::PNGButton2Click()
         ImportFile(path);
 }
 
+void TfrRecordList::PrepareImport(SheetImportPlan &plan) const
+{
+    plan.skipBadCells = true;
+    plan.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
+                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
+    // A pre-archive record is seen by its author's roles only, however it was entered.
+    if (m_library == 0)
+        plan.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+}
+
+void TfrRecordList::ImportStored(int rows) const
+{
+    ShowTips(QString::number(rows) + QStringLiteral("行导入成功!"), 700);
+}
+
 void TfrRecordList::ImportFile(const QString &path)
 {
     if (!m_current)
         return;
-    SheetImportSpec spec;
-    spec.table = m_current->tablename;
-    spec.captions = m_captions;
-    spec.skipBadCells = true;
-    spec.readBackScope = TreeScope();
-    spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
-                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
-    // A pre-archive record is seen by its author's roles only, however it was entered.
-    if (m_library == 0)
-        spec.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+    SheetImportPlan plan;
+    plan.table = m_current->tablename;
+    plan.captions = m_captions;
+    PrepareImport(plan);
+    plan.readBackScope = TreeScope();
     m_importCancelled = false;
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -999,7 +1146,7 @@ void TfrRecordList::ImportFile(const QString &path)
         ProgressBar1->hide();
         btCancelImport->hide();
     });
-    const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, [this](int done, int total) {
         // The bar and the cancel button are looked at every 100 records: often enough to stop
         // at once, seldom enough to cost nothing.
         if (done % 100 == 0 || done == total) {
@@ -1012,7 +1159,7 @@ void TfrRecordList::ImportFile(const QString &path)
     CDSAfterOpen();
     switch (r.outcome) {
     case SheetImportResult::Stored:
-        ShowTips(QString::number(r.rows) + QStringLiteral("行导入成功!"), 700);
+        ImportStored(r.rows);
         if (TreeView1->topLevelItemCount() > 0) {
             TreeView1->clear();
             folioman::data::DataPacket nodes;
@@ -1061,6 +1208,14 @@ void TfrDataEdit::SetNewRecordValues()
 TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecordList(0, table, parent)
 {
     connect(btArchive, &TPNGButton::clicked, this, &TfrPrepareEdit::btArchiveClick);
+    CreateArchiveLayer(QStringLiteral("按条件筛选出要归档条目，选择打钩并按下“立即归档”按钮,\r选中条目将会归至正式档案库。"));
+    connect(ArchiveLayer->btArchiveNow, &TPNGButton::clicked, this, &TfrPrepareEdit::PNGButton4Click);
+    connect(ArchiveLayer->btClose, &TPNGButton::clicked, this, &TfrPrepareEdit::btCloselayer2Click);
+    // Back on the level chooser an open archiving layer closes as well.
+    connect(PNGButton6, &TPNGButton::clicked, this, [this] {
+        if (ArchiveLayerShown())
+            btCloselayer2Click();
+    });
 }
 
 TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
@@ -1092,7 +1247,46 @@ void TfrPrepareEdit::btArchiveClick()
         ShowTips(NoRightText, 800);
         return;
     }
+    ShowArchiveLayer();
     emit archiveRequested();
+}
+
+void TfrPrepareEdit::PNGButton4Click()
+{
+    if (fmMain) {
+        const QPointer<TfrPrepareEdit> self(this);
+        fmMain->ShowConfirm(QStringLiteral("要立即将选定的条目归档吗?"), [self](TPNGButton *pressed) {
+            if (self)
+                self->ArchiveTicked(pressed ? pressed->Tag : 0);
+        });
+    }
+}
+
+int TfrPrepareEdit::ArchiveTicked(int tag)
+{
+    if (tag != 1 || !CurrentLevel())
+        return 0;
+    const int archived = ArchiveTickedWith([](const ArchiveRequest &r) {
+        QStringList levels;
+        for (const auto &d : WalkChain(r.table))
+            levels << d->tablename;
+        return PrepareArchiveSql(r, levels, Globals().CurrentUser.user_able3);
+    });
+    // The level is selected again (which empties the list), then listed anew so that the
+    // archived rows are gone from it.
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
+    if (archived > 0) {
+        EditBoxButtonClick();
+        ShowTips(QStringLiteral("已完成归档，共!") + QString::number(archived) + QStringLiteral("条"), 2500);
+    }
+    return archived;
+}
+
+void TfrPrepareEdit::btCloselayer2Click()
+{
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
 }
 
 } // namespace folioman::client

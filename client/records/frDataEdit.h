@@ -5,6 +5,7 @@
 // records with their fixed values and carried-over fields, computes archive numbers while a
 // record is edited and opens the numbering page.
 #include "ArchiveNo.h"
+#include "Archiving.h"
 #include "RecordSearch.h"
 #include "TableDesc.h"
 #include "frDataCombine.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -27,6 +29,7 @@ class QListWidgetItem;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TColumnEh;
 class TDBGridEh;
 
 namespace folioman::data { class TClientDataSet; }
@@ -36,6 +39,7 @@ namespace folioman::client {
 
 class TfrDataCombine;
 class TfrEditCode;
+struct SheetImportPlan;
 
 // The ticks of a layer over a list: the column (combine for 组卷, archiving for 归档) whose
 // values 0 and 1 alternate on a click while values below 0 are fixed. The layer remembers the
@@ -97,6 +101,7 @@ public:
     QLabel *Panel2 = nullptr;
     QWidget *Panel3 = nullptr;
     QListWidget *ListBox1 = nullptr;
+    QLabel *HelpLabel = nullptr; // the help panel's text
     QWidget *Panel4 = nullptr;
     folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
     folioman::kit::TPNGButton *btSub2 = nullptr;
@@ -132,8 +137,10 @@ public:
     TfrEditCode *EditCodePage() const; // the numbering page while it is open
 
     // The SQL a search with text composes on the current level.
-    QString SearchSql(const QString &text) const;
-    QString TreeScope() const;
+    virtual QString SearchSql(const QString &text) const;
+    // The condition of the navigation tree and its node queries, and the order of a node's rows.
+    virtual QString TreeScope() const;
+    virtual QString NodeOrder() const;
 
     // Handlers.
     void SelectLevel(int index);  // a level of the chain becomes the current one
@@ -171,6 +178,14 @@ public:
     // to it. When linking fails the volume is removed again, so no empty volume stays behind.
     bool CombineTicked(int volumeId);
 
+    // Archiving (归档), in the pre-archive list (its layer Box5) and the document register (its
+    // layer Box4): null in the formal list.
+    TArchiveLayer *ArchiveLayer = nullptr;
+    TickColumn &ArchiveTicks() { return m_archiveTicks; }
+    bool ArchiveLayerShown() const;
+    // The index of the current level in the chain.
+    int CurrentIndex() const;
+
     // 导入: a worksheet's rows into the current level's table.
     void PNGButton2Click();
     void ImportFile(const QString &path);
@@ -182,20 +197,50 @@ signals:
     void printRequested(const QString &table);
 
 protected:
-    TfrRecordList(int library, const QString &table, QWidget *parent);
+    // oneLevel: the list works on the category's own table only, without a level chooser.
+    TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel = false);
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     virtual QString SearchBase() const = 0;
     virtual void SetNewRecordValues() = 0;
+    // The level's columns with a meaning of their own (EntityStatus, combine), after the layout.
+    virtual void SetupSpecialColumns();
+    // After UpdateButtons: records tells whether the dataset holds any.
+    virtual void ButtonsUpdated(bool records) { Q_UNUSED(records); }
+    // Whether a double-click on a cell of this column opens the record form.
+    virtual bool CellOpensForm(const TColumnEh *column) const { Q_UNUSED(column); return true; }
+    // What an import adds to every row and how strict it is about cells (the volume lists'
+    // values by default), and the toast after it stored its rows.
+    virtual void PrepareImport(SheetImportPlan &plan) const;
+    virtual void ImportStored(int rows) const;
+    // The toast of 打印 without records.
+    QString NoPrintText = QStringLiteral("你还没有查询可打印档案");
+
+    void UpdateButtons();
+    void loadPacket(const QString &sql);
+
+    // Loads the current level's grid layout and sets its columns up.
+    void setupColumns();
+    // Makes the archiving layer with its text over the bottom bar.
+    void CreateArchiveLayer(const QString &text);
+    // Opens it: the layout reloaded with the archiving tick column first; the listed rows stay.
+    void ShowArchiveLayer();
+    // Hides it; ticks not sent are dropped.
+    void HideArchiveLayer();
+    // Sends the ticks (and any other change of the change log); false, with a toast, when the
+    // server did not take them all: then nothing may be archived.
+    bool SendTicks();
+    // The request for the ticked rows of the current level.
+    ArchiveRequest TickedRequest() const;
+    // Sends the ticks, then runs the statement text compose makes of the request; answers the
+    // number of ticked records archived (0 when the ticks or the statement failed, with a toast).
+    int ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose);
 
 private:
     void buildScreen();
-    void UpdateButtons();
     void CDSAfterOpen();
-    void setupColumns();
-    void loadPacket(const QString &sql);
     void placeOverlays();
     void dropVolume(int volumeId);
     void reloadCombineLayer();
@@ -212,6 +257,7 @@ private:
     QPointer<TfrEditCode> m_editCode;
     QPointer<TfrDataCombine> m_combineForm;
     TickColumn m_combineTicks;
+    TickColumn m_archiveTicks;
     bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
     folioman::kit::TTrPanel *TransPnl1 = nullptr;
@@ -238,6 +284,12 @@ public:
     TfrPrepareEdit(const QString &table, QWidget *parent);
 
     void btArchiveClick(); // 归档: needs the archiving right
+    void PNGButton4Click(); // 立即归档: asks first
+    // The confirmation's answer (tag 1 确定): the ticked records and their descendants are
+    // archived. Answers the number of ticked records archived (0 when nothing was done).
+    int ArchiveTicked(int tag);
+    void btCloselayer2Click();
+    TArchiveLayer *Box5() const { return ArchiveLayer; }
 
 signals:
     // The account may archive: the archiving layer opens on this.

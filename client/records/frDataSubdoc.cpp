@@ -11,6 +11,7 @@
 #include "GridColumn.h"
 #include "Messages.h"
 #include "PNGButton.h"
+#include "SheetImport.h"
 #include "SqlText.h"
 #include "TableDesc.h"
 #include "TrPanel.h"
@@ -23,10 +24,12 @@
 #include "frDataItem.h"
 #include "frPrintItem.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace folioman::client {
@@ -228,7 +231,7 @@ void TfrDataSubdoc::buildScreen()
     connect(btBack, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);
     connect(btNav, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrDataSubdoc::importRequested);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton2Click);
     connect(PNGButton3, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton3Click);
     connect(PNGButton4, &TPNGButton::clicked, this, &TfrDataSubdoc::PNGButton4Click);
     connect(btUnknit, &TPNGButton::clicked, this, &TfrDataSubdoc::btUnknitClick);
@@ -319,25 +322,82 @@ void TfrDataSubdoc::RefreshView()
     CDSAfterOpen();
 }
 
-void TfrDataSubdoc::setNewDocumentValues()
+QList<QPair<QString, QVariant>> TfrDataSubdoc::newDocumentValues() const
 {
-    auto set = [this](const char *name, int value) {
-        if (TField *f = CDS->findField(QString::fromLatin1(name)))
-            f->setAsInteger(value);
-    };
-    set("pid", m_volumeId);
-    set("EntityStatus", Globals().DefaultInStore ? 0 : -1);
     // A document entered inside its volume is already combined into it; a later 组卷 must not
     // take it elsewhere.
-    set("combine", -1);
+    QList<QPair<QString, QVariant>> values{{QStringLiteral("pid"), m_volumeId},
+                                           {QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
+                                           {QStringLiteral("combine"), -1}};
     if (m_library == 1) {
-        set("archiving", -1);
+        values.append({QStringLiteral("archiving"), -1});
     } else {
-        if (TField *f = CDS->findField(QStringLiteral("oper")))
-            f->setAsString(Globals().CurrentUser.user_oper);
-        set("permits", Globals().CurrentUser.user_able3);
-        set("archiving", 0);
+        values.append({QStringLiteral("oper"), Globals().CurrentUser.user_oper});
+        values.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+        values.append({QStringLiteral("archiving"), 0});
     }
+    return values;
+}
+
+void TfrDataSubdoc::setNewDocumentValues()
+{
+    for (const auto &[name, value] : newDocumentValues())
+        if (TField *f = CDS->findField(name))
+            f->setAsVariant(value);
+}
+
+void TfrDataSubdoc::PNGButton2Click()
+{
+    if (m_importing) { // the button reads 取消 while an import runs
+        m_importCancelled = true;
+        return;
+    }
+    CloseTips();
+    const QString path = ChooseImportFile(this);
+    if (!path.isEmpty())
+        ImportFile(path);
+}
+
+void TfrDataSubdoc::ImportFile(const QString &path)
+{
+    if (!m_child || m_volumeId <= 0)
+        return;
+    SheetImportPlan plan;
+    plan.table = m_child->tablename;
+    plan.captions = m_captions;
+    plan.skipBadCells = false;
+    plan.fixedValues = newDocumentValues();
+    m_importing = true;
+    m_importCancelled = false;
+    const QString caption = PNGButton2->caption();
+    PNGButton2->setCaption(QStringLiteral("取消"));
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    const auto hide = qScopeGuard([this, caption] {
+        ProgressBar1->hide();
+        PNGButton2->setCaption(caption);
+        m_importing = false;
+    });
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, [&](int done, int total) {
+        if (done % 100 == 0 || done == total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
+        return !m_importCancelled;
+    });
+    switch (r.outcome) {
+    case SheetImportResult::Stored:
+        ShowTips(QString::number(r.rows) + QStringLiteral("行导入成功!"), 700);
+        break;
+    case SheetImportResult::Cancelled:
+        ShowTips(QStringLiteral("导入已取消，没有导入任何记录"), 1500);
+        break;
+    default:
+        ShowImportProblem(this, r);
+        break;
+    }
+    LoadDocuments(m_volumeId);
 }
 
 void TfrDataSubdoc::AppendDocument()

@@ -95,10 +95,10 @@ public:
     void btUnknitClick();   // 拆卷: asks first
     void UnknitConfirmed(int tag);
     void killFrame(QObject *child);
-
-signals:
-    // 导入: the Excel import into the child table; each row belongs to VolumeId.
-    void importRequested();
+    void PNGButton2Click(); // 导入: asks for the workbook
+    // The Excel import into the child table: every row becomes a document of this volume,
+    // combined into it; all or nothing, with the progress bar and 取消 between records.
+    void ImportFile(const QString &path);
 
 protected:
     TfrDataSubdoc(QWidget *host, QWidget *parent, TTableDesc *volumeLevel, data::TClientDataSet *volumeData,
@@ -115,6 +115,7 @@ private:
     void setupColumns();
     void CDSAfterOpen();
     void setNewDocumentValues();
+    QList<QPair<QString, QVariant>> newDocumentValues() const;
     void dropVolumeFromHost();
     void PrintWithTemplate(const QString &name, int templateId);
 
@@ -125,6 +126,8 @@ private:
     QString m_copyfield;
     int m_volumeId = 0;
     CaptionList m_captions;
+    bool m_importing = false;
+    bool m_importCancelled = false;
 };
 
 class TfrPrepareSubdoc : public TfrDataSubdoc

@@ -9,6 +9,7 @@
 #include "PNGButton.h"
 #include "StoreFrames.h"
 #include "UseBasket.h"
+#include "UseQuery.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "frCustodian.h"
@@ -108,6 +109,7 @@ void RegisterUseModules()
     TfmMain::RegisterModule(6, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrCustodian(host); });
     TfmMain::RegisterModule(7, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrStore(host); });
     RegisterStorePages();
+    RegisterUseQueryPages();
 }
 
 } // namespace folioman::client

@@ -14,6 +14,7 @@
 #include "PNGButton.h"
 #include "Paths.h"
 #include "RecordCategory.h"
+#include "SheetFiles.h"
 #include "SqlText.h"
 #include "TestSupport.h"
 #include "VolumeUse.h"
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace folioman::kit;
@@ -317,6 +320,59 @@ private slots:
         QTRY_VERIFY(alive.isNull());
         QVERIFY(sub->Panel0->isHidden());
         QCOMPARE(sub->CDS->recordCount(), before + 2); // the list keeps what the form stored
+    }
+
+    void importInsideVolume_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<int>("archiving");
+        QTest::addColumn<int>("permits");
+        QTest::newRow("formal") << 1 << "A-0005" << -1 << 0;
+        QTest::newRow("pre-archive") << 0 << "A-0004" << 0 << 6;
+    }
+
+    // 导入 inside a volume: the sheet's rows become documents of that volume, combined into it,
+    // with the library's archiving and the pre-archive author's roles; a cell its field cannot
+    // take stores nothing.
+    void importInsideVolume()
+    {
+        QFETCH(int, library);
+        QFETCH(QString, volume);
+        QFETCH(int, archiving);
+        QFETCH(int, permits);
+        Globals().CurrentUser.user_able3 = 6;
+        auto list = openVolume(library, volumes(), volume);
+        QVERIFY(list);
+        TfrDataSubdoc *sub = list->SubdocList();
+        QVERIFY(sub);
+        const int v = sub->VolumeId();
+        const QString scope = " FROM " + documents() + " WHERE pid=" + QString::number(v);
+        const int before = count("SELECT COUNT(*)" + scope);
+        QString title, pages;
+        for (const auto &[caption, field] : sub->CaptionMap()) {
+            if (field.compare("MainTitle", Qt::CaseInsensitive) == 0)
+                title = caption;
+            if (field.compare("PageNum", Qt::CaseInsensitive) == 0)
+                pages = caption;
+        }
+        QVERIFY(!title.isEmpty() && !pages.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("docs.xlsx");
+        folioman::test::WriteXlsx(path, {{QStringLiteral("S"), {{title, pages}, {QStringLiteral("导入一"), 3}, {QStringLiteral("导入二"), 4}}}});
+        sub->ImportFile(path);
+        QCOMPARE(m_fx.toasts.last().first, QStringLiteral("2行导入成功!"));
+        QCOMPARE(count("SELECT COUNT(*)" + scope), before + 2);
+        QCOMPARE(count("SELECT COUNT(*)" + scope + " AND MainTitle LIKE '导入%' AND combine=-1 AND archiving="
+                       + QString::number(archiving) + " AND permits=" + QString::number(permits)), 2);
+        QCOMPARE(sub->CDS->recordCount(), before + 2); // the list shows the volume again
+
+        folioman::test::WriteXlsx(path, {{QStringLiteral("S"), {{title, pages}, {QStringLiteral("导入三"), 3}, {QStringLiteral("导入四"), QStringLiteral("几页")}}}});
+        folioman::win::dialogs::setNextAnswer(QMessageBox::Ok);
+        sub->ImportFile(path);
+        QCOMPARE(count("SELECT COUNT(*)" + scope), before + 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE MainTitle='导入三'"), 0);
+        exec("DELETE" + scope + " AND MainTitle LIKE '导入%'");
     }
 
     // A new volume started in the volume list carries its fields; an in-volume list with the
