@@ -409,11 +409,6 @@ TfrSearchMenu::~TfrSearchMenu()
     killFrame();
 }
 
-void TfrSearchMenu::setHeading(const QString &text)
-{
-    Label0->setText(text);
-}
-
 void TfrSearchMenu::focusSearchBox()
 {
     if (EditBox->isVisible())

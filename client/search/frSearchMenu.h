@@ -111,8 +111,6 @@ public:
     TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *parent);
     ~TfrSearchMenu() override;
 
-    // The heading (the level's caption, or "档案检索" for a catalogue of one class).
-    void setHeading(const QString &text);
     // Gives the search box the focus when it can take it.
     void focusSearchBox();
 

@@ -174,9 +174,7 @@ void TLiBox::DrawItem(QPainter &p, int index, QRect r, bool selected) const
         r.setLeft(r.left() + side + 4);
     }
     p.setFont(font);
-    // An item may carry a colour of its own (an entry the user may not choose is greyed).
-    const QVariant own = item(index)->data(Qt::ForegroundRole);
-    p.setPen(own.isValid() ? own.value<QBrush>().color() : toQColor(textColor));
+    p.setPen(toQColor(textColor));
     p.drawText(r, int(AlignText | Qt::AlignVCenter) | Qt::TextSingleLine, item(index)->text());
 }
 

@@ -12,6 +12,7 @@
 #include "frDataEdit.h"
 #include "frEditCode.h"
 #include "frSearch.h"
+#include "frSearchMenu.h"
 #include "AttachStore.h"
 #include "frAttachUpload.h"
 #include "frDataItem.h"
@@ -290,14 +291,15 @@ int main(int argc, char *argv[])
         QTimer::singleShot(1000, &main, [&main, what] {
             main.SkinCommand(4, 0);
             auto *module = qobject_cast<TfrSearch *>(main.moduleFrame(4));
-            const TableChain &classes = module->Catelog()->Classes();
-            for (int i = 0; i < int(classes.size()); ++i)
-                if (classes.at(i)->class_desc == QStringLiteral("传统文书档案"))
-                    if (TfrSearchMenu *menu = module->Catelog()->ListBox1Change(i)) {
+            for (int i = 0; i < module->Catelog()->count(); ++i)
+                if (module->Catelog()->Desc(i).class_desc == QStringLiteral("传统文书档案")) {
+                    module->Catelog()->OpenCategory(i);
+                    if (auto *menu = module->findChild<TfrSearchMenu *>()) {
                         menu->EditBoxButtonClick();
                         if (what == QLatin1String("search-volume"))
                             menu->btSubClick();
                     }
+                }
         });
     // "picker" and "toast" show the main window with the colour picker or a toast over it.
     if (what == QLatin1String("picker"))
