@@ -99,6 +99,12 @@ public:
     // The object embedded web pages reach as window.external (set by the browser host).
     QObject *ExternalObject = nullptr;
 
+signals:
+    // The search fields of table were saved: every list and search frame that shows the table
+    // searches the new fields from now on, whichever frame's settings page saved them.
+    void searchFieldsChanged(const QString &table, const QString &fields, const QString &captions);
+
+public:
 private:
     void requireSob() const;
     void createGridMenu();

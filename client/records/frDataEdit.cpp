@@ -85,6 +85,18 @@ TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent,
     ListBox1->setVisible(m_chain.size() > 1);
     if (!m_chain.empty())
         SelectLevel(0);
+    // Search fields saved from any frame's settings page hold here too, in either library.
+    connect(cDM, &TcDM::searchFieldsChanged, this, [this](const QString &t, const QString &fields, const QString &captions) {
+        for (const auto &d : m_chain)
+            if (d->tablename.compare(t, Qt::CaseInsensitive) == 0) {
+                d->keywordfield = fields;
+                d->keyworddescr = captions;
+            }
+        if (m_current && m_current->tablename.compare(t, Qt::CaseInsensitive) == 0) {
+            EditBox->setHint(captions);
+            EditBox->setToolTip(captions);
+        }
+    });
 }
 
 TfrRecordList::~TfrRecordList() = default;

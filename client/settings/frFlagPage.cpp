@@ -172,6 +172,9 @@ void TfrConfigGrid::PNGButton3Click()
                              + QStringLiteral(" ,keyWordDescr= ") + QuotedSql(f.captions)
                              + QStringLiteral(" WHERE tablename=") + QuotedSql(tableName()),
                          code);
+        // The frames' descriptors keep whole texts, as a fresh read of dbtableinfo gives them.
+        if (code == 0)
+            emit cDM->searchFieldsChanged(tableName(), f.fields, f.captions);
         f.fields.truncate(100);
         f.captions.truncate(100);
         if (Rebuilt)

@@ -35,5 +35,7 @@ shoot attachupload 12 "$out/attachupload.png"
 shoot combine 12 "$out/combine.png"
 shoot import 12 "$out/import.png"
 shoot imported 12 "$out/imported.png"
+shoot search 14 "$out/search.png"
+shoot search-volume 14 "$out/search-volume.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3

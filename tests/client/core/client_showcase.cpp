@@ -11,6 +11,8 @@
 #include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "frSearch.h"
+#include "frSearchMenu.h"
 #include "AttachStore.h"
 #include "frAttachUpload.h"
 #include "frDataItem.h"
@@ -65,12 +67,8 @@ static void enterDocuments(const QString &volumes, int volumeId, const QString &
                      code);
 }
 
-// The formal list of the installed category with a dozen volumes searched, or over it: its
-// numbering page with the fields of the number ticked ("numbering"), the record form of the first
-// volume with files in its attachment frame ("attachments"), the batch mounting page with
-// dropped files waiting ("attachupload"), the first volume's in-volume list ("involume"); or the
-// detail view of the third volume ("detail").
-static int showRecords(QApplication &app, const QString &what)
+// The installed category's first table, with a dozen volumes entered (once per state folder).
+static QString enterVolumes()
 {
     folioman::data::DataPacket p;
     cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
@@ -93,6 +91,17 @@ static int showRecords(QApplication &app, const QString &what)
                          + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,EntityStatus) VALUES ")
                          + values.join(QLatin1Char(',')),
                      code);
+    return table;
+}
+
+// The formal list of the installed category with a dozen volumes searched, or over it: its
+// numbering page with the fields of the number ticked ("numbering"), the record form of the first
+// volume with files in its attachment frame ("attachments"), the batch mounting page with
+// dropped files waiting ("attachupload"), the first volume's in-volume list ("involume"); or the
+// detail view of the third volume ("detail").
+static int showRecords(QApplication &app, const QString &what)
+{
+    const QString table = enterVolumes();
     TTableDesc desc;
     desc.tablename = table;
     QWidget window;
@@ -264,10 +273,37 @@ int main(int argc, char *argv[])
         return showRecords(app, what);
     if (what == QLatin1String("combine"))
         return showCombine(app);
+    const bool search = what == QLatin1String("search") || what == QLatin1String("search-volume");
+    if (search) {
+        // The first volume the search lists, with its documents.
+        const QString table = enterVolumes();
+        folioman::data::DataPacket first;
+        cDM->QueryData(QStringLiteral("SELECT row_id,ArchiveNo FROM ") + SqlIdentifier(table)
+                           + QStringLiteral(" WHERE archiving=-1 ORDER BY ArchiveNo LIMIT 1"),
+                       first);
+        enterDocuments(table, first.rows.value(0).value(0).toInt(), first.rows.value(0).value(1).toString());
+        RegisterSearchModule();
+    }
     if (what == QLatin1String("import") || what == QLatin1String("imported"))
         return showImport(app, what == QLatin1String("imported"), seconds);
     TfmMain main;
     main.show();
+    // "search" shows the search module with the installed category's volumes found, and
+    // "search-volume" the documents of the first one over it.
+    if (search)
+        QTimer::singleShot(1000, &main, [&main, what] {
+            main.SkinCommand(4, 0);
+            auto *module = qobject_cast<TfrSearch *>(main.moduleFrame(4));
+            for (int i = 0; i < module->Catelog()->count(); ++i)
+                if (module->Catelog()->Desc(i).class_desc == QStringLiteral("传统文书档案")) {
+                    module->Catelog()->OpenCategory(i);
+                    if (auto *menu = module->findChild<TfrSearchMenu *>()) {
+                        menu->EditBoxButtonClick();
+                        if (what == QLatin1String("search-volume"))
+                            menu->btSubClick();
+                    }
+                }
+        });
     // "picker" and "toast" show the main window with the colour picker or a toast over it.
     if (what == QLatin1String("picker"))
         QTimer::singleShot(1000, &main, [&main] { main.ShowSkinColor(300, 160); });
