@@ -488,6 +488,7 @@ void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
         isBit.append(fields[i].type == MYSQL_TYPE_BIT);
     }
     out.clear();
+    out.reserve(1024); // a short answer then grows in place, not an item at a time
     CborOut w(out);
     writeHead(w, db, fields, types);
     const qsizetype headSize = out.size();
