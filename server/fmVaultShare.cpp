@@ -22,11 +22,14 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolTip>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -82,7 +85,10 @@ protected:
 };
 
 constexpr int kBalloonWaitStepMs = 100;
-constexpr int kBalloonWaitSteps = 20; // two seconds
+constexpr int kBalloonWaitSteps = 20; // two seconds for Qt to learn where the icon is
+// A tray panel that starts with the session, or a loaded machine, can take a good while to
+// embed the icon; the balloon waits for that rather than go to the corner of the screen.
+constexpr int kEmbedWaitSteps = 150; // fifteen seconds
 
 // Where the X server has the tray icon's window: nothing where Qt does not run on X or has no
 // such window, an empty rectangle while no panel has embedded it yet.
@@ -110,6 +116,39 @@ std::optional<QRect> embeddedTrayIconRect()
     }
     return std::nullopt;
 }
+
+// The start balloon where Qt cannot point one at the icon: a note in the tooltip's colours
+// beside the icon, gone after its time or at a click. It stays while other windows are
+// activated (a tooltip would go at once when the window manager activates the main window).
+class TrayNote : public QLabel
+{
+public:
+    TrayNote(const QString &text, const QRect &icon, int msecs)
+        : QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        setObjectName(QStringLiteral("TrayNote"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        setFrameShape(QFrame::Box);
+        setMargin(6);
+        adjustSize();
+        // Below the icon when it sits in the upper half of its screen, above it otherwise;
+        // kept on that screen.
+        const QScreen *screen = QGuiApplication::screenAt(icon.center());
+        const QRect area = screen ? screen->geometry() : QRect(icon.topLeft(), size());
+        QPoint at(icon.left(), icon.center().y() < area.center().y() ? icon.bottom() + 2 : icon.top() - height() - 2);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+        move(at);
+        QTimer::singleShot(msecs, this, &QWidget::close);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { close(); }
+};
 
 QIcon trayIcon()
 {
@@ -315,8 +354,9 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
     TrayIcon1->setIcon(trayIcon());
     TrayIcon1->show();
     // The panel embeds the icon a moment after it is shown; a balloon asked for before that
-    // has no icon to point at and goes to the corner of the screen. It waits for the icon's
-    // place, a short while at most (a notification service places it by itself).
+    // has no icon to point at and goes to the corner of the screen, or nowhere. It waits for
+    // the icon's place: while an X tray panel has not embedded the icon yet, up to
+    // kEmbedWaitSteps; otherwise a short while (a notification service places it by itself).
     auto *waiter = new QTimer(TrayIcon1);
     auto tries = std::make_shared<int>(0);
     const QPointer<QSystemTrayIcon> tray = TrayIcon1;
@@ -324,17 +364,20 @@ void TfmVaultShare::ShowTrayIcon(int balloonMsecs)
         if (!tray)
             return;
         const std::optional<QRect> placed = embeddedTrayIconRect();
-        const bool ready = placed ? placed->isValid() : !tray->geometry().isEmpty();
-        if (!ready && ++*tries < kBalloonWaitSteps)
+        // With an X tray panel, ready once the panel embedded the icon and Qt knows where:
+        // Qt's balloon points at the place Qt has, which lags behind the panel's at first.
+        const bool ready = placed ? placed->isValid() && placed->intersects(tray->geometry())
+                                  : !tray->geometry().isEmpty();
+        if (!ready && ++*tries < (placed ? kEmbedWaitSteps : kBalloonWaitSteps))
             return;
         waiter->stop();
         waiter->deleteLater();
         const QString text = QStringLiteral("嵌入式数据库");
-        // An X tray panel that took the icon in leaves Qt without its place: its balloon would
-        // point at the screen's corner. Where the X server tells the place, the text is shown
+        // A panel that took the icon in without Qt learning its place: Qt's balloon would
+        // point at the screen's corner. Where the X server tells the place, a note is shown
         // there instead.
         if (placed && placed->isValid() && !placed->intersects(tray->geometry())) {
-            QToolTip::showText(placed->topLeft(), text, nullptr, QRect(), balloonMsecs);
+            (new TrayNote(text, *placed, balloonMsecs))->show();
             return;
         }
         tray->showMessage(QString(), text, QSystemTrayIcon::Information, balloonMsecs);

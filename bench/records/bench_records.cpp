@@ -10,6 +10,7 @@
 #include "DataPacket.h"
 #include "Database.h"
 #include "EmbeddedServer.h"
+#include "BareSql.h"
 #include "Error.h"
 #include "Paths.h"
 #include "RecordCategory.h"
@@ -150,47 +151,9 @@ Plan throughServer(int rows)
     return plan;
 }
 
-volatile long long g_sink = 0;
-
-long long bareQuery(MYSQL *db, const QByteArray &sql)
-{
-    if (mysql_real_query(db, sql.constData(), (unsigned long)sql.size()))
-        throw Error(QString::fromUtf8(mysql_error(db)));
-    MYSQL_RES *res = mysql_use_result(db);
-    long long rows = 0;
-    const unsigned n = mysql_num_fields(res);
-    long long bytes = 0;
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long *len = mysql_fetch_lengths(res);
-        for (unsigned i = 0; i < n; ++i)
-            bytes += row[i] ? (long long)len[i] : 0;
-        ++rows;
-    }
-    mysql_free_result(res);
-    g_sink = g_sink + bytes; // every value read, as a client would
-    return rows;
-}
-
-void bareRun(MYSQL *db, const char *sql)
-{
-    if (mysql_real_query(db, sql, (unsigned long)strlen(sql)))
-        throw Error(QString::fromUtf8(mysql_error(db)));
-    if (MYSQL_RES *res = mysql_store_result(db))
-        mysql_free_result(res);
-}
-
-void explain(MYSQL *db, const QByteArray &sql)
-{
-    const QByteArray e = "EXPLAIN " + sql;
-    mysql_real_query(db, e.constData(), (unsigned long)e.size());
-    MYSQL_RES *res = mysql_store_result(db);
-    if (!res)
-        return;
-    while (MYSQL_ROW row = mysql_fetch_row(res))
-        std::printf("    plan: type=%s key=%s rows=%s extra=%s\n", row[3] ? row[3] : "", row[5] ? row[5] : "",
-                    row[8] ? row[8] : "", row[9] ? row[9] : "");
-    mysql_free_result(res);
-}
+using bench::bareQuery;
+using bench::bareRun;
+using bench::explain;
 
 void inProcess(const Plan &plan)
 {

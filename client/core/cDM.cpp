@@ -118,6 +118,23 @@ void TcDM::QueryData(const QString &SQL, DataPacket &Data)
     }
 }
 
+QStringList TcDM::AttachList(const QString &Folder)
+{
+    requireSob();
+    folioman::kit::WaitCursor cursor;
+    QString reply;
+    try {
+        OpenConnection();
+        reply = DCOMCon.call(QStringLiteral("getAttachList"), {Globals().CurrentSob, Folder, Globals().ExtFilter})
+                    .toString();
+    } catch (const Error &e) {
+        throw Error(e.text());
+    }
+    QStringList names;
+    folioman::kit::SplitQuoted(reply, QStringLiteral(","), QString(), names);
+    return names;
+}
+
 void TcDM::QueryData(const QString &SQL, TClientDataSet &Data)
 {
     DataPacket packet;

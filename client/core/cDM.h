@@ -60,6 +60,11 @@ public:
     // the answer is the server's (1). A refused logon fails with the server's text.
     int Login(const QString &callerId, const QString &account, const QString &password);
 
+    // The attached files of one record folder (a full path inside the attachment root), as the
+    // server lists them through the extension filter, in the server's order. A name holding a
+    // comma or a quote arrives whole. Raises the server's text on failure.
+    QStringList AttachList(const QString &Folder);
+
     // The system values of dbSysvalue into SystemName, ProviderName, CorpName ...
     void LoadSysValues();
 

@@ -499,7 +499,8 @@ bool TfmMain::event(QEvent *event)
 
 void TfmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    // Files are taken only while an attachment page is there to receive them.
+    if (event->mimeData()->hasUrls() && dropTarget())
         event->acceptProposedAction();
 }
 
@@ -515,16 +516,22 @@ void TfmMain::dropEvent(QDropEvent *event)
 
 bool TfmMain::WMDROPFILES(const QStringList &files)
 {
-    if (files.isEmpty())
+    QWidget *target = files.isEmpty() ? nullptr : dropTarget();
+    if (!target)
         return false;
+    QCoreApplication::postEvent(target, new TDropFilesEvent(files));
+    return true;
+}
+
+QWidget *TfmMain::dropTarget() const
+{
     const QList<QWidget *> children = findChildren<QWidget *>();
-    for (QWidget *w : children) {
-        if (inheritsAny(w, DropFrameClasses, 2)) {
-            QCoreApplication::postEvent(w, new TDropFilesEvent(files));
-            return true;
-        }
-    }
-    return false;
+    for (QWidget *w : children)
+        // A frame in a hidden tab or a closed overlay is not the one the user dropped on: its
+        // record is not on the screen.
+        if (inheritsAny(w, DropFrameClasses, 2) && w->isVisibleTo(this))
+            return w;
+    return nullptr;
 }
 
 void TrimWorkingSet()

@@ -100,9 +100,11 @@ public:
     void ReportProgress(int percent);
     void HideProgress();
 
-    // Files dropped on the window go to the first attachment page there is; answers whether
-    // one took them.
+    // Files dropped on the window go to the first attachment page that is shown; answers
+    // whether one took them.
     bool WMDROPFILES(const QStringList &files);
+    // The attachment page a drop would go to, or none.
+    QWidget *dropTarget() const;
 
     // Recolours the window and its skin (the colour picker).
     void ApplySkinColor(folioman::kit::TColor color);

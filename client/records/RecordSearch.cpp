@@ -213,4 +213,31 @@ QString PrepareSearchBase(const QString &table, qint32 roleMask)
            + QStringLiteral("  )");
 }
 
+namespace {
+
+QString combineScope(int library, qint32 roleMask)
+{
+    if (library == 1)
+        return QStringLiteral("archiving=-1");
+    return QStringLiteral("archiving=0 AND (permits=0 OR permits & ") + QString::number(roleMask) + QStringLiteral("  )");
+}
+
+} // namespace
+
+QString CombineLayerSql(const QString &table, int library, qint32 roleMask)
+{
+    return QStringLiteral(" SELECT *  FROM  ") + checkedName(table) + QStringLiteral(" WHERE ") + combineScope(library, roleMask)
+           + QStringLiteral(" and combine>=0 ");
+}
+
+QString LinkTickedSql(const QString &table, int library, qint32 roleMask, int volumeId, const QList<int> &rowIds)
+{
+    QStringList ids;
+    for (int id : rowIds)
+        ids << QString::number(id);
+    return QStringLiteral(" UPDATE ") + checkedName(table) + QStringLiteral(" SET combine=-1") + QStringLiteral(" , pid=")
+           + QString::number(volumeId) + QStringLiteral(" WHERE combine=1 AND row_id IN (") + ids.join(QLatin1Char(','))
+           + QStringLiteral(") AND ") + combineScope(library, roleMask) + QStringLiteral(";");
+}
+
 } // namespace folioman::client

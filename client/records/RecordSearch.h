@@ -66,4 +66,11 @@ QString PrepareTreeScope(qint32 roleMask);
 QString FormalSearchBase(const QString &table);
 QString PrepareSearchBase(const QString &table, qint32 roleMask);
 
+// The documents a combine layer lists: not yet combined, of the list's library, and in the
+// pre-archive library of the account's roles only. library 1 formal, 0 pre-archive.
+QString CombineLayerSql(const QString &table, int library, qint32 roleMask);
+// Links the documents with the given row_ids to the volume: only those of them that still
+// carry the tick this account stored and that the account may see in the list.
+QString LinkTickedSql(const QString &table, int library, qint32 roleMask, int volumeId, const QList<int> &rowIds);
+
 } // namespace folioman::client

@@ -1,5 +1,7 @@
 #include "frDataEdit.h"
 
+#include "ListPacket.h"
+
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -13,14 +15,25 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
+#include "fmMain.h"
 #include "frPrintItem.h"
 #include "frDataItem.h"
+#include "frDataSubdoc.h"
+#include "frAttachUpload.h"
 #include "CommonRoutines.h"
+#include "SheetImport.h"
+#include "frDataCombine.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -50,12 +63,18 @@ TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint 
 
 } // namespace
 
-TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent)
-    : QFrame(parent), m_library(library)
+TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
+    : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine")),
+      m_archiveTicks(nullptr, QStringLiteral("archiving"))
 {
     CDS = new TClientDataSet(this);
+    m_combineTicks = TickColumn(CDS, QStringLiteral("combine"));
+    m_archiveTicks = TickColumn(CDS, QStringLiteral("archiving"));
     buildScreen();
     m_chain = WalkChain(table);
+    // A one-level list keeps its table's descriptor (with its child table) and no level below.
+    if (oneLevel && m_chain.size() > 1)
+        m_chain.resize(1);
     for (const auto &d : m_chain) {
         auto *item = new QListWidgetItem(d->content_desc, ListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -100,6 +119,7 @@ void TfrRecordList::buildScreen()
     Panel1->setFixedHeight(100);
     auto *top = new QHBoxLayout(Panel1);
     Label0 = new QLabel(Panel1);
+    Label0->setObjectName(QStringLiteral("Label0"));
     QFont f = Label0->font();
     f.setPointSize(14);
     f.setBold(true);
@@ -144,9 +164,9 @@ void TfrRecordList::buildScreen()
     ListBox1 = new QListWidget(Panel3);
     ListBox1->setMaximumHeight(120);
     help->addWidget(ListBox1);
-    auto *helpText = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
-    helpText->setWordWrap(true);
-    help->addWidget(helpText);
+    HelpLabel = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
+    HelpLabel->setWordWrap(true);
+    help->addWidget(HelpLabel);
     help->addStretch();
     lay->addWidget(Panel3, 1);
 
@@ -164,6 +184,13 @@ void TfrRecordList::buildScreen()
     PNGButton7 = button(Panel4, QStringLiteral("编号"), QStringLiteral("自动编档号"));
     btArchive = button(Panel4, QStringLiteral("归档"));
     btArchive->setVisible(m_library == 0);
+    ProgressBar1 = new QProgressBar(Panel4);
+    ProgressBar1->setFixedWidth(220);
+    ProgressBar1->hide();
+    btCancelImport = button(Panel4, QStringLiteral("取消"), QStringLiteral("停止导入"));
+    btCancelImport->hide();
+    bottom->addWidget(ProgressBar1);
+    bottom->addWidget(btCancelImport);
     bottom->addStretch();
     for (TPNGButton *b : {btSub2, PNGButton1, PNGButton2, PNGButton3, btPrint, btCombine, PNGButton7, btArchive})
         bottom->addWidget(b);
@@ -171,6 +198,27 @@ void TfrRecordList::buildScreen()
     btPrint->hide();
     btCombine->hide();
     lay->addWidget(Panel4);
+
+    // The combine layer lies over the bottom bar and takes its bounds.
+    Box4 = new QWidget(Panel4);
+    Box4->setAutoFillBackground(true);
+    Box4->setObjectName(QStringLiteral("Box4"));
+    auto *layer = new QHBoxLayout(Box4);
+    auto *intro = new QLabel(QStringLiteral("先选择打钩,选出要组成新卷的文件，再填写案卷资料。 "), Box4);
+    Label1 = new QLabel(Box4);
+    Label1->setStyleSheet(QStringLiteral("color:#0080FF;"));
+    CheckBox1 = new QCheckBox(QStringLiteral("全选"), Box4);
+    PNGButton8 = button(Box4, QStringLiteral("填写案卷"), QStringLiteral("填写案卷资料"));
+    btCloselayer1 = button(Box4, QStringLiteral("×"), QStringLiteral("关闭此层"));
+    btCloselayer1->setMinimumSize(30, 30);
+    layer->addWidget(intro);
+    layer->addWidget(Label1);
+    layer->addStretch();
+    layer->addWidget(CheckBox1);
+    layer->addWidget(PNGButton8);
+    layer->addSpacing(40);
+    Box4->hide();
+    Panel4->installEventFilter(this);
 
     TransPnl1 = new TTrPanel(this);
     TransPnl1->setAlphaByte(30);
@@ -194,9 +242,11 @@ void TfrRecordList::buildScreen()
     DBGrid1->viewport()->installEventFilter(this);
     connect(PNGButton7, &TPNGButton::clicked, this, &TfrRecordList::PNGButton7Click);
     connect(this, &TfrRecordList::printRequested, this, &TfrRecordList::PrintWithTemplate);
+    connect(this, &TfrRecordList::subListRequested, this, &TfrRecordList::OpenSubdocList);
     connect(btPrint, &TPNGButton::clicked, this, &TfrRecordList::btPrintClick);
     connect(btSub, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
     connect(btSub2, &TPNGButton::clicked, this, &TfrRecordList::btSubClick);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrRecordList::PNGButton3Click);
     connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
         if (CDS->active() && m_current)
             cDM->SaveGridLayout(DBGrid1, m_current->tablename);
@@ -215,6 +265,12 @@ void TfrRecordList::buildScreen()
         TreeView1Change(n);
     });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
+    connect(btCombine, &TPNGButton::clicked, this, &TfrRecordList::btCombineClick);
+    connect(PNGButton8, &TPNGButton::clicked, this, &TfrRecordList::PNGButton8Click);
+    connect(btCloselayer1, &TPNGButton::clicked, this, &TfrRecordList::btCloselayer1Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TfrRecordList::CheckBox1Click);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrRecordList::PNGButton2Click);
+    connect(btCancelImport, &TPNGButton::clicked, this, [this] { m_importCancelled = true; });
 }
 
 void TfrRecordList::SelectLevel(int index)
@@ -242,6 +298,8 @@ void TfrRecordList::SelectLevel(int index)
 void TfrRecordList::ListBox1Click(int index)
 {
     SelectLevel(index);
+    Box4->hide();
+    m_combineTicks.Begin();
     // The combine button shows only once a level was chosen by hand.
     btCombine->setVisible(m_current && m_current->cancombine);
 }
@@ -268,6 +326,11 @@ void TfrRecordList::setupColumns()
         DBGrid1->EndUpdate();
         DBGrid1->setFloatingButton(btSub, btn, 42);
     }
+    SetupSpecialColumns();
+}
+
+void TfrRecordList::SetupSpecialColumns()
+{
     if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))) {
         c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
         c->setPickList({QStringLiteral("未入库"), QStringLiteral("在库"), QStringLiteral("借出")});
@@ -279,7 +342,16 @@ void TfrRecordList::setupColumns()
         c->setReadOnly(true);
     }
     DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &col, TCellParams &p) {
-        if (col.FieldName().compare(QLatin1String("EntityStatus"), Qt::CaseInsensitive) != 0 || !CDS->active())
+        if (!CDS->active())
+            return;
+        // The pre-archive lists tick archiving as well as combine.
+        if (col.FieldName().compare(m_combineTicks.Field(), Qt::CaseInsensitive) == 0
+            || (m_library == 0 && col.FieldName().compare(m_archiveTicks.Field(), Qt::CaseInsensitive) == 0)) {
+            if (const TField *f = CDS->findField(col.FieldName()))
+                p.picture = TickColumn::Picture(CDS->valueAt(row, f->index()).toInt());
+            return;
+        }
+        if (col.FieldName().compare(QLatin1String("EntityStatus"), Qt::CaseInsensitive) != 0)
             return;
         const TField *f = CDS->findField(QStringLiteral("EntityStatus"));
         if (!f)
@@ -294,16 +366,7 @@ void TfrRecordList::setupColumns()
 
 void TfrRecordList::loadPacket(const QString &sql)
 {
-    CDS->disableControls();
-    try {
-        cDM->QueryData(sql, *CDS);
-    } catch (...) {
-        CDS->enableControls();
-        throw;
-    }
-    CDS->enableControls();
-    DBGrid1->ClearSortMarkers();
-    Panel2->setVisible(CDS->isEmpty());
+    LoadListPacket(CDS, DBGrid1, Panel2, sql);
     CDSAfterOpen();
 }
 
@@ -339,6 +402,11 @@ QString TfrRecordList::TreeScope() const
     return m_library == 1 ? FormalTreeScope() : PrepareTreeScope(Globals().CurrentUser.user_able3);
 }
 
+QString TfrRecordList::NodeOrder() const
+{
+    return m_current ? m_current->orderField : QString();
+}
+
 void TfrRecordList::btLayoutClick()
 {
     if (!m_current)
@@ -359,7 +427,7 @@ void TfrRecordList::TreeView1Change(QTreeWidgetItem *node)
     if (!node || !m_current)
         return;
     Panel3->hide();
-    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, m_current->orderField));
+    loadPacket(NavigationNodeSql(node, m_current->tablename, TreeScope(), m_settings.groupfield, NodeOrder()));
 }
 
 void TfrRecordList::UpdateButtons()
@@ -371,6 +439,7 @@ void TfrRecordList::UpdateButtons()
     DBGrid1->setVisible(records);
     btSub2->setVisible(records && HasChildLevel());
     btPrint->setVisible(records);
+    ButtonsUpdated(records);
 }
 
 void TfrRecordList::CDSAfterOpen()
@@ -431,8 +500,12 @@ void TfrRecordList::PNGButton1Click()
     if (!m_carry.isEmpty()) {
         int i = 0;
         for (const QString &name : carry)
-            if (TField *f = CDS->findField(name))
-                f->setAsVariant(m_carry.value(i++));
+            if (TField *f = CDS->findField(name)) {
+                // an empty field is not carried: as NULL it would refuse a column with a default
+                const QVariant value = m_carry.value(i++);
+                if (!value.isNull())
+                    f->setAsVariant(value);
+            }
     }
     if (TField *f = CDS->findField(QStringLiteral("oper")))
         f->setAsString(Globals().CurrentUser.user_oper);
@@ -472,7 +545,7 @@ void TfrRecordList::PNGButton7Click()
 void TfrRecordList::btPrintClick()
 {
     if (!CDS->active() || CDS->isEmpty()) {
-        ShowTips(QStringLiteral("你还没有查询可打印档案"), 500);
+        ShowTips(NoPrintText, 500);
         return;
     }
     emit printRequested(m_current->tablename);
@@ -506,6 +579,12 @@ void TfrRecordList::btSubClick()
         emit subListRequested(id->asInteger());
 }
 
+void TfrRecordList::PNGButton3Click()
+{
+    if (m_current)
+        TfrAttachUpload::ShowIn(this, Panel0, m_current->tablename, TreeScope());
+}
+
 void TfrRecordList::OpenRecordForm()
 {
     if (!m_current || !CDS->active() || CDS->isEmpty())
@@ -526,6 +605,32 @@ void TfrRecordList::OpenRecordForm()
         TfrPrepareItem::CreateIn(this, Panel0, m_current, CDS);
 }
 
+void TfrRecordList::OpenSubdocList(int rowId)
+{
+    if (!m_current || !CDS->active() || CDS->isEmpty())
+        return;
+    TfrDataSubdoc *list = SubdocList();
+    if (!list) {
+        Panel0->setGeometry(rect());
+        list = m_library == 1 ? TfrDataSubdoc::CreateIn(this, Panel0, m_current, CDS)
+                              : TfrPrepareSubdoc::CreateIn(this, Panel0, m_current, CDS);
+        if (!list)
+            return;
+        if (list->CopyField() == m_settings.copyfield)
+            list->CarryValue = m_carry;
+        list->LoadDocuments(rowId);
+    }
+    list->show();
+    Panel0->show();
+    Panel0->raise();
+    list->raise();
+}
+
+TfrDataSubdoc *TfrRecordList::SubdocList() const
+{
+    return Panel0->findChild<TfrDataSubdoc *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 TfrDataItem *TfrRecordList::RecordForm() const
 {
     return Panel0->findChild<TfrDataItem *>(QString(), Qt::FindDirectChildrenOnly);
@@ -533,8 +638,25 @@ TfrDataItem *TfrRecordList::RecordForm() const
 
 bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick)
-        OpenRecordForm();
+    if (watched == Panel4 && e->type() == QEvent::Resize) {
+        Box4->setGeometry(Panel4->rect());
+        btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
+        if (ArchiveLayer)
+            ArchiveLayer->setGeometry(Panel4->rect());
+    }
+    if (watched == DBGrid1->viewport() && ArchiveLayerShown() && m_archiveTicks.GridMouseEvent(DBGrid1, e))
+        return true;
+    if (watched == DBGrid1->viewport() && CombineLayerShown() && m_combineTicks.GridMouseEvent(DBGrid1, e))
+        return true;
+    if (watched == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        const int at = DBGrid1->columnAt(static_cast<QMouseEvent *>(e)->position().toPoint().x());
+        const TColumnEh *hit = nullptr;
+        for (const TColumnEh *c : DBGrid1->Columns())
+            if (DBGrid1->columnIndex(c) == at)
+                hit = c;
+        if (CellOpensForm(hit))
+            OpenRecordForm();
+    }
     if (watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonPress)
         m_treePress = static_cast<QMouseEvent *>(e)->position().toPoint();
     if (watched == EditBox) {
@@ -548,12 +670,17 @@ bool TfrRecordList::eventFilter(QObject *watched, QEvent *e)
 
 void TfrRecordList::placeOverlays()
 {
-    const int w = std::min(450, width());
+    const int w = std::min(m_combineForm ? 700 : 450, width());
     Panel5->setGeometry(width() - w, 0, w, height());
     Panel0->setGeometry(rect());
+    for (QObject *o : Panel0->children())
+        if (auto *page = qobject_cast<QWidget *>(o))
+            page->setGeometry(Panel0->rect());
     TransPnl1->setGeometry(0, 0, width() - w, height());
     if (m_editCode)
         m_editCode->setGeometry(Panel5->rect());
+    if (m_combineForm)
+        m_combineForm->setGeometry(Panel5->rect());
 }
 
 void TfrRecordList::resizeEvent(QResizeEvent *e)
@@ -571,6 +698,8 @@ void TfrRecordList::killFrame(QObject *child)
     qDeleteAll(Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
     if (m_editCode)
         delete m_editCode.data();
+    if (m_combineForm)
+        delete m_combineForm.data();
     if (m_current)
         EditBox->setHint(m_current->keyworddescr);
     if (CDS->active())
@@ -584,6 +713,457 @@ bool TfrRecordList::event(QEvent *e)
         return true;
     }
     return QFrame::event(e);
+}
+
+// The ticks.
+
+void TickColumn::Begin()
+{
+    m_ticked.clear();
+    m_dragging = false;
+    m_lastRow = -1;
+}
+
+bool TickColumn::setCurrent(int value)
+{
+    TField *f = m_data->findField(m_field);
+    TField *id = m_data->findField(QStringLiteral("row_id"));
+    if (!f || !id || m_data->isEmpty() || f->asInteger() < 0)
+        return false;
+    if (f->asInteger() != value) {
+        m_data->edit();
+        f->setAsInteger(value);
+        m_data->post();
+    }
+    if (value == 1)
+        m_ticked.insert(id->asInteger());
+    else
+        m_ticked.remove(id->asInteger());
+    return true;
+}
+
+bool TickColumn::ToggleCurrent()
+{
+    const TField *f = m_data->findField(m_field);
+    if (!f || m_data->isEmpty())
+        return false;
+    const int next = f->asInteger() + 1;
+    return setCurrent(next > 1 ? 0 : next);
+}
+
+void TickColumn::SetAll(bool on)
+{
+    if (!m_data->active() || m_data->isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_data->disableControls();
+    const int at = m_data->recNo();
+    for (m_data->first(); !m_data->eof(); m_data->next())
+        setCurrent(on ? 1 : 0);
+    m_data->setRecNo(at);
+    m_data->enableControls();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QList<int> TickColumn::TickedRowIds() const
+{
+    QList<int> ids;
+    if (!m_data->active())
+        return ids;
+    const TField *f = m_data->findField(m_field);
+    const TField *id = m_data->findField(QStringLiteral("row_id"));
+    if (!f || !id)
+        return ids;
+    for (int row = 0; row < m_data->recordCount(); ++row) {
+        const int rowId = m_data->valueAt(row, id->index()).toInt();
+        if (m_data->valueAt(row, f->index()).toInt() == 1 && m_ticked.contains(rowId))
+            ids << rowId;
+    }
+    return ids;
+}
+
+bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
+{
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick && e->type() != QEvent::MouseMove
+        && e->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *me = static_cast<QMouseEvent *>(e);
+    if (e->type() == QEvent::MouseButtonRelease) {
+        const bool was = m_dragging;
+        m_dragging = false;
+        return was;
+    }
+    const QModelIndex at = grid->indexAt(me->position().toPoint());
+    if (e->type() == QEvent::MouseMove) {
+        if (!m_dragging || !(me->buttons() & Qt::LeftButton) || !at.isValid() || at.row() == m_lastRow)
+            return m_dragging;
+        m_lastRow = at.row();
+        m_data->setRecNo(at.row() + 1);
+        ToggleCurrent();
+        grid->viewport()->update();
+        return true;
+    }
+    if (me->button() != Qt::LeftButton || !at.isValid() || at.column() >= int(grid->Columns().size())
+        || grid->Columns().at(at.column())->FieldName().compare(m_field, Qt::CaseInsensitive) != 0)
+        return false;
+    // The second press of a double click has toggled the tick already; the double click itself
+    // must not open the record form.
+    if (e->type() == QEvent::MouseButtonDblClick)
+        return true;
+    m_data->setRecNo(at.row() + 1);
+    ToggleCurrent();
+    m_dragging = true;
+    m_lastRow = at.row();
+    grid->viewport()->update();
+    return true;
+}
+
+QPixmap TickColumn::Picture(int value)
+{
+    static const QPixmap pictures[3] = {[] {
+                                            QPixmap p(16, 16);
+                                            p.fill(Qt::transparent);
+                                            QPainter g(&p);
+                                            g.setPen(QColor(0x80, 0x80, 0x80));
+                                            g.setBrush(Qt::white);
+                                            g.drawRect(1, 1, 13, 13);
+                                            return p;
+                                        }(),
+                                        [] {
+                                            QPixmap p(16, 16);
+                                            p.fill(Qt::transparent);
+                                            QPainter g(&p);
+                                            g.setRenderHint(QPainter::Antialiasing);
+                                            g.setPen(QColor(0x20, 0x60, 0xC0));
+                                            g.setBrush(Qt::white);
+                                            g.drawRect(1, 1, 13, 13);
+                                            g.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2));
+                                            g.drawPolyline(QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
+                                            return p;
+                                        }(),
+                                        [] {
+                                            QPixmap p(16, 16);
+                                            p.fill(Qt::transparent);
+                                            QPainter g(&p);
+                                            g.setPen(QColor(0xA0, 0xA0, 0xA0));
+                                            g.setBrush(QColor(0xD8, 0xD8, 0xD8));
+                                            g.drawRect(1, 1, 13, 13);
+                                            g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+                                            g.drawPolyline(QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
+                                            return p;
+                                        }()};
+    return pictures[value == 0 ? 0 : value == 1 ? 1 : 2];
+}
+
+// Combining.
+
+bool TfrRecordList::CombineLayerShown() const
+{
+    return Box4->isVisible();
+}
+
+void TfrRecordList::btCombineClick()
+{
+    if (!m_current)
+        return;
+    if (CombineLayerShown()) {
+        reloadCombineLayer();
+        return;
+    }
+    DBGrid1->BeginUpdate();
+    if (!m_current->orderField.isEmpty()) {
+        DBGrid1->setReadOnly(false);
+        for (TColumnEh *c : DBGrid1->Columns())
+            c->setReadOnly(c->FieldName().compare(m_current->orderField, Qt::CaseInsensitive) != 0);
+    }
+    TColumnEh *tick = DBGrid1->AddColumn(m_combineTicks.Field(), QStringLiteral("选择"));
+    tick->setWidth(42);
+    tick->setReadOnly(true);
+    DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+    DBGrid1->EndUpdate();
+    Box4->setGeometry(Panel4->rect());
+    btCloselayer1->move(Box4->width() - btCloselayer1->width() - 9, 3);
+    Box4->raise();
+    Box4->show();
+    Panel3->hide();
+    btSub->hide();
+    CheckBox1->setChecked(false);
+    QString caption;
+    for (const auto &[c, f] : m_captions)
+        if (f.compare(m_current->orderField, Qt::CaseInsensitive) == 0)
+            caption = c;
+    Label1->setText(QStringLiteral("在这里你可直接修改“") + caption + QStringLiteral("”"));
+    reloadCombineLayer();
+}
+
+void TfrRecordList::reloadCombineLayer()
+{
+    m_combineTicks.Begin();
+    CheckBox1->setChecked(false);
+    loadPacket(CombineLayerSql(m_current->tablename, m_library, Globals().CurrentUser.user_able3));
+}
+
+void TfrRecordList::CheckBox1Click()
+{
+    m_combineTicks.SetAll(CheckBox1->isChecked());
+    DBGrid1->viewport()->update();
+}
+
+void TfrRecordList::PNGButton8Click()
+{
+    if (!CDS->active() || CDS->isEmpty()) {
+        ShowTips(QStringLiteral("你还没有查询档案"), 500);
+        return;
+    }
+    if (!m_parent || m_editCode || m_combineForm)
+        return;
+    m_combineForm = m_library == 1 ? TfrDataCombine::CreateIn(this, Panel5, m_parent)
+                                   : TfrPrepareCombine::CreateIn(this, Panel5, m_parent);
+    placeOverlays();
+    TransPnl1->show();
+    TransPnl1->raise();
+    Panel5->show();
+    Panel5->raise();
+}
+
+void TfrRecordList::btCloselayer1Click()
+{
+    Box4->hide();
+    // Ticks not sent belong to this layer only.
+    if (CDS->active())
+        CDS->cancelUpdates();
+    m_combineTicks.Begin();
+    if (m_library == 1) {
+        setupColumns();
+    } else {
+        const auto it = std::find_if(m_chain.begin(), m_chain.end(), [this](const auto &d) { return d.get() == m_current; });
+        SelectLevel(int(it - m_chain.begin()));
+    }
+}
+
+void TfrRecordList::dropVolume(int volumeId)
+{
+    if (!m_parent)
+        return;
+    int code = 0;
+    cDM->ExecCommand(QStringLiteral("DELETE FROM ") + SqlIdentifier(m_parent->tablename) + QStringLiteral(" WHERE row_id=")
+                         + QString::number(volumeId),
+                     code);
+}
+
+bool TfrRecordList::CombineTicked(int volumeId)
+{
+    if (!CDS->active() || !m_current)
+        return false;
+    try {
+        CDS->checkBrowseMode();
+        // The ticks and any edited order values go first, all or nothing.
+        if (CDS->changeCount() > 0) {
+            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
+                dropVolume(volumeId);
+                ShowTips(QStringLiteral("组卷失败!"), 2500);
+                return false;
+            }
+            CDS->mergeChangeLog();
+        }
+        const QList<int> ids = m_combineTicks.TickedRowIds();
+        int code = 0;
+        const int n = ids.isEmpty() ? 0
+                                    : cDM->ExecCommand(LinkTickedSql(m_current->tablename, m_library,
+                                                                     Globals().CurrentUser.user_able3, volumeId, ids),
+                                                       code);
+        if (n <= 0) {
+            dropVolume(volumeId);
+            ShowTips(QStringLiteral("组卷失败!"), 2500);
+            return false;
+        }
+        ShowTips(QStringLiteral("已组卷，共!") + QString::number(n) + QStringLiteral("行"), 2500);
+    } catch (...) {
+        dropVolume(volumeId);
+        throw;
+    }
+    reloadCombineLayer();
+    return true;
+}
+
+// Archiving.
+
+bool TfrRecordList::ArchiveLayerShown() const
+{
+    return ArchiveLayer && ArchiveLayer->isVisible();
+}
+
+int TfrRecordList::CurrentIndex() const
+{
+    for (int i = 0; i < int(m_chain.size()); ++i)
+        if (m_chain.at(i).get() == m_current)
+            return i;
+    return -1;
+}
+
+void TfrRecordList::CreateArchiveLayer(const QString &text)
+{
+    ArchiveLayer = new TArchiveLayer(text, Panel4);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    connect(ArchiveLayer->CheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        m_archiveTicks.SetAll(on);
+        DBGrid1->viewport()->update();
+    });
+}
+
+void TfrRecordList::ShowArchiveLayer()
+{
+    if (!m_current || !ArchiveLayer)
+        return;
+    setupColumns();
+    DBGrid1->BeginUpdate();
+    TColumnEh *tick = DBGrid1->AddColumn(m_archiveTicks.Field(), QStringLiteral("选择"));
+    tick->setWidth(45);
+    tick->setReadOnly(true);
+    DBGrid1->MoveColumn(int(DBGrid1->Columns().size()) - 1, 0);
+    DBGrid1->EndUpdate();
+    // The floating 卷内 stays away while records are ticked; closing the layer sets it up again.
+    DBGrid1->setFloatingButton(nullptr, nullptr);
+    btSub->hide();
+    m_archiveTicks.Begin();
+    ArchiveLayer->CheckBox->setChecked(false);
+    ArchiveLayer->setGeometry(Panel4->rect());
+    ArchiveLayer->raise();
+    ArchiveLayer->show();
+}
+
+void TfrRecordList::HideArchiveLayer()
+{
+    if (!ArchiveLayer)
+        return;
+    ArchiveLayer->hide();
+    ArchiveLayer->CheckBox->setChecked(false);
+    if (CDS->active())
+        CDS->cancelUpdates();
+    m_archiveTicks.Begin();
+}
+
+bool TfrRecordList::SendTicks()
+{
+    if (!CDS->active() || !m_current)
+        return false;
+    try {
+        CDS->checkBrowseMode();
+        if (CDS->changeCount() > 0) {
+            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
+                ShowTips(QStringLiteral("保存选择失败，未归档!"), 2500);
+                return false;
+            }
+            CDS->mergeChangeLog();
+        }
+    } catch (const folioman::Error &e) {
+        ShowTips(e.text(), 2500);
+        return false;
+    }
+    return true;
+}
+
+ArchiveRequest TfrRecordList::TickedRequest() const
+{
+    ArchiveRequest r;
+    r.table = m_current ? m_current->tablename : QString();
+    r.contentDesc = m_current ? m_current->content_desc : QString();
+    r.typicalField = m_current ? m_current->typicalfield : QString();
+    r.oper = Globals().CurrentUser.user_oper;
+    if (ArchiveLayer) {
+        r.fondsNo = ArchiveLayer->Edit1->text();
+        r.filingYear = ArchiveLayer->Edit2->text();
+    }
+    r.rowIds = m_archiveTicks.TickedRowIds();
+    return r;
+}
+
+int TfrRecordList::ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose)
+{
+    if (!SendTicks())
+        return 0;
+    const ArchiveRequest r = TickedRequest();
+    const QString sql = compose(r);
+    int code = 0;
+    if (!sql.isEmpty() && cDM->ExecCommand(sql, code) > 0)
+        return int(r.rowIds.size());
+    if (code != 0)
+        ShowTips(cDM->LastError(), 2500);
+    return 0;
+}
+
+// Importing.
+
+void TfrRecordList::PNGButton2Click()
+{
+    CloseTips();
+    const QString path = ChooseImportFile(this);
+    if (!path.isEmpty())
+        ImportFile(path);
+}
+
+void TfrRecordList::PrepareImport(SheetImportSpec &spec) const
+{
+    spec.skipBadCells = true;
+    spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
+                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
+    // A pre-archive record is seen by its author's roles only, however it was entered.
+    if (m_library == 0)
+        spec.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+}
+
+void TfrRecordList::ImportStored(int rows) const
+{
+    ShowTips(QString::number(rows) + QStringLiteral("行导入成功!"), 700);
+}
+
+void TfrRecordList::ImportFile(const QString &path)
+{
+    if (!m_current)
+        return;
+    SheetImportSpec spec;
+    spec.table = m_current->tablename;
+    spec.captions = m_captions;
+    PrepareImport(spec);
+    spec.readBackScope = TreeScope();
+    m_importCancelled = false;
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    btCancelImport->show();
+    const auto hide = qScopeGuard([this] {
+        ProgressBar1->hide();
+        btCancelImport->hide();
+    });
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
+        // The bar and the cancel button are looked at every 100 records: often enough to stop
+        // at once, seldom enough to cost nothing.
+        if (done % 100 == 0 || done == total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
+        return !m_importCancelled;
+    });
+    CDSAfterOpen();
+    switch (r.outcome) {
+    case SheetImportResult::Stored:
+        ImportStored(r.rows);
+        if (TreeView1->topLevelItemCount() > 0) {
+            TreeView1->clear();
+            folioman::data::DataPacket nodes;
+            cDM->QueryData(NavigationTreeSql(m_current->tablename, TreeScope(), m_settings.groupfield), nodes);
+            BuildNavigationTree(TreeView1, nodes, m_settings.groupfield);
+        }
+        Panel3->hide();
+        UpdateButtons();
+        break;
+    case SheetImportResult::Cancelled:
+        ShowTips(QStringLiteral("导入已取消，没有导入任何记录"), 1500);
+        break;
+    default:
+        ShowImportProblem(this, r);
+        break;
+    }
 }
 
 // The formal library.
@@ -616,6 +1196,14 @@ void TfrDataEdit::SetNewRecordValues()
 TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecordList(0, table, parent)
 {
     connect(btArchive, &TPNGButton::clicked, this, &TfrPrepareEdit::btArchiveClick);
+    CreateArchiveLayer(QStringLiteral("按条件筛选出要归档条目，选择打钩并按下“立即归档”按钮,\r选中条目将会归至正式档案库。"));
+    connect(ArchiveLayer->btArchiveNow, &TPNGButton::clicked, this, &TfrPrepareEdit::PNGButton4Click);
+    connect(ArchiveLayer->btClose, &TPNGButton::clicked, this, &TfrPrepareEdit::btCloselayer2Click);
+    // Back on the level chooser an open archiving layer closes as well.
+    connect(PNGButton6, &TPNGButton::clicked, this, [this] {
+        if (ArchiveLayerShown())
+            btCloselayer2Click();
+    });
 }
 
 TfrPrepareEdit *TfrPrepareEdit::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
@@ -647,7 +1235,46 @@ void TfrPrepareEdit::btArchiveClick()
         ShowTips(NoRightText, 800);
         return;
     }
+    ShowArchiveLayer();
     emit archiveRequested();
+}
+
+void TfrPrepareEdit::PNGButton4Click()
+{
+    if (fmMain) {
+        const QPointer<TfrPrepareEdit> self(this);
+        fmMain->ShowConfirm(QStringLiteral("要立即将选定的条目归档吗?"), [self](TPNGButton *pressed) {
+            if (self)
+                self->ArchiveTicked(pressed ? pressed->Tag : 0);
+        });
+    }
+}
+
+int TfrPrepareEdit::ArchiveTicked(int tag)
+{
+    if (tag != 1 || !CurrentLevel())
+        return 0;
+    const int archived = ArchiveTickedWith([](const ArchiveRequest &r) {
+        QStringList levels;
+        for (const auto &d : WalkChain(r.table))
+            levels << d->tablename;
+        return PrepareArchiveSql(r, levels, Globals().CurrentUser.user_able3);
+    });
+    // The level is selected again (which empties the list), then listed anew so that the
+    // archived rows are gone from it.
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
+    if (archived > 0) {
+        EditBoxButtonClick();
+        ShowTips(QStringLiteral("已完成归档，共!") + QString::number(archived) + QStringLiteral("条"), 2500);
+    }
+    return archived;
+}
+
+void TfrPrepareEdit::btCloselayer2Click()
+{
+    HideArchiveLayer();
+    SelectLevel(CurrentIndex());
 }
 
 } // namespace folioman::client

@@ -5,22 +5,31 @@
 // records with their fixed values and carried-over fields, computes archive numbers while a
 // record is edited and opens the numbering page.
 #include "ArchiveNo.h"
+#include "Archiving.h"
 #include "RecordSearch.h"
 #include "TableDesc.h"
+#include "frDataCombine.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
+class QCheckBox;
+class QEvent;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QListWidgetItem;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TColumnEh;
 class TDBGridEh;
 
 namespace folioman::data { class TClientDataSet; }
@@ -28,7 +37,46 @@ namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTrPanel; }
 
 namespace folioman::client {
 
+class TfrDataCombine;
 class TfrEditCode;
+struct SheetImportSpec;
+
+// The ticks of a layer over a list: the column (combine for 组卷, archiving for 归档) whose
+// values 0 and 1 alternate on a click while values below 0 are fixed. The layer remembers the
+// row_ids this account ticked, so that the statement that follows touches those records and
+// no other row that happens to carry the value 1 (ticks another client stored meanwhile).
+class TickColumn
+{
+public:
+    TickColumn(data::TClientDataSet *data, const QString &field) : m_data(data), m_field(field) {}
+
+    const QString &Field() const { return m_field; }
+    // A layer opens or closes: earlier ticks are forgotten.
+    void Begin();
+    // The current record's tick: 0 becomes 1, 1 becomes 0, posted into the change log (nothing
+    // is sent). Answers false for a fixed value.
+    bool ToggleCurrent();
+    // "全选": every record whose value is 0 or more gets 1 (on) or 0, the cursor stays.
+    void SetAll(bool on);
+    // The row_ids this account ticked that still hold 1, in the dataset's order.
+    QList<int> TickedRowIds() const;
+    bool HasTicks() const { return !TickedRowIds().isEmpty(); }
+    // Mouse handling on the grid's viewport while the layer is shown: a press on a tick cell
+    // toggles it and starts dragging, every other row the held button moves onto toggles too,
+    // the release ends it. Answers true when the event was the ticks' (the grid must not see it).
+    bool GridMouseEvent(TDBGridEh *grid, QEvent *e);
+    // The pictures of the values: 0 unticked, 1 ticked, anything else fixed.
+    static QPixmap Picture(int value);
+
+private:
+    bool setCurrent(int value);
+
+    data::TClientDataSet *m_data;
+    QString m_field;
+    QSet<int> m_ticked;
+    bool m_dragging = false;
+    int m_lastRow = -1;
+};
 
 class TfrRecordList : public QFrame
 {
@@ -53,6 +101,7 @@ public:
     QLabel *Panel2 = nullptr;
     QWidget *Panel3 = nullptr;
     QListWidget *ListBox1 = nullptr;
+    QLabel *HelpLabel = nullptr; // the help panel's text
     QWidget *Panel4 = nullptr;
     folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
     folioman::kit::TPNGButton *btSub2 = nullptr;
@@ -66,6 +115,15 @@ public:
     QWidget *Panel5 = nullptr;
     QWidget *Panel0 = nullptr; // overlay of the print page
     folioman::data::TClientDataSet *CDS = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
+
+    // The combine layer over the bottom bar.
+    QWidget *Box4 = nullptr;
+    QLabel *Label1 = nullptr;
+    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
+    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // 全选
 
     // State.
     const TableChain &Chain() const { return m_chain; }
@@ -79,8 +137,10 @@ public:
     TfrEditCode *EditCodePage() const; // the numbering page while it is open
 
     // The SQL a search with text composes on the current level.
-    QString SearchSql(const QString &text) const;
-    QString TreeScope() const;
+    virtual QString SearchSql(const QString &text) const;
+    // The condition of the navigation tree and its node queries, and the order of a node's rows.
+    virtual QString TreeScope() const;
+    virtual QString NodeOrder() const;
 
     // Handlers.
     void SelectLevel(int index);  // a level of the chain becomes the current one
@@ -93,14 +153,42 @@ public:
     void PNGButton7Click();       // 编号
     void btPrintClick();          // 打印
     void btSubClick();            // 卷内
+    void PNGButton3Click();       // 附件: batch mounting into the current level's records
     // The record form of the current record (新增 and a double-click in the grid), once per list.
     void OpenRecordForm();
     class TfrDataItem *RecordForm() const;
+    // The in-volume list of the volume with this row_id (what 卷内 asks for), once per list.
+    void OpenSubdocList(int rowId);
+    class TfrDataSubdoc *SubdocList() const;
     // The print command behind printRequested: the template chooser for table, then the print
     // page over the grid's selected rows (all when none is selected) in Panel0.
     void PrintWithTemplate(const QString &table);
     void CalcArchiveNo();
     void killFrame(QObject *child);
+
+    // Combining documents into a new volume (组卷).
+    TickColumn &CombineTicks() { return m_combineTicks; }
+    bool CombineLayerShown() const;
+    void btCombineClick();     // opens the layer
+    void CheckBox1Click();     // 全选
+    void PNGButton8Click();    // 填写案卷: the new-volume form of the level above
+    void btCloselayer1Click(); // closes the layer
+    TfrDataCombine *CombineForm() const { return m_combineForm.data(); }
+    // The new-volume form stored the volume with this row_id: the ticked documents are linked
+    // to it. When linking fails the volume is removed again, so no empty volume stays behind.
+    bool CombineTicked(int volumeId);
+
+    // Archiving (归档), in the pre-archive list (its layer Box5) and the document register (its
+    // layer Box4): null in the formal list.
+    TArchiveLayer *ArchiveLayer = nullptr;
+    TickColumn &ArchiveTicks() { return m_archiveTicks; }
+    bool ArchiveLayerShown() const;
+    // The index of the current level in the chain.
+    int CurrentIndex() const;
+
+    // 导入: a worksheet's rows into the current level's table.
+    void PNGButton2Click();
+    void ImportFile(const QString &path);
 
 signals:
     // The in-volume list of the volume with this row_id is asked for.
@@ -109,21 +197,53 @@ signals:
     void printRequested(const QString &table);
 
 protected:
-    TfrRecordList(int library, const QString &table, QWidget *parent);
+    // oneLevel: the list works on the category's own table only, without a level chooser.
+    TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel = false);
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     virtual QString SearchBase() const = 0;
     virtual void SetNewRecordValues() = 0;
+    // The level's columns with a meaning of their own (EntityStatus, combine), after the layout.
+    virtual void SetupSpecialColumns();
+    // After UpdateButtons: records tells whether the dataset holds any.
+    virtual void ButtonsUpdated(bool records) { Q_UNUSED(records); }
+    // Whether a double-click on a cell of this column opens the record form.
+    virtual bool CellOpensForm(const TColumnEh *column) const { Q_UNUSED(column); return true; }
+    // What an import adds to every row and how strict it is about cells (the volume lists'
+    // values by default), and the toast after it stored its rows.
+    virtual void PrepareImport(SheetImportSpec &spec) const;
+    virtual void ImportStored(int rows) const;
+    // The toast of 打印 without records.
+    QString NoPrintText = QStringLiteral("你还没有查询可打印档案");
+
+    void UpdateButtons();
+    void loadPacket(const QString &sql);
+
+    // Loads the current level's grid layout and sets its columns up.
+    void setupColumns();
+    // Makes the archiving layer with its text over the bottom bar.
+    void CreateArchiveLayer(const QString &text);
+    // Opens it: the layout reloaded with the archiving tick column first; the listed rows stay.
+    void ShowArchiveLayer();
+    // Hides it; ticks not sent are dropped.
+    void HideArchiveLayer();
+    // Sends the ticks (and any other change of the change log); false, with a toast, when the
+    // server did not take them all: then nothing may be archived.
+    bool SendTicks();
+    // The request for the ticked rows of the current level.
+    ArchiveRequest TickedRequest() const;
+    // Sends the ticks, then runs the statement text compose makes of the request; answers the
+    // number of ticked records archived (0 when the ticks or the statement failed, with a toast).
+    int ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose);
 
 private:
     void buildScreen();
-    void UpdateButtons();
     void CDSAfterOpen();
-    void setupColumns();
-    void loadPacket(const QString &sql);
     void placeOverlays();
+    void dropVolume(int volumeId);
+    void reloadCombineLayer();
 
     int m_library;
     TableChain m_chain;
@@ -135,6 +255,10 @@ private:
     QStringList m_watchedValues; // the watched fields' texts the formula last saw
     QVariantList m_carry;
     QPointer<TfrEditCode> m_editCode;
+    QPointer<TfrDataCombine> m_combineForm;
+    TickColumn m_combineTicks;
+    TickColumn m_archiveTicks;
+    bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
     folioman::kit::TTrPanel *TransPnl1 = nullptr;
 };
@@ -160,6 +284,12 @@ public:
     TfrPrepareEdit(const QString &table, QWidget *parent);
 
     void btArchiveClick(); // 归档: needs the archiving right
+    void PNGButton4Click(); // 立即归档: asks first
+    // The confirmation's answer (tag 1 确定): the ticked records and their descendants are
+    // archived. Answers the number of ticked records archived (0 when nothing was done).
+    int ArchiveTicked(int tag);
+    void btCloselayer2Click();
+    TArchiveLayer *Box5() const { return ArchiveLayer; }
 
 signals:
     // The account may archive: the archiving layer opens on this.

@@ -1,7 +1,9 @@
 #pragma once
 // The record entry forms of the volume-level lists: one record of the list's own dataset in
 // editors built from the stored layout, with 新增, 保存, 删除, prior/next and 返回. The form has no
-// dataset of its own, so the list's grid and carry-over act on the same records.
+// dataset of its own, so the list's grid and carry-over act on the same records. The in-volume
+// forms (TfrDataItem2, TfrPrepareItem2) are the same form on the documents of one volume.
+#include "FormBuilder.h"
 #include "frBase.h"
 
 class QLabel;
@@ -13,6 +15,8 @@ namespace folioman::client {
 
 struct TTableDesc;
 class TfrRecordList;
+class TfrDataSubdoc;
+class TfrAttachment;
 
 class TfrDataItem : public kit::TfrBase
 {
@@ -48,20 +52,39 @@ public:
     void btCloseClick();
     void PNGButton2Click();
     void PNGButton1Click();
+    // Points the attachment frame at the record the editors show (created on first use).
+    void showAttch();
+    TfrAttachment *AttachmentFrame() const { return m_attach; }
 
 protected:
-    TfrDataItem(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data, bool prepare);
+    // host is the list that opened the form: a TfrRecordList, or a TfrDataSubdoc for the
+    // in-volume forms.
+    TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data, bool prepare);
     void resizeEvent(QResizeEvent *e) override;
     void open();
 
-private:
-    void followRecord();
+    // 新增: the host appends the record with its fixed and carried-over values.
+    virtual void appendRecord();
+    // The values a record the host has just appended gets when the form opens on it.
+    virtual void startRecord();
+    // A new record was stored under its new row_id.
+    virtual void recordInserted() {}
 
-    TfrRecordList *m_host;
+    LeftEdgeRule m_rule = LeftEdgeRule::A;
+    int m_changedTime = 800; // toast times of "已修改" and "修改失败！"
+    int m_failedTime = 600;
+    QWidget *m_host;
     TTableDesc *m_level;
     data::TClientDataSet *m_data;
     bool m_prepare;
+
+private:
+    void followRecord();
+    // Waits for running attachment copies; false when the form was freed meanwhile.
+    bool waitForCopies();
+
     int m_rowId = 0;
+    TfrAttachment *m_attach = nullptr;
 };
 
 // The pre-archive twin: the same form with the 角色 button, for TfrPrepareEdit.
@@ -73,6 +96,40 @@ public:
 
 private:
     using TfrDataItem::TfrDataItem;
+};
+
+// The entry form of the in-volume list: the documents of one volume. New documents belong to
+// the volume (pid) and count as combined into it; after a new document is stored the list's
+// view follows.
+class TfrDataItem2 : public TfrDataItem
+{
+    Q_OBJECT
+public:
+    // The form on the list's Panel0 for its child level and documents; OpenRecord shows it.
+    static TfrDataItem2 *Create(TfrDataSubdoc *owner);
+    void OpenRecord(int volumeId);
+    int VolumeId() const { return m_volumeId; }
+
+protected:
+    TfrDataItem2(TfrDataSubdoc *owner, bool prepare);
+    void appendRecord() override;
+    void startRecord() override;
+    void recordInserted() override;
+
+    TfrDataSubdoc *m_list;
+    int m_volumeId = 0;
+};
+
+// The pre-archive twin, opened in one step; it takes the volume from the list.
+class TfrPrepareItem2 : public TfrDataItem2
+{
+    Q_OBJECT
+public:
+    // On the list's Panel0, for its child level, documents and volume.
+    static TfrPrepareItem2 *CreateIn(TfrDataSubdoc *host);
+
+private:
+    using TfrDataItem2::TfrDataItem2;
 };
 
 } // namespace folioman::client

@@ -19,7 +19,10 @@ QString CollectStatement(const QString &table, const QString &typicalFields, int
 {
     QStringList fields;
     for (const QString &f : typicalFields.split(',', Qt::SkipEmptyParts))
-        fields << SqlIdentifier(f.trimmed());
+        if (!f.trimmed().isEmpty())
+            fields << SqlIdentifier(f.trimmed());
+    if (fields.isEmpty())
+        fields << QStringLiteral("''"); // concat_ws needs an argument after its separator
     const QString name = SqlIdentifier(table);
     return QStringLiteral(" INSERT INTO dbusingdetail(ArchiveNo,typicalfield,srowid,tablename,accid) "
                           "SELECT ArchiveNo,concat_ws(\"|\",")
@@ -37,7 +40,9 @@ CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typic
         Globals().RefreshPending = true;
         return CollectResult::Collected;
     }
-    return code == DuplicateKey ? CollectResult::AlreadyInBasket : CollectResult::NotAvailable;
+    if (code == 0)
+        return CollectResult::NotAvailable;
+    return code == DuplicateKey ? CollectResult::AlreadyInBasket : CollectResult::Failed;
 }
 
 QString BasketCountStatement(const QString &account)

@@ -11,14 +11,16 @@ class TcDM;
 
 // The text that puts record rowId of table into account's collection basket. Table and the
 // describing fields come from the table configuration: each is checked as an identifier and
-// throws folioman::Error when it is not one.
+// throws folioman::Error when it is not one. Without describing fields the description is empty.
 QString CollectStatement(const QString &table, const QString &typicalFields, int rowId,
                          const QString &account);
 
-enum class CollectResult { Collected, AlreadyInBasket, NotAvailable };
+// NotAvailable: the statement ran and found no record in the storeroom (lent, not yet stored,
+// deleted). Failed: the server refused the statement; cDM's LastError() holds its text.
+enum class CollectResult { Collected, AlreadyInBasket, NotAvailable, Failed };
 
-// Runs the collect statement. A record collected sets RefreshPending so that the counters
-// follow at the next refresh.
+// Runs the collect statement with a fresh error number. A record collected sets RefreshPending
+// so that the counters follow at the next refresh.
 CollectResult CollectRecord(TcDM &dm, const QString &table, const QString &typicalFields,
                             int rowId, const QString &account);
 

@@ -7,7 +7,9 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
+#include "StoreFrames.h"
 #include "UseBasket.h"
+#include "UseQuery.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "frCustodian.h"
@@ -106,6 +108,8 @@ void RegisterUseModules()
     TfmMain::RegisterModule(5, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrUsing(host); });
     TfmMain::RegisterModule(6, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrCustodian(host); });
     TfmMain::RegisterModule(7, [](TfmMain *, QWidget *host) -> QWidget * { return new TfrStore(host); });
+    RegisterStorePages();
+    RegisterUseQueryPages();
 }
 
 } // namespace folioman::client

@@ -2,6 +2,8 @@
 
 #include "ui_fmGetSheet.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -103,7 +105,7 @@ bool ChooseWorksheet(const QStringList &names, int &index)
     index = -1;
     auto *form = new TfmGetSheet(QApplication::activeWindow());
     form->setNames(names);
-    const bool chosen = form->exec() == QDialog::Accepted;
+    const bool chosen = folioman::win::ExecDialog(*form) == QDialog::Accepted;
     if (chosen)
         index = form->selectedRow();
     delete form;

@@ -78,7 +78,13 @@ int TLiBox::textWidth(int index) const
     // Only existing lines have a text; the slot after the last one has none.
     if (index < 0 || index >= count())
         return 0;
-    return QFontMetrics(font()).horizontalAdvance(item(index)->text());
+    const int icon = item(index)->icon().isNull() ? 0 : iconSide() + 4;
+    return icon + QFontMetrics(font()).horizontalAdvance(item(index)->text());
+}
+
+int TLiBox::iconSide() const
+{
+    return std::max(0, ItemHeight - 6);
 }
 
 int TLiBox::topIndex() const
@@ -160,6 +166,13 @@ void TLiBox::DrawItem(QPainter &p, int index, QRect r, bool selected) const
     }
     const int inset = m_itemStyle == isButton ? 5 : 2;
     r.adjust(inset, 0, -inset, 0);
+    // An entry with an icon (the file kinds of the attachment lists) shows it before its text.
+    const QIcon icon = item(index)->icon();
+    if (!icon.isNull()) {
+        const int side = std::min(iconSide(), r.height());
+        icon.paint(&p, QRect(r.left(), r.top() + (r.height() - side) / 2, side, side));
+        r.setLeft(r.left() + side + 4);
+    }
     p.setFont(font);
     p.setPen(toQColor(textColor));
     p.drawText(r, int(AlignText | Qt::AlignVCenter) | Qt::TextSingleLine, item(index)->text());

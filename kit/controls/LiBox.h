@@ -72,7 +72,8 @@ protected:
 
 private:
     int itemUnder(const QPoint &pos) const;
-    int textWidth(int index) const;
+    int textWidth(int index) const; // with the icon an entry may carry
+    int iconSide() const;
     int topIndex() const;
     void redrawItem(int index);
 

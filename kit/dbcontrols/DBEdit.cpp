@@ -40,8 +40,19 @@ void TDBEdit::userEdited()
     if (m_showing || isReadOnly())
         return;
     try {
-        if (!m_link.Editing())
+        if (!m_link.Editing()) {
+            // On an empty dataset the first keystroke inserts the record, whose (empty) values
+            // the editor then shows: the keystroke itself must survive that.
+            const QString typed = text();
+            const int cursor = cursorPosition();
             m_link.Edit();
+            if (text() != typed) {
+                m_showing = true;
+                setText(typed);
+                setCursorPosition(cursor);
+                m_showing = false;
+            }
+        }
     } catch (const folioman::Error &e) {
         TFieldDataLink::ShowError(this, e.text());
         m_link.Reset();

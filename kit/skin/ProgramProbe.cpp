@@ -178,7 +178,8 @@ private:
         for (const char *property : {"text", "caption"}) {
             const QVariant value = w->property(property);
             if (value.isValid() && !value.toString().isEmpty())
-                out += QStringLiteral(" \"") + value.toString() + u'"';
+                // One line per widget: a text of several lines is written with its breaks escaped.
+                out += QStringLiteral(" \"") + value.toString().replace(u'\n', QStringLiteral("\\n")) + u'"';
         }
         out += u'\n';
         for (const QObject *child : w->children())

@@ -920,14 +920,16 @@ void TClientDataSet::post()
 void TClientDataSet::cancel()
 {
     if (m_state == DataSetState::Insert) {
-        // The row leaves the views while it still reads as it did.
-        removeCurrentRow();
-        m_records[m_editRec].dead = true;
-        m_records[m_editRec].values.clear();
+        // The insert ends before the row leaves the views: a grid moves its current row as the
+        // row goes, and a move in insert state would post the very record being cancelled.
+        const int rec = m_editRec;
         m_editRec = -1;
         m_editBuf.clear();
-        m_eof = m_bof = m_view.isEmpty();
         setState(DataSetState::Browse);
+        removeCurrentRow();
+        m_records[rec].dead = true;
+        m_records[rec].values.clear();
+        m_eof = m_bof = m_view.isEmpty();
         scrolled();
     } else if (m_state == DataSetState::Edit) {
         m_editRec = -1;

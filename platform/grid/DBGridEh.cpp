@@ -125,6 +125,18 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const TCellParams params = m_grid->cellParams(index.row(), index.column());
+        if (!params.picture.isNull()) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            opt.text.clear();
+            m_grid->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_grid);
+            const QSize size = params.picture.deviceIndependentSize().toSize();
+            QRect target(QPoint(0, 0), size);
+            target.moveCenter(option.rect.center());
+            painter->drawPixmap(target, params.picture);
+            return;
+        }
         QStyledItemDelegate::paint(painter, option, index);
         const TColumnEh *col = m_grid->Columns().at(index.column());
         if (col->ButtonStyle() != TColumnButtonStyle::Ellipsis || index.row() != m_grid->currentRow())

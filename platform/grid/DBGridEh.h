@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "GridColumn.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 
@@ -34,6 +35,7 @@ struct TCellParams
     QColor text;
     QFont font;
     bool hasFont = false;
+    QPixmap picture; // when set, drawn centred in the cell in place of its text
 };
 
 enum class TGridSelectionType { None, RecordBookmarks, Rectangle, All };

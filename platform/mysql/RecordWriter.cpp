@@ -312,8 +312,61 @@ RecordWriter::Result RecordWriter::write(const Delta &delta, const ResolvedChang
     return result;
 }
 
+bool RecordWriter::writeInsertsBatched(const Delta &delta)
+{
+    // Below this many changes one statement per change costs little.
+    constexpr qsizetype BatchFrom = 64;
+    constexpr int RowsPerStatement = 1000;
+    if (delta.changes.size() < BatchFrom)
+        return false;
+    for (const auto &c : delta.changes)
+        if (c.kind != ChangeKind::Insert)
+            return false;
+    auto columnsOf = [&](const data::DeltaChange &c) {
+        QList<int> columns;
+        for (int i = 0; i < delta.fields.size(); ++i)
+            if (c.isAssigned(i) && isColumn(delta.fields.at(i).name))
+                columns.append(i);
+        return columns;
+    };
+    Transaction t(m_c);
+    try {
+        qsizetype n = 0;
+        while (n < delta.changes.size()) {
+            const QList<int> columns = columnsOf(delta.changes.at(n));
+            if (columns.isEmpty())
+                return false; // an insert of defaults only: the walk writes it
+            QStringList names;
+            for (int i : columns)
+                names << Connection::identifier(delta.fields.at(i).name);
+            QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                          + QStringLiteral(") VALUES ");
+            int rows = 0;
+            for (; n < delta.changes.size() && rows < RowsPerStatement && columnsOf(delta.changes.at(n)) == columns; ++n, ++rows) {
+                QStringList values;
+                for (int i : columns)
+                    values << valueOf(delta, i, delta.changes.at(n).newValues.value(i));
+                if (rows > 0)
+                    sql += QLatin1Char(',');
+                sql += QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+            showToTap(sql);
+            m_c.run(sql);
+        }
+    } catch (const folioman::Error &) {
+        return false; // the transaction's scope takes the batches back
+    }
+    t.commit();
+    return true;
+}
+
 int RecordWriter::applyDelta(const Delta &delta, QStringList *errors)
 {
+    if (writeInsertsBatched(delta)) {
+        if (errors)
+            errors->clear();
+        return 0;
+    }
     // Inside the caller's transaction a deadlock took the caller's own work too: only the
     // caller can start again.
     const bool ownTransaction = !m_c.inTransaction();

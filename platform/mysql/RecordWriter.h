@@ -118,6 +118,10 @@ public:
 
 private:
     QString valueOf(const data::Delta &delta, int field, const QVariant &value) const;
+    // A long delta of inserts only (an import) as multi-row INSERTs in one transaction; false
+    // (and nothing written) when any of them fails, so that the change-by-change walk can tell
+    // which changes fail and why.
+    bool writeInsertsBatched(const data::Delta &delta);
 
     Connection &m_c;
     QString m_table; // back-quoted

@@ -15,7 +15,7 @@ namespace {
 struct Seam
 {
     QQueue<QMessageBox::StandardButton> answers;
-    QQueue<QString> fileNames;
+    QQueue<QStringList> fileNames; // one answer per dialog; a single-file dialog takes the first
     QQueue<std::function<int(QDialog &)>> dialogActions;
     QList<dialogs::Shown> shown;
     QString lastFolder; // where the last file dialog of this run was answered
@@ -45,15 +45,21 @@ QString startFolder(const QString &dir)
     return dir;
 }
 
-QString askFileName(dialogs::Shown::Kind kind, QWidget *owner, const QString &caption,
-                    const QString &dir, const QString &filter)
+QStringList askFileNames(dialogs::Shown::Kind kind, bool many, QWidget *owner, const QString &caption,
+                         const QString &dir, const QString &filter)
 {
     const QString start = startFolder(dir);
     seam().shown.append({kind, owner, QMessageBox::NoIcon, caption, start, {}, filter});
-    QString answer;
+    QStringList answers;
     if (!seam().fileNames.isEmpty()) {
-        answer = seam().fileNames.dequeue();
+        answers = seam().fileNames.dequeue();
+        if (!many)
+            answers = answers.mid(0, 1);
+    } else if (many) {
+        answers = QFileDialog::getOpenFileNames(owner, caption, start, filter);
     } else {
+        answers.append(QString());
+        QString &answer = answers.first();
         switch (kind) {
         case dialogs::Shown::OpenFile:
             answer = QFileDialog::getOpenFileName(owner, caption, start, filter);
@@ -66,10 +72,17 @@ QString askFileName(dialogs::Shown::Kind kind, QWidget *owner, const QString &ca
             break;
         }
     }
-    if (!answer.isEmpty())
-        seam().lastFolder = kind == dialogs::Shown::Directory ? QDir(answer).absolutePath()
-                                                              : QFileInfo(answer).absolutePath();
-    return answer;
+    answers.removeAll(QString());
+    if (!answers.isEmpty())
+        seam().lastFolder = kind == dialogs::Shown::Directory ? QDir(answers.first()).absolutePath()
+                                                              : QFileInfo(answers.first()).absolutePath();
+    return answers;
+}
+
+QString askFileName(dialogs::Shown::Kind kind, QWidget *owner, const QString &caption, const QString &dir,
+                    const QString &filter)
+{
+    return askFileNames(kind, false, owner, caption, dir, filter).value(0);
 }
 
 } // namespace
@@ -95,6 +108,11 @@ QString GetOpenFileName(QWidget *owner, const QString &caption, const QString &d
     return askFileName(dialogs::Shown::OpenFile, owner, caption, dir, filter);
 }
 
+QStringList GetOpenFileNames(QWidget *owner, const QString &caption, const QString &dir, const QString &filter)
+{
+    return askFileNames(dialogs::Shown::OpenFile, true, owner, caption, dir, filter);
+}
+
 QString GetSaveFileName(QWidget *owner, const QString &caption, const QString &dir, const QString &filter)
 {
     return askFileName(dialogs::Shown::SaveFile, owner, caption, dir, filter);
@@ -117,7 +135,8 @@ int ExecDialog(QDialog &dialog)
 namespace dialogs {
 
 void setNextAnswer(QMessageBox::StandardButton answer) { seam().answers.enqueue(answer); }
-void setNextFileName(const QString &fileName) { seam().fileNames.enqueue(fileName); }
+void setNextFileName(const QString &fileName) { seam().fileNames.enqueue({fileName}); }
+void setNextFileNames(const QStringList &fileNames) { seam().fileNames.enqueue(fileNames); }
 void setNextDialogAction(std::function<int(QDialog &)> action)
 {
     seam().dialogActions.enqueue(std::move(action));

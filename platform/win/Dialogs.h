@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *owner, QMessageBox::Icon ico
 // An empty answer means the dialog was cancelled.
 QString GetOpenFileName(QWidget *owner, const QString &caption, const QString &dir = {},
                         const QString &filter = {});
+// The open dialog with multiple selection: the chosen files in the dialog's order, none when
+// cancelled. A test queues the answer with setNextFileNames (or one name with setNextFileName).
+QStringList GetOpenFileNames(QWidget *owner, const QString &caption, const QString &dir = {},
+                             const QString &filter = {});
 QString GetSaveFileName(QWidget *owner, const QString &caption, const QString &dir = {},
                         const QString &filter = {});
 QString GetExistingDirectory(QWidget *owner, const QString &caption, const QString &dir = {});
@@ -45,6 +50,7 @@ struct Shown
 // Queued answers are used in order, one per dialog of their kind.
 void setNextAnswer(QMessageBox::StandardButton answer);
 void setNextFileName(const QString &fileName); // for open, save and folder dialogs
+void setNextFileNames(const QStringList &fileNames); // for the multiple-selection open dialog
 // For ExecDialog: the action gets the dialog instead of the user and returns its result.
 void setNextDialogAction(std::function<int(QDialog &)> action);
 QList<Shown> shown();                          // every dialog asked for since the last clear

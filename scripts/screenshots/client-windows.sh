@@ -28,5 +28,12 @@ shoot picker 12 "$out/picker.png"
 shoot toast 12 "$out/toast.png"
 shoot records 12 "$out/records.png"
 shoot numbering 12 "$out/numbering.png"
+shoot involume 12 "$out/involume.png"
+shoot detail 12 "$out/detail.png"
+shoot attachments 12 "$out/attachments.png"
+shoot attachupload 12 "$out/attachupload.png"
+shoot combine 12 "$out/combine.png"
+shoot import 12 "$out/import.png"
+shoot imported 12 "$out/imported.png"
 # The server ends once the window let go of it; give it time before its folder goes.
 sleep 3

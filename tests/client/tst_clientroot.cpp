@@ -61,8 +61,8 @@ private slots:
         // The class of each frame as the program has it today; an empty frame (TfrBase) is what
         // a module shows whose screens are not built yet.
         QTest::newRow("1 首 页") << "1" << "folioman::client::TfrHome frHome" << 1;
-        QTest::newRow("2 预归档库") << "2" << "folioman::client::TfrRecordCatalog frPrepare" << 2;
-        QTest::newRow("3 档案管理") << "3" << "folioman::client::TfrRecordCatalog frData" << 3;
+        QTest::newRow("2 预归档库") << "2" << "folioman::client::TfrPrepare frPrepare" << 2;
+        QTest::newRow("3 档案管理") << "3" << "folioman::client::TfrData frData" << 3;
         QTest::newRow("4 档案检索") << "4" << "folioman::kit::TfrBase frSearch" << 4;
         QTest::newRow("5 档案利用") << "5" << "folioman::client::TfrUsing frUsing" << 5;
         QTest::newRow("6 档案保管") << "6" << "folioman::client::TfrCustodian frCustodian" << 6;

@@ -12,8 +12,9 @@ for tool in xvfb-run trayer openbox; do
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/folioman-tray.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-# Once a second for twelve seconds: the first start also creates the database.
-for i in $(seq 1 12); do printf 'pause 1000\nwindows %s\n' "$i"; done > "$work/probe.txt"
+# Once a second for twenty seconds: the first start also creates the database, and a loaded
+# machine can take a while to embed the icon.
+for i in $(seq 1 20); do printf 'pause 1000\nwindows %s\n' "$i"; done > "$work/probe.txt"
 echo quit >> "$work/probe.txt"
 
 run() { # name, window manager or "", trayer's edge and alignment
@@ -37,7 +38,7 @@ for line in open(path, encoding='utf-8'):
     rect = tuple(int(v) for v in m.groups()[1:])
     if m.group(1) == 'QSystemTrayIconSys':
         icon = rect
-    elif m.group(1) in ('QBalloonTip', 'QTipLabel'):
+    elif m.group(1) == 'QBalloonTip' or line.startswith('QLabel TrayNote '):  # Qt's balloon, or our note
         balloon = rect
 if not icon:
     sys.exit(f'FAIL: {name}: the tray icon never showed')

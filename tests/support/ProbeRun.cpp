@@ -66,15 +66,20 @@ ProbeRun runWithProbe(const QString &program, const QStringList &arguments, cons
 
 QStringList childLines(const QStringList &dump, const QString &parentName)
 {
+    // Frames reuse names (a module's page panel is also called Panel1): the outermost widget of
+    // the name is the one meant.
+    int parentLine = -1;
+    for (int i = 0; i < dump.size(); ++i)
+        if (dump.at(i).trimmed().section(u' ', 1, 1) == parentName
+            && (parentLine < 0 || indentOf(dump.at(i)) < indentOf(dump.at(parentLine))))
+            parentLine = i;
     QStringList children;
-    int parentIndent = -1;
-    for (const QString &line : dump) {
+    if (parentLine < 0)
+        return children;
+    const int parentIndent = indentOf(dump.at(parentLine));
+    for (int i = parentLine + 1; i < dump.size(); ++i) {
+        const QString &line = dump.at(i);
         const int indent = indentOf(line);
-        if (parentIndent < 0) {
-            if (line.trimmed().section(u' ', 1, 1) == parentName)
-                parentIndent = indent;
-            continue;
-        }
         if (indent <= parentIndent)
             break;
         if (indent == parentIndent + 2)

@@ -21,7 +21,7 @@ struct ProbeRun
 ProbeRun runWithProbe(const QString &program, const QStringList &arguments, const QStringList &steps,
                       int timeoutMs);
 
-// The lines of a dump that stand directly below the first line naming parentName ("Panel1"),
+// The lines of a dump that stand directly below the outermost line naming parentName ("Panel1"),
 // in the order the window keeps its children: the last one is in front.
 QStringList childLines(const QStringList &dump, const QString &parentName);
 

@@ -1,5 +1,5 @@
-// Shows the logon window or the main window of the client for the screenshots taken by
-// scripts/screenshots/client-windows.sh. "main" logs on to the registered server first, so
+// Shows the logon window, the main window or one of the record screens of the client for the
+// screenshots taken by scripts/screenshots/client-windows.sh. "main" logs on to the registered server first, so
 // the home page shows the system values of the real database. Quits after the given seconds.
 #include "ClientGlobals.h"
 #include "ClientSettings.h"
@@ -11,10 +11,25 @@
 #include "fmShowTop.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
+#include "AttachStore.h"
+#include "frAttachUpload.h"
+#include "frDataItem.h"
+#include "frDataSubdoc.h"
+#include "frShowDetail.h"
+#include "ClientDataSet.h"
+#include "TableDesc.h"
 #include "DataPacket.h"
 #include "SqlText.h"
+#include "ClientDataSet.h"
+#include "Dialogs.h"
+#include "SheetFiles.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,9 +37,40 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 
-// The formal list of the installed category with a dozen volumes searched, or its numbering
-// page with the fields of the number ticked.
-static int showRecords(QApplication &app, bool numbering)
+// The documents of one volume, entered once like the volumes.
+static void enterDocuments(const QString &volumes, int volumeId, const QString &volumeNo)
+{
+    TTableDesc level;
+    ReadTableDesc(volumes, level);
+    const QString pid = QString::number(volumeId);
+    folioman::data::DataPacket count;
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(level.childtable) + QStringLiteral(" WHERE pid=") + pid, count);
+    if (count.rows.value(0).value(0).toLongLong() > 0)
+        return;
+    const QStringList titles = {QStringLiteral("关于年度档案工作的通知"), QStringLiteral("档案室库房温湿度记录"),
+                                QStringLiteral("会议纪要（第三次）"), QStringLiteral("档案借阅登记办法"),
+                                QStringLiteral("年度工作总结")};
+    QStringList values;
+    for (int i = 0; i < titles.size(); ++i)
+        values << QStringLiteral("(%1,'F1','ML','2016','永久','%2',%3,%4,-1,%5)")
+                      .arg(pid)
+                      .arg(i + 1)
+                      .arg(QuotedSql(volumeNo + QStringLiteral("-%1").arg(i + 1, 3, 10, QLatin1Char('0'))))
+                      .arg(QuotedSql(titles.at(i)))
+                      .arg(i == 1 ? 1 : 0);
+    int code = 0;
+    cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(level.childtable)
+                         + QStringLiteral(" (pid,FondsNo,CatalogNo,FilingYear,Retention,PieceNo,ArchiveNo,MainTitle,combine,EntityStatus) VALUES ")
+                         + values.join(QLatin1Char(',')),
+                     code);
+}
+
+// The formal list of the installed category with a dozen volumes searched, or over it: its
+// numbering page with the fields of the number ticked ("numbering"), the record form of the first
+// volume with files in its attachment frame ("attachments"), the batch mounting page with
+// dropped files waiting ("attachupload"), the first volume's in-volume list ("involume"); or the
+// detail view of the third volume ("detail").
+static int showRecords(QApplication &app, const QString &what)
 {
     folioman::data::DataPacket p;
     cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
@@ -51,14 +97,134 @@ static int showRecords(QApplication &app, bool numbering)
     desc.tablename = table;
     QWidget window;
     window.resize(1100, 760);
+    if (what == QLatin1String("detail")) {
+        TableChain chain = WalkChain(table, true);
+        folioman::data::TClientDataSet found;
+        cDM->QueryData(QStringLiteral("SELECT * FROM ") + SqlIdentifier(table) + QStringLiteral(" ORDER BY ArchiveNo"), found);
+        found.setRecNo(3);
+        const QString folder = RecordFolder(table, found.fieldByName(QStringLiteral("row_id"))->asInteger());
+        QDir().mkpath(folder);
+        for (const QString &name : {QStringLiteral("卷皮.pdf"), QStringLiteral("备考表.doc")}) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("showcase");
+        }
+        auto *detail = TfrShowDetail::CreateIn(&window, &window, chain.front().get(), &found, 2);
+        detail->setGeometry(window.rect());
+        window.show();
+        return app.exec();
+    }
     auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
     list->setGeometry(window.rect());
     window.show();
     list->EditBoxButtonClick();
-    if (numbering) {
+    if (what == QLatin1String("numbering")) {
         list->PNGButton7Click();
         list->EditCodePage()->DBGrid1CellClick(QStringLiteral("CatalogNo"));
+    } else if (what == QLatin1String("attachments")) {
+        list->CDS->first();
+        list->OpenRecordForm();
+        TfrDataItem *form = list->RecordForm();
+        const QString folder = RecordFolder(table, form->RowId());
+        QDir().mkpath(folder);
+        for (const QString &name : {QStringLiteral("扫描件-001.jpg"), QStringLiteral("合同 正本.pdf"),
+                                    QStringLiteral("说明.txt"), QStringLiteral("O'Neil, letter.doc")}) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("showcase");
+        }
+        form->showAttch();
+    } else if (what == QLatin1String("attachupload")) {
+        Globals().LinkField = QStringLiteral("ArchiveNo");
+        list->PNGButton3Click();
+        if (auto *page = list->Panel0->findChild<TfrAttachUpload *>())
+            page->addPending({QStringLiteral("/tmp/scans/F1-ML-2016-0001.jpg"), QStringLiteral("/tmp/scans/F1-ML-2017-0002.pdf"),
+                              QStringLiteral("/tmp/scans/other.txt")});
+    } else if (what == QLatin1String("involume")) {
+        list->CDS->first();
+        enterDocuments(table, list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger(),
+                       list->CDS->fieldByName(QStringLiteral("ArchiveNo"))->asString());
+        list->btSubClick();
     }
+    return app.exec();
+}
+
+// The documents level of the installed category with the combine layer open, three documents
+// ticked and the new-volume form filled in beside them.
+static int showCombine(QApplication &app)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(QStringLiteral("SELECT a.tablename, b.childtable FROM dbclasslist a JOIN dbchildlist b ON a.tablename=b.tablename "
+                                  "WHERE a.class_desc='传统文书档案'"),
+                   p);
+    const QString volumes = p.rows.value(0).value(0).toString();
+    const QString documents = p.rows.value(0).value(1).toString();
+    folioman::data::DataPacket count;
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(documents), count);
+    int code = 0;
+    if (count.rows.value(0).value(0).toLongLong() == 0) {
+        QStringList values;
+        for (int i = 1; i <= 9; ++i)
+            values << QStringLiteral("('F1','ML','2020','%1','F1-ML-2020-%2',%3,%4)")
+                          .arg(i)
+                          .arg(i, 4, 10, QLatin1Char('0'))
+                          .arg(QuotedSql(QStringLiteral("关于2020年度第%1批档案移交的通知").arg(i)))
+                          .arg(i > 7 ? -1 : 0);
+        cDM->ExecCommand(QStringLiteral("INSERT INTO ") + SqlIdentifier(documents)
+                             + QStringLiteral(" (FondsNo,CatalogNo,FilingYear,PieceNo,ArchiveNo,MainTitle,combine) VALUES ")
+                             + values.join(QLatin1Char(',')),
+                         code);
+    }
+    TTableDesc desc;
+    desc.tablename = volumes;
+    QWidget window;
+    window.resize(1100, 760);
+    auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
+    list->setGeometry(window.rect());
+    window.show();
+    list->ListBox1Click(1);
+    list->btCombineClick();
+    for (int row : {1, 2, 4}) {
+        list->CDS->setRecNo(row);
+        list->CombineTicks().ToggleCurrent();
+    }
+    list->PNGButton8Click();
+    return app.exec();
+}
+
+// The volume list importing a two-sheet workbook: the worksheet chooser over it ("import"), or
+// the list after the second sheet was imported ("imported").
+static int showImport(QApplication &app, bool done, int seconds)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(QStringLiteral("SELECT tablename FROM dbclasslist WHERE class_desc='传统文书档案'"), p);
+    TTableDesc desc;
+    desc.tablename = p.rows.value(0).value(0).toString();
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("案卷目录.xlsx"));
+    QList<QVariantList> rows = {{QStringLiteral("档号"), QStringLiteral("题名"), QStringLiteral("归档年度"), QStringLiteral("保管期限"),
+                                 QStringLiteral("页数")}};
+    for (int i = 1; i <= 8; ++i)
+        rows << QVariantList{QStringLiteral("F2-ML-2021-%1").arg(i, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("2021年度基建项目第%1卷").arg(i), 2021, QStringLiteral("长期"), 10 + i};
+    folioman::test::WriteXlsx(path, {{QStringLiteral("填表说明"), {{QStringLiteral("第一行是栏目名")}}},
+                                     {QStringLiteral("案卷目录"), rows}});
+    QWidget window;
+    window.resize(1100, 760);
+    auto *list = TfrDataEdit::CreateIn(&window, desc, &window);
+    list->setGeometry(window.rect());
+    window.show();
+    if (done)
+        folioman::win::dialogs::setNextDialogAction([](QDialog &d) {
+            d.findChild<QListWidget *>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+            return int(QDialog::Accepted);
+        });
+    QTimer::singleShot(500, list, [list, path] { list->ImportFile(path); });
+    // The chooser's own event loop would outlive the quit: it is closed first.
+    QTimer::singleShot(std::max(1, seconds * 1000 - 500), &app, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     return app.exec();
 }
 
@@ -91,8 +257,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (what == QLatin1String("records") || what == QLatin1String("numbering"))
-        return showRecords(app, what == QLatin1String("numbering"));
+    if (QStringList{"records", "numbering", "attachments", "attachupload", "involume", "detail"}.contains(what))
+        return showRecords(app, what);
+    if (what == QLatin1String("combine"))
+        return showCombine(app);
+    if (what == QLatin1String("import") || what == QLatin1String("imported"))
+        return showImport(app, what == QLatin1String("imported"), seconds);
     TfmMain main;
     main.show();
     // "picker" and "toast" show the main window with the colour picker or a toast over it.

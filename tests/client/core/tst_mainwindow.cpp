@@ -237,9 +237,23 @@ private slots:
         // Without an attachment page the drop is ignored.
         QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf")}));
         auto *page = new TfrAttachment(formWidget<QWidget>(m_main, "Panel1"));
+        page->show();
         QVERIFY(!m_main->WMDROPFILES({}));
         QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
         QTRY_COMPARE(page->dropped, (QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.jpg")}));
+        // A page that is hidden (another tab, a closed overlay) gets none; a shown one after it does.
+        auto *shown = new TfrAttachment(formWidget<QWidget>(m_main, "Panel1"));
+        shown->show();
+        page->hide();
+        QVERIFY(m_main->WMDROPFILES({QStringLiteral("/tmp/c.doc")}));
+        QTRY_COMPARE(shown->dropped, QStringList{QStringLiteral("/tmp/c.doc")});
+        QCOMPARE(page->dropped.size(), 2);
+        QCOMPARE(m_main->dropTarget(), shown);
+        shown->hide();
+        QCOMPARE(m_main->dropTarget(), nullptr); // a drag is not even taken then
+        QVERIFY(!m_main->WMDROPFILES({QStringLiteral("/tmp/d.doc")}));
+        delete shown;
+        delete page;
     }
 
     void memoryFigures()

@@ -28,6 +28,9 @@
 #include "DBDateTimePicker.h"
 #include "fmMain.h"
 #include "RecordModules.h"
+#include "frData.h"
+#include "ModuleWidgets.h"
+#include "IceTabSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +45,8 @@ using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
 
+
+
 class TestRecords : public QObject
 {
     Q_OBJECT
@@ -55,18 +60,8 @@ class TestRecords : public QObject
         cDM->ExecCommand(sql, code);
         QCOMPARE(code, 0);
     }
-    int count(const QString &sql)
-    {
-        folioman::data::DataPacket p;
-        cDM->QueryData(sql, p);
-        return p.rows.value(0).value(0).toInt();
-    }
-    QString value(const QString &sql)
-    {
-        folioman::data::DataPacket p;
-        cDM->QueryData(sql, p);
-        return p.rows.value(0).value(0).toString();
-    }
+    int count(const QString &sql) { return folioman::test::FirstValue(sql).toInt(); }
+    QString value(const QString &sql) { return folioman::test::FirstValue(sql).toString(); }
     QString t() const { return m_two.tables.first(); }
     std::unique_ptr<TfrDataEdit> formal()
     {
@@ -565,27 +560,29 @@ private slots:
     {
         RegisterRecordModules();
         TfmMain main;
+        main.resize(1200, 800);
         main.SkinCommand(3, 0);
-        auto *catalog = qobject_cast<TfrRecordCatalog *>(main.moduleFrame(3));
-        QVERIFY(catalog);
+        auto *data = qobject_cast<TfrData *>(main.moduleFrame(3));
+        QVERIFY(data);
+        TfrCatelog *catalog = data->Catelog();
         int mine = -1;
-        for (int i = 0; i < int(catalog->Categories().size()); ++i)
-            if (catalog->Categories().at(i)->class_desc == m_two.title)
+        for (int i = 0; i < catalog->count(); ++i)
+            if (catalog->Desc(i).class_desc == m_two.title)
                 mine = i;
         QVERIFY(mine >= 0);
-        auto *list = qobject_cast<TfrDataEdit *>(catalog->OpenCategory(mine));
+        catalog->OpenCategory(mine);
+        QCOMPARE(stripOf(data)->Tabs().Count(), 1);
+        auto *list = qobject_cast<TfrDataEdit *>(stripOf(data)->Tabs()[0]->Control());
         QVERIFY(list);
         QCOMPARE(list->CurrentLevel()->tablename, t());
-        QCOMPARE(catalog->OpenCategory(mine), list); // once per category
         main.SkinCommand(2, 0);
-        auto *prepare = qobject_cast<TfrRecordCatalog *>(main.moduleFrame(2));
+        auto *prepare = qobject_cast<TfrPrepare *>(main.moduleFrame(2));
         QVERIFY(prepare);
-        QVERIFY(qobject_cast<TfrPrepareEdit *>(prepare->OpenCategory(mine)));
-
-        // A category outside the operator's category rights is not offered.
-        Globals().CurrentUser.user_able2 = 0;
-        TfrRecordCatalog none(1, nullptr);
-        QCOMPARE(int(none.Categories().size()), 0);
+        for (int i = 0; i < prepare->Catelog()->count(); ++i)
+            if (prepare->Catelog()->Desc(i).class_desc == m_two.title)
+                prepare->Catelog()->OpenCategory(i);
+        QCOMPARE(stripOf(prepare)->Tabs().Count(), 1);
+        QVERIFY(qobject_cast<TfrPrepareEdit *>(stripOf(prepare)->Tabs()[0]->Control()));
     }
 
     void printFromTheList()

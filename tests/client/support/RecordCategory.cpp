@@ -17,20 +17,30 @@ namespace {
 
 void run(const QString &sql)
 {
+    RunSql(sql);
+}
+
+QString one(const QString &sql)
+{
+    return FirstValue(sql).toString();
+}
+
+} // namespace
+
+QVariant FirstValue(const QString &sql)
+{
+    folioman::data::DataPacket p;
+    cDM->QueryData(sql, p);
+    return p.rows.isEmpty() ? QVariant() : p.rows.first().value(0);
+}
+
+void RunSql(const QString &sql)
+{
     int code = 0;
     cDM->ExecCommand(sql, code);
     if (code != 0)
         throw folioman::Error(cDM->LastError());
 }
-
-QString one(const QString &sql)
-{
-    folioman::data::DataPacket p;
-    cDM->QueryData(sql, p);
-    return p.rows.isEmpty() ? QString() : p.rows.first().value(0).toString();
-}
-
-} // namespace
 
 QString TemplateText(int levels)
 {

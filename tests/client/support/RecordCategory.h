@@ -4,6 +4,7 @@
 // records: what every test of the record lists works on.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace folioman::test {
 
@@ -22,6 +23,11 @@ struct RecordCategory
 // Two records more at the end of the first level: MainTitle "C:\temp\a_b 100%" and "O'Neil 档案".
 // With records 0 the levels stay empty. Throws folioman::Error with the server's text when a statement fails.
 RecordCategory CreateRecordCategory(int levels, const QString &title, int records);
+
+// The first value of the first row a query answers (invalid when there is none), and a
+// statement that must succeed (folioman::Error with the server's text otherwise), on cDM.
+QVariant FirstValue(const QString &sql);
+void RunSql(const QString &sql);
 
 // The installed template of the given number of levels.
 QString TemplateText(int levels);

@@ -121,6 +121,25 @@ private Q_SLOTS:
         QVERIFY(!edit->DataLink().IsModified());
     }
 
+    // On an empty dataset the first keystroke inserts the record: it is kept with the rest.
+    void firstKeystrokeOnAnEmptySetIsKept()
+    {
+        Form f;
+        f.ds.emptyDataSet();
+        auto *edit = new TDBEdit(&f.window);
+        f.window.layout()->addWidget(edit);
+        edit->setDataSource(&f.source);
+        edit->setDataField(QStringLiteral("title"));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("Vol"));
+        QCOMPARE(edit->text(), QStringLiteral("Vol"));
+        QCOMPARE(f.ds.state(), DataSetState::Insert);
+        f.ds.post();
+        QCOMPARE(f.ds.recordCount(), 1);
+        QCOMPARE(f.ds.fieldByName(QStringLiteral("title"))->asString(), QStringLiteral("Vol"));
+    }
+
     void readOnlyEditNeverEdits()
     {
         Form f;

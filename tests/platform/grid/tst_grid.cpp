@@ -13,6 +13,7 @@
 #include "GridFind.h"
 #include "GridModel.h"
 #include "GridPrint.h"
+#include "Workbook.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -34,7 +35,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QXmlStreamReader>
 
 using namespace folioman::data;
 
@@ -192,33 +192,15 @@ QByteArray zipEntry(const QString &zipPath, const QString &entry)
     return file.readAll();
 }
 
-// The cells of the first sheet, shared strings resolved, as rows of texts.
+// The cells of the first sheet as the import reads them, as rows of texts.
 QList<QStringList> readXlsx(const QString &path)
 {
-    QStringList shared;
-    QXmlStreamReader ss(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t"))
-            shared << ss.readElementText();
     QList<QStringList> rows;
-    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString type;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement())
-            continue;
-        if (sheet.name() == QLatin1String("row")) {
-            rows.append(QStringList());
-        } else if (sheet.name() == QLatin1String("c")) {
-            type = sheet.attributes().value(QLatin1String("t")).toString();
-            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
-            const int col = ref.at(0).unicode() - 'A';
-            while (rows.last().size() < col)
-                rows.last() << QString();
-        } else if (sheet.name() == QLatin1String("v")) {
-            const QString v = sheet.readElementText();
-            rows.last() << (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
-        }
+    for (const QVariantList &row : folioman::data::Workbook::open(path)->readSheet(0)) {
+        QStringList texts;
+        for (const QVariant &v : row)
+            texts << v.toString();
+        rows << texts;
     }
     return rows;
 }
@@ -595,6 +577,27 @@ private Q_SLOTS:
         QCOMPARE(f.cell(201, 0), QStringLiteral("再一卷"));
         QCOMPARE(f.cell(120, 0), QStringLiteral("卷121"));
         QCOMPARE(resets.count(), 0);
+    }
+
+    // A record appended and then cancelled while the grid shows it: the grid moves its current
+    // row as the record leaves it, which must neither post the record nor break the cancel.
+    void cancellingAnAppendedRecordItShows()
+    {
+        Fixture f;
+        const int before = f.ds.recordCount();
+        f.grid.show();
+        f.ds.last();
+        f.ds.append();
+        f.ds.fieldByName(QStringLiteral("title"))->setAsString(QStringLiteral("不要的卷"));
+        QCOMPARE(f.grid.currentIndex().row(), before);
+        f.ds.cancel();
+        QCOMPARE(f.ds.state(), folioman::data::DataSetState::Browse);
+        QCOMPARE(f.ds.recordCount(), before);
+        QCOMPARE(f.ds.changeCount(), 0);
+        QCOMPARE(f.grid.columnModel()->rowCount(), before);
+        QCOMPARE(f.ds.recNo(), before);
+        for (int r = 0; r < before; ++r)
+            QVERIFY(f.cell(r, 0) != QStringLiteral("不要的卷"));
     }
 
     void frozenColumnsAndFloatingButton()

@@ -413,6 +413,55 @@ private slots:
         QVERIFY(!c->inTransaction());
     }
 
+    void longInsertDelta_data()
+    {
+        QTest::addColumn<int>("inserts");
+        QTest::addColumn<int>("duplicateAt"); // -1: none; else the change that reuses row_id 1
+        QTest::addColumn<int>("statements");  // what reaches the server
+        QTest::addColumn<int>("failed");
+        QTest::newRow("short delta, one statement per change") << 63 << -1 << 63 << 0;
+        QTest::newRow("long delta, in batches") << 2500 << -1 << 3 << 0;
+        QTest::newRow("other columns start a new statement") << 130 << -2 << 2 << 0;
+        // The failing batch (the 151st change, with its own columns, stands alone) is taken back
+        // with the one before it, and the walk tries and counts every change.
+        QTest::newRow("one failure in a long delta") << 200 << 150 << 2 + 200 << 1;
+    }
+
+    // An import-sized delta of inserts reaches the server as multi-row INSERTs; when one of
+    // them fails, the failing changes are still counted one by one and nothing stays.
+    void longInsertDelta()
+    {
+        QFETCH(int, inserts);
+        QFETCH(int, duplicateAt);
+        c->execute("DELETE FROM dl; INSERT INTO dl(row_id,n,name) VALUES (1,0,'a')");
+        const auto fields = fieldsOf(*c, "dl");
+        Delta d{fields, {}};
+        for (int i = 0; i < inserts; ++i) {
+            if (i == duplicateAt)
+                d.changes << insertOf(fields, {{"row_id", 1}, {"n", i}});
+            else if (duplicateAt == -2 && i >= 100)
+                d.changes << insertOf(fields, {{"n", i}}); // without a name from here on
+            else
+                d.changes << insertOf(fields, {{"n", i}, {"name", QStringLiteral("第%1").arg(i)}});
+        }
+        QStringList statements;
+        RecordWriter::setStatementTap([&](const QString &sql) { statements << sql; });
+        QStringList errors;
+        const int failed = RecordWriter(*c, "dl").applyDelta(d, &errors);
+        RecordWriter::setStatementTap({});
+        QTEST(failed, "failed");
+        QTEST(int(statements.size()), "statements");
+        QCOMPARE(scalar(*c, "SELECT COUNT(*) FROM dl"), failed ? 1 : 1 + inserts);
+        if (!failed) {
+            QCOMPARE(scalar(*c, "SELECT SUM(n) FROM dl"), qint64(inserts) * (inserts - 1) / 2);
+            QCOMPARE(scalar(*c, "SELECT COUNT(*) FROM dl WHERE name='第7'"), 1);
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.at(0).startsWith("change 151: 1062,"), qPrintable(errors.at(0)));
+        }
+        QVERIFY(!c->inTransaction());
+    }
+
     // ---- concurrency ---------------------------------------------------------------------
 
     // Two clients add one to the same field over and over, each reading the record, sending a
