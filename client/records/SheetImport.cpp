@@ -37,7 +37,7 @@ void ShowImportProblem(QWidget *owner, const SheetImportResult &result)
         folioman::win::ShowMessageBox(owner, QMessageBox::Warning, QStringLiteral("批量导入"), result.message);
 }
 
-SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data, const SheetImportSpec &spec,
+SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data, const SheetImportPlan &plan,
                                       const ImportProgress &progress)
 {
     SheetImportResult result;
@@ -78,7 +78,7 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         if (!blank(rows.at(r)))
             records << &rows.at(r);
 
-    cDM->QueryData(QStringLiteral("SELECT * FROM ") + folioman::kit::SqlIdentifier(spec.table) + QStringLiteral(" Limit 0 "), data);
+    cDM->QueryData(QStringLiteral("SELECT * FROM ") + folioman::kit::SqlIdentifier(plan.table) + QStringLiteral(" Limit 0 "), data);
 
     // The column map: for each sheet column with a name that is a caption of the level, the
     // caption's field. Matching is exact.
@@ -89,7 +89,7 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
             const QString name = header.at(c).toString();
             if (name.isEmpty())
                 continue;
-            for (const auto &[caption, field] : spec.captions)
+            for (const auto &[caption, field] : plan.captions)
                 if (caption == name) {
                     if (TField *f = data.findField(field))
                         map.append({c, f});
@@ -98,7 +98,7 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         }
     }
     QList<QPair<TField *, QVariant>> fixed;
-    for (const auto &[name, value] : spec.fixedValues)
+    for (const auto &[name, value] : plan.fixedValues)
         if (TField *f = data.findField(name))
             fixed.append({f, value});
 
@@ -121,7 +121,7 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
                 try {
                     field->setValue(v);
                 } catch (const folioman::Error &e) {
-                    if (!spec.skipBadCells) {
+                    if (!plan.skipBadCells) {
                         data.cancel();
                         data.cancelUpdates();
                         data.enableControls();
@@ -148,15 +148,15 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         result.outcome = SheetImportResult::Stored;
         return result;
     }
-    const QString table = folioman::kit::SqlIdentifier(spec.table);
+    const QString table = folioman::kit::SqlIdentifier(plan.table);
     qint64 lastBefore = 0;
-    if (!spec.readBackScope.isEmpty()) {
+    if (!plan.readBackScope.isEmpty()) {
         folioman::data::DataPacket last;
         cDM->QueryData(QStringLiteral("SELECT IFNULL(MAX(row_id),0) FROM ") + table, last);
         lastBefore = last.rows.value(0).value(0).toLongLong();
     }
     try {
-        result.failedRows = cDM->ApplyDelta(spec.table, data.delta(), QStringLiteral("row_id"));
+        result.failedRows = cDM->ApplyDelta(plan.table, data.delta(), QStringLiteral("row_id"));
     } catch (...) {
         data.cancelUpdates();
         throw;
@@ -168,9 +168,9 @@ SheetImportResult ImportWorksheetFile(const QString &path, TClientDataSet &data,
         return result;
     }
     data.mergeChangeLog();
-    if (!spec.readBackScope.isEmpty())
+    if (!plan.readBackScope.isEmpty())
         cDM->QueryData(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE row_id>") + QString::number(lastBefore)
-                           + QStringLiteral(" AND ") + spec.readBackScope + QStringLiteral(" ORDER BY row_id LIMIT ")
+                           + QStringLiteral(" AND ") + plan.readBackScope + QStringLiteral(" ORDER BY row_id LIMIT ")
                            + QString::number(total),
                        data);
     result.outcome = SheetImportResult::Stored;

@@ -22,7 +22,7 @@ namespace folioman::data { class TClientDataSet; }
 
 namespace folioman::client {
 
-struct SheetImportSpec
+struct SheetImportPlan
 {
     QString table;
     CaptionList captions; // grid caption -> field name, as the list's CaptionMap holds them
@@ -62,11 +62,11 @@ using ImportProgress = std::function<bool(int done, int total)>;
 QStringList ImportableSheets(const QStringList &names);
 
 // Reads path (the sheet chosen with ChooseWorksheet when there are several), loads the empty
-// structure of spec.table into data, appends one record per sheet row that holds a value and
+// structure of plan.table into data, appends one record per sheet row that holds a value and
 // sends them with ApplyDelta. Errors of the server connection propagate; everything else is in
 // the result. On success data holds the stored records with their change log merged (read back
 // from the server under readBackScope).
-SheetImportResult ImportWorksheetFile(const QString &path, data::TClientDataSet &data, const SheetImportSpec &spec,
+SheetImportResult ImportWorksheetFile(const QString &path, data::TClientDataSet &data, const SheetImportPlan &plan,
                                       const ImportProgress &progress = {});
 
 // The file dialog of the lists' 导入 button; an empty answer when it was cancelled.

@@ -1102,14 +1102,14 @@ void TfrRecordList::PNGButton2Click()
         ImportFile(path);
 }
 
-void TfrRecordList::PrepareImport(SheetImportSpec &spec) const
+void TfrRecordList::PrepareImport(SheetImportPlan &plan) const
 {
-    spec.skipBadCells = true;
-    spec.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
+    plan.skipBadCells = true;
+    plan.fixedValues = {{QStringLiteral("EntityStatus"), Globals().DefaultInStore ? 0 : -1},
                         {QStringLiteral("archiving"), m_library == 1 ? -1 : 0}};
     // A pre-archive record is seen by its author's roles only, however it was entered.
     if (m_library == 0)
-        spec.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
+        plan.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
 }
 
 void TfrRecordList::ImportStored(int rows) const
@@ -1121,11 +1121,11 @@ void TfrRecordList::ImportFile(const QString &path)
 {
     if (!m_current)
         return;
-    SheetImportSpec spec;
-    spec.table = m_current->tablename;
-    spec.captions = m_captions;
-    PrepareImport(spec);
-    spec.readBackScope = TreeScope();
+    SheetImportPlan plan;
+    plan.table = m_current->tablename;
+    plan.captions = m_captions;
+    PrepareImport(plan);
+    plan.readBackScope = TreeScope();
     m_importCancelled = false;
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -1134,7 +1134,7 @@ void TfrRecordList::ImportFile(const QString &path)
         ProgressBar1->hide();
         btCancelImport->hide();
     });
-    const SheetImportResult r = ImportWorksheetFile(path, *CDS, spec, [this](int done, int total) {
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, [this](int done, int total) {
         // The bar and the cancel button are looked at every 100 records: often enough to stop
         // at once, seldom enough to cost nothing.
         if (done % 100 == 0 || done == total) {

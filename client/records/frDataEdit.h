@@ -39,7 +39,7 @@ namespace folioman::client {
 
 class TfrDataCombine;
 class TfrEditCode;
-struct SheetImportSpec;
+struct SheetImportPlan;
 
 // The ticks of a layer over a list: the column (combine for 组卷, archiving for 归档) whose
 // values 0 and 1 alternate on a click while values below 0 are fixed. The layer remembers the
@@ -213,7 +213,7 @@ protected:
     virtual bool CellOpensForm(const TColumnEh *column) const { Q_UNUSED(column); return true; }
     // What an import adds to every row and how strict it is about cells (the volume lists'
     // values by default), and the toast after it stored its rows.
-    virtual void PrepareImport(SheetImportSpec &spec) const;
+    virtual void PrepareImport(SheetImportPlan &plan) const;
     virtual void ImportStored(int rows) const;
     // The toast of 打印 without records.
     QString NoPrintText = QStringLiteral("你还没有查询可打印档案");

@@ -134,10 +134,10 @@ bool TfrDataFile::CellOpensForm(const TColumnEh *column) const
     return !column || column->FieldName().compare(QLatin1String("archiving"), Qt::CaseInsensitive) != 0;
 }
 
-void TfrDataFile::PrepareImport(SheetImportSpec &spec) const
+void TfrDataFile::PrepareImport(SheetImportPlan &plan) const
 {
-    spec.skipBadCells = false;
-    spec.fixedValues = {{QStringLiteral("archiving"), 0}};
+    plan.skipBadCells = false;
+    plan.fixedValues = {{QStringLiteral("archiving"), 0}};
 }
 
 void TfrDataFile::ImportStored(int rows) const

@@ -43,7 +43,7 @@ protected:
     void ButtonsUpdated(bool records) override;
     bool CellOpensForm(const TColumnEh *column) const override;
     // A register's import stops at a cell its field cannot take; its rows are not archived.
-    void PrepareImport(SheetImportSpec &spec) const override;
+    void PrepareImport(SheetImportPlan &plan) const override;
     void ImportStored(int rows) const override;
 
 private:

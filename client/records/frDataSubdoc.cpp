@@ -362,7 +362,7 @@ void TfrDataSubdoc::ImportFile(const QString &path)
 {
     if (!m_child || m_volumeId <= 0)
         return;
-    SheetImportSpec plan;
+    SheetImportPlan plan;
     plan.table = m_child->tablename;
     plan.captions = m_captions;
     plan.skipBadCells = false;

@@ -101,39 +101,40 @@ VALUES ('wsdj', @folioman_class, '收发文登记', '件', 0, 0, 0, 'CreateDate'
 
 -- dleft and dtop are steps from the field before, not places: a field beside the one
 -- before it steps 420 right and back up by the row height (22, the column's default); a
--- new line starts again at the left margin, 10 pixels below.
+-- new line starts again at the left margin, 10 pixels below. Every field ends within 690
+-- pixels, so that it fits the 700-pixel new-volume form too.
 INSERT INTO dbugridinterface (tablename, gfield, gdescription, gwidth, gorder, dorder, dleft, dtop, dwidth,
                               dfstyle, picklist, allowquery, allowcopy, allowgroup, allowcalcu, placesize) VALUES
   ('utwsjh', 'ArchiveNo',   '档号',     140,  1,  1,   0,   5, 300, 0, '', 1, 0, 0, 0, 0),
-  ('utwsjh', 'FondsNo',     '全宗号',    70,  2,  2, 420,   -22, 200, 0, '', 1, 1, 0, 1, 0),
+  ('utwsjh', 'FondsNo',     '全宗号',    70,  2,  2, 420,   -22, 150, 0, '', 1, 1, 0, 1, 0),
   ('utwsjh', 'FilingYear',  '归档年度',  70,  3,  3,   0,  10, 300, 0, '', 1, 1, 1, 2, 0),
-  ('utwsjh', 'DocNo',       '文号',     120,  4,  4, 420,  -22, 200, 0, '', 1, 0, 0, 0, 0),
-  ('utwsjh', 'MainTitle',   '题名',     300,  5,  5,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('utwsjh', 'DocNo',       '文号',     120,  4,  4, 420,  -22, 150, 0, '', 1, 0, 0, 0, 0),
+  ('utwsjh', 'MainTitle',   '题名',     300,  5,  5,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('utwsjh', 'Responser',   '责任者',   100,  6,  6,   0,  10, 300, 0, '', 1, 0, 0, 0, 0),
-  ('utwsjh', 'CreateDate',  '成文日期',  90,  7,  7, 420, -22, 200, 1, '', 1, 0, 0, 0, 0),
-  ('utwsjh', 'SbtWord',     '主题词',   120,  8,  8,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('utwsjh', 'CreateDate',  '成文日期',  90,  7,  7, 420, -22, 150, 1, '', 1, 0, 0, 0, 0),
+  ('utwsjh', 'SbtWord',     '主题词',   120,  8,  8,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('utwsjh', 'CategoryNo',  '分类号',    80,  9,  9,   0,  10, 300, 0, '', 1, 1, 1, 0, 0),
-  ('utwsjh', 'FolderUnit',  '立档单位', 120, 10, 10, 420, -22, 200, 0, '', 1, 1, 1, 0, 0),
+  ('utwsjh', 'FolderUnit',  '立档单位', 120, 10, 10, 420, -22, 150, 0, '', 1, 1, 1, 0, 0),
   ('utwsjh', 'Retention',   '保管期限',  70, 11, 11,   0,  10, 300, 3, '永久;长期;短期;30年;10年', 1, 1, 1, 0, 0),
-  ('utwsjh', 'Security',    '密级',      60, 12, 12, 420, -22, 200, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
+  ('utwsjh', 'Security',    '密级',      60, 12, 12, 420, -22, 150, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
   ('utwsjh', 'PageNum',     '页数',      50, 13, 13,   0,  10,  60, 0, '', 0, 0, 0, 0, 0),
   ('utwsjh', 'ObjQuantity', '份数',      50, 14, 14, 420, -22,  60, 0, '', 0, 0, 0, 0, 0),
   ('utwsjh', 'WarehouseID', '存放位置', 100, 15, 15,   0,  10, 300, 0, '', 1, 1, 0, 0, 0),
-  ('utwsjh', 'Note',        '备注',     150, 16, 16,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('utwsjh', 'Note',        '备注',     150, 16, 16,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('utwsjh', 'regDate',     '归档时间', 130, 17, 17,   0,  10, 300, 1, '', 0, 0, 0, 0, 0),
   ('wsdj', 'DocNo',       '文号',     120,  1,  1,   0,   5, 300, 0, '', 1, 0, 0, 0, 0),
-  ('wsdj', 'MainTitle',   '题名',     300,  2,  2,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('wsdj', 'MainTitle',   '题名',     300,  2,  2,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('wsdj', 'Responser',   '责任者',   100,  3,  3,   0,  10, 300, 0, '', 1, 1, 0, 0, 0),
-  ('wsdj', 'CreateDate',  '成文日期',  90,  4,  4, 420,  -22, 200, 1, '', 1, 0, 0, 0, 0),
-  ('wsdj', 'SbtWord',     '主题词',   120,  5,  5,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('wsdj', 'CreateDate',  '成文日期',  90,  4,  4, 420,  -22, 150, 1, '', 1, 0, 0, 0, 0),
+  ('wsdj', 'SbtWord',     '主题词',   120,  5,  5,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('wsdj', 'FileUnit',    '来文单位', 120,  6,  6,   0,  10, 300, 0, '', 1, 1, 1, 0, 0),
-  ('wsdj', 'CategoryNo',  '分类号',    80,  7,  7, 420, -22, 200, 0, '', 1, 1, 0, 0, 0),
+  ('wsdj', 'CategoryNo',  '分类号',    80,  7,  7, 420, -22, 150, 0, '', 1, 1, 0, 0, 0),
   ('wsdj', 'PageNum',     '页数',      50,  8,  8,   0,  10,  60, 0, '', 0, 0, 0, 0, 0),
   ('wsdj', 'Quantity',    '份数',      50,  9,  9, 420, -22,  60, 0, '', 0, 0, 0, 0, 0),
   ('wsdj', 'Retention',   '保管期限',  70, 10, 10,   0,  10, 300, 3, '永久;长期;短期;30年;10年', 1, 1, 1, 0, 0),
-  ('wsdj', 'Security',    '密级',      60, 11, 11, 420, -22, 200, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
+  ('wsdj', 'Security',    '密级',      60, 11, 11, 420, -22, 150, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
   ('wsdj', 'filestatus',  '归档情况',  70, 12, 12,   0,  10, 300, 3, '未归档;已归档', 1, 0, 1, 0, 0),
-  ('wsdj', 'Note',        '备注',     150, 13, 13,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+  ('wsdj', 'Note',        '备注',     150, 13, 13,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
   ('wsdj', 'oper',        '录入人',    70, 14, 14,   0,  10, 300, 0, '', 1, 0, 0, 0, 0);
 UPDATE dbugridinterface SET greadonly = 1 WHERE tablename = 'wsdj' AND gfield = 'oper';
 

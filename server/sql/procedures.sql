@@ -147,24 +147,25 @@ BEGIN
 
   -- dleft and dtop are steps from the field before, not places: a field beside the one
   -- before it steps 420 right and back up by the row height (22, the column's default); a
-  -- new line starts again at the left margin, 10 pixels below.
+  -- new line starts again at the left margin, 10 pixels below. Every field ends within 690
+  -- pixels, so that it fits the 700-pixel new-volume form too.
   INSERT INTO dbugridinterface (tablename, gfield, gdescription, gwidth, gorder, dorder, dleft, dtop, dwidth,
                                 dfstyle, picklist, allowquery, allowcopy, allowgroup, allowcalcu, placesize)
   VALUES (tname, 'ArchiveNo',   '档号',     140,  1,  1,   0,   5, 300, 0, '', 1, 0, 0, 0, 0),
-         (tname, 'FondsNo',     '全宗号',    70,  2,  2, 420,   -22, 200, 0, '', 1, 1, 0, 1, 0),
+         (tname, 'FondsNo',     '全宗号',    70,  2,  2, 420,   -22, 150, 0, '', 1, 1, 0, 1, 0),
          (tname, 'CatalogNo',   '目录号',    70,  3,  3,   0,  10, 300, 0, '', 1, 1, 0, 2, 0),
-         (tname, 'FilingYear',  '归档年度',  70,  4,  4, 420,  -22, 200, 0, '', 1, 1, 1, 3, 0),
+         (tname, 'FilingYear',  '归档年度',  70,  4,  4, 420,  -22, 150, 0, '', 1, 1, 1, 3, 0),
          (tname, 'PieceNo',     '件号',      60,  5,  5,   0,  10, 300, 0, '', 0, 0, 0, 4, 4),
-         (tname, 'DocNo',       '文号',     120,  6,  6, 420,  -22, 200, 0, '', 1, 0, 0, 0, 0),
-         (tname, 'MainTitle',   '题名',     300,  7,  7,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
-         (tname, 'SbtWord',     '主题词',   120,  8,  8,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+         (tname, 'DocNo',       '文号',     120,  6,  6, 420,  -22, 150, 0, '', 1, 0, 0, 0, 0),
+         (tname, 'MainTitle',   '题名',     300,  7,  7,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
+         (tname, 'SbtWord',     '主题词',   120,  8,  8,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
          (tname, 'CategoryNo',  '分类号',    80,  9,  9,   0,  10, 300, 0, '', 1, 1, 1, 0, 0),
-         (tname, 'SerialNo',    '编号',      80, 10, 10, 420, -22, 200, 0, '', 1, 0, 0, 0, 0),
+         (tname, 'SerialNo',    '编号',      80, 10, 10, 420, -22, 150, 0, '', 1, 0, 0, 0, 0),
          (tname, 'Retention',   '保管期限',  70, 11, 11,   0,  10, 300, 3, '永久;长期;短期;30年;10年', 1, 1, 1, 0, 0),
-         (tname, 'Security',    '密级',      60, 12, 12, 420, -22, 200, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
+         (tname, 'Security',    '密级',      60, 12, 12, 420, -22, 150, 3, '公开;内部;秘密;机密;绝密', 1, 1, 1, 0, 0),
          (tname, 'PageNum',     '页数',      50, 13, 13,   0,  10, 60,  0, '', 0, 0, 0, 0, 0),
-         (tname, 'WarehouseID', '存放位置', 100, 14, 14, 420, -22, 200, 0, '', 1, 1, 0, 0, 0),
-         (tname, 'Note',        '备注',     150, 15, 15,   0,  10, 620, 0, '', 1, 0, 0, 0, 0),
+         (tname, 'WarehouseID', '存放位置', 100, 14, 14, 420, -22, 150, 0, '', 1, 1, 0, 0, 0),
+         (tname, 'Note',        '备注',     150, 15, 15,   0,  10, 570, 0, '', 1, 0, 0, 0, 0),
          (tname, 'oper',        '录入人',    70, 16, 16,   0,  10, 300, 0, '', 1, 0, 0, 0, 0);
   UPDATE dbugridinterface SET greadonly = 1 WHERE tablename = tname AND gfield = 'oper';
 END //

@@ -160,7 +160,10 @@ static int showCombine(QApplication &app)
     const QString volumes = p.rows.value(0).value(0).toString();
     const QString documents = p.rows.value(0).value(1).toString();
     folioman::data::DataPacket count;
-    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(documents), count);
+    // Other modes on the same state folder enter documents inside volumes: only documents not
+    // yet combined count here.
+    cDM->QueryData(QStringLiteral("SELECT count(*) FROM ") + SqlIdentifier(documents) + QStringLiteral(" WHERE combine>=0"),
+                   count);
     int code = 0;
     if (count.rows.value(0).value(0).toLongLong() == 0) {
         QStringList values;

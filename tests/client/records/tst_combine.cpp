@@ -552,12 +552,12 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM " + volumes()), 0);
         QVERIFY(!list->btCancelImport->isVisible());
 
-        SheetImportSpec spec;
-        spec.table = volumes();
-        spec.captions = list->CaptionMap();
+        SheetImportPlan plan;
+        plan.table = volumes();
+        plan.captions = list->CaptionMap();
         folioman::data::TClientDataSet data;
         int seen = -1;
-        const SheetImportResult r = ImportWorksheetFile(path, data, spec, [&seen](int done, int) {
+        const SheetImportResult r = ImportWorksheetFile(path, data, plan, [&seen](int done, int) {
             seen = done;
             return done < 120;
         });
@@ -574,23 +574,23 @@ private slots:
         const int v = insertVolume(QStringLiteral("卷"));
         TfrRecordList *list = openList(3);
         list->ListBox1Click(1);
-        SheetImportSpec spec;
-        spec.table = documents();
-        spec.captions = list->CaptionMap();
-        spec.skipBadCells = false;
-        spec.fixedValues = {{QStringLiteral("pid"), v}, {QStringLiteral("combine"), -1}, {QStringLiteral("archiving"), -1}};
+        SheetImportPlan plan;
+        plan.table = documents();
+        plan.captions = list->CaptionMap();
+        plan.skipBadCells = false;
+        plan.fixedValues = {{QStringLiteral("pid"), v}, {QStringLiteral("combine"), -1}, {QStringLiteral("archiving"), -1}};
         const QString path = m_dir.filePath("docs.xlsx");
         const QString title = captionOf(*list, QStringLiteral("MainTitle"));
         const QString pages = captionOf(*list, QStringLiteral("PageNum"));
         folioman::test::WriteXlsx(path, {{QStringLiteral("S"), {{title, pages}, {QStringLiteral("一"), 3}, {QStringLiteral("二"), 4}}}});
         folioman::data::TClientDataSet data;
-        SheetImportResult r = ImportWorksheetFile(path, data, spec);
+        SheetImportResult r = ImportWorksheetFile(path, data, plan);
         QCOMPARE(r.outcome, SheetImportResult::Stored);
         QCOMPARE(placeOf(QStringLiteral("一")), QString::number(v) + "/-1");
         QCOMPARE(placeOf(QStringLiteral("二")), QString::number(v) + "/-1");
 
         folioman::test::WriteXlsx(path, {{QStringLiteral("S"), {{title, pages}, {QStringLiteral("三"), 3}, {QStringLiteral("四"), QStringLiteral("几页")}}}});
-        r = ImportWorksheetFile(path, data, spec);
+        r = ImportWorksheetFile(path, data, plan);
         QCOMPARE(r.outcome, SheetImportResult::Refused);
         QVERIFY2(r.message.startsWith(QStringLiteral("第3行“") + pages + QStringLiteral("”：")), qPrintable(r.message));
         QCOMPARE(placeOf(QStringLiteral("三")), QString());
