@@ -125,11 +125,23 @@ void TDM::useDatabase(const QString &sob)
 }
 
 // A statement of the client's may change the current database; then the next call sets it
-// again instead of trusting what it last set.
+// again instead of trusting what it last set. Only the word USE can: "use" inside a name
+// (user_name, used, ...) is no reason to send one more statement with the next call.
 void TDM::noteStatement(const QString &sql)
 {
-    if (sql.contains(QLatin1String("use"), Qt::CaseInsensitive))
-        m_currentDb.clear();
+    const auto partOfName = [&sql](qsizetype i) {
+        if (i < 0 || i >= sql.size())
+            return false;
+        const QChar c = sql.at(i);
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    };
+    for (qsizetype at = sql.indexOf(QLatin1String("use"), 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(QLatin1String("use"), at + 1, Qt::CaseInsensitive)) {
+        if (!partOfName(at - 1) && !partOfName(at + 3)) {
+            m_currentDb.clear();
+            return;
+        }
+    }
 }
 
 bool TDM::findAccount(const QString &user, const QString &pw, Account &found)

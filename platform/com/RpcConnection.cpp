@@ -95,6 +95,9 @@ qint64 RpcConnection::send(const QString &method, const QCborArray &args, const 
 
     if (m_socket->write(frame) != frame.size())
         fail(QStringLiteral("与服务器的连接已断开"));
+    // What the socket takes at once goes now; waiting for it to become writable first would
+    // cost a poll for every call.
+    m_socket->flush();
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), INT_MAX))) &&
             m_socket->bytesToWrite() > 0) {

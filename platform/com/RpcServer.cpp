@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <sys/socket.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -59,6 +61,22 @@ QString failureText(const std::exception_ptr &failure)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unknown failure in the server");
+    }
+}
+
+// Writes what the kernel takes of data without waiting; answers how many bytes it took (0
+// when it takes none now or the connection has failed: the socket then learns that itself).
+qint64 sendNow(QLocalSocket &socket, const char *data, qint64 size)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return 0;
+    for (;;) {
+        const ssize_t n = ::send(int(fd), data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return 0;
     }
 }
 
@@ -119,8 +137,16 @@ protected:
         const auto pump = [&] {
             while (!pending.isEmpty() && socket.bytesToWrite() < kWriteSlice) {
                 const QByteArray &front = pending.front();
-                const qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
-                socket.write(front.constData() + pendingAt, n);
+                qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
+                // With nothing queued in the socket the bytes go to the kernel at once: through
+                // the socket's queue they would switch its write notifier on and off, and each
+                // switch wakes this thread's event loop once more.
+                const qint64 direct = socket.bytesToWrite() == 0 ? sendNow(socket, front.constData() + pendingAt, n) : 0;
+                pendingAt += direct;
+                pendingBytes -= direct;
+                n -= direct;
+                if (n > 0)
+                    socket.write(front.constData() + pendingAt, n);
                 pendingAt += n;
                 pendingBytes -= n;
                 if (pendingAt == front.size()) {
@@ -156,6 +182,10 @@ protected:
                     pendingBytes += replySize;
                     bigReply = bigReply || replySize >= kTrimAfterReply;
                     pump();
+                    if (bigReply && unsent() == 0) { // went out whole, no bytesWritten to come
+                        bigReply = false;
+                        returnFreedMemory();
+                    }
                 }
                 // Only a frame still arriving runs against the deadline; while paused, it is
                 // the client's unread replies that hold things up, and the deadline starts

@@ -11,6 +11,7 @@
 #include <QTime>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -403,6 +404,15 @@ public:
         if ((mapLengthKnown && m_reader.length() != 2) || !m_reader.enterContainer() || !key("fields") ||
             !m_reader.isArray())
             return false;
+        const bool mapEnds = !mapLengthKnown; // an indefinite map closes with a break byte
+        {
+            // The field list in the exact form writePacketHead writes, read from the bytes: for a
+            // short answer the tree the general decoder would build costs more than the rows.
+            RowCursor cursor(m_bytes, m_reader.currentOffset());
+            if (cursor.fields(packet.fields) && cursor.text("rows"))
+                return cursor.read(packet, mapEnds);
+            packet.fields.clear();
+        }
         const QCborValue fields = QCborValue::fromCbor(m_reader);
         if (m_reader.lastError() != QCborError::NoError || !key("rows") || !m_reader.isArray())
             return false;
@@ -413,7 +423,6 @@ public:
         }
         // The rows are the bulk of a packet: read them straight from the bytes (RowCursor)
         // rather than through the stream reader, whose per-item calls cost more than the values.
-        const bool mapEnds = !mapLengthKnown; // an indefinite map closes with a break byte
         RowCursor rows(m_bytes, m_reader.currentOffset());
         return rows.read(packet, mapEnds);
     }
@@ -477,8 +486,69 @@ private:
             return m_p == m_end;
         }
 
+        // The "fields" array as writePacketHead writes it: every field a map of its eight
+        // attributes in their order. Any other form (keys left out, reordered or unknown) gives
+        // up, and the general decoder decides.
+        bool fields(QList<FieldDef> &out)
+        {
+            quint64 count = 0;
+            // every field takes more than one byte: a count beyond the input is refused
+            if (!head(kArray, count) || count > quint64(m_end - m_p))
+                return false;
+            out.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i) {
+                quint64 attributes = 0;
+                FieldDef f;
+                QString type;
+                qint64 size = 0;
+                if (!head(kMap, attributes) || attributes != quint64(kFieldAttributeCount) || !text("name") ||
+                    !string(f.name) || f.name.isEmpty() || !text("type") || !string(type) || !text("size") ||
+                    m_p == m_end || !integer(size) || size < 0 || size > std::numeric_limits<int>::max() ||
+                    !text("required") || !boolean(f.required) || !text("readonly") || !boolean(f.readOnly) ||
+                    !text("autoinc") || !boolean(f.autoInc) || !text("key") || !boolean(f.key) ||
+                    !text("table") || !string(f.table))
+                    return false;
+                const auto known = std::find_if(typeNames.begin(), typeNames.end(),
+                                                [&type](const TypeName &t) { return type == QLatin1String(t.name); });
+                if (known == typeNames.end())
+                    return false;
+                f.type = known->type;
+                f.size = int(size);
+                out.append(std::move(f));
+            }
+            return true;
+        }
+
+        // A text item that is exactly `expected` (ASCII).
+        bool text(const char *expected)
+        {
+            const char *data = nullptr;
+            qsizetype size = 0;
+            const auto n = qsizetype(std::strlen(expected));
+            return span(kText, data, size) && size == n && std::memcmp(data, expected, size_t(n)) == 0;
+        }
+
     private:
-        static constexpr uchar kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4;
+        static constexpr uchar kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4, kMap = 5;
+
+        // Text as the tree would hold it; bad UTF-8 is left to the general decoder.
+        bool string(QString &out)
+        {
+            const char *data = nullptr;
+            qsizetype size = 0;
+            if (!span(kText, data, size))
+                return false;
+            out = QString::fromUtf8(data, size);
+            return !out.contains(QChar::ReplacementCharacter);
+        }
+
+        bool boolean(bool &out)
+        {
+            if (m_p == m_end || (*m_p != 0xf4 && *m_p != 0xf5))
+                return false;
+            out = *m_p++ == 0xf5;
+            return true;
+        }
 
         // One item head of the expected major type with a definite argument.
         bool head(uchar major, quint64 &arg)

@@ -8,11 +8,11 @@
 
 #include <mysql.h>
 
-#include <QCborStreamWriter>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -425,31 +425,75 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
     w.text(p, qsizetype(len));
 }
 
+// The type names as the wire spells them, taken once from the codec.
+const QByteArray &typeNameBytes(FieldType type)
+{
+    static const auto names = [] {
+        std::array<QByteArray, size_t(FieldType::Boolean) + 1> a;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = data::fieldTypeName(FieldType(i)).toLatin1();
+        return a;
+    }();
+    return names[size_t(type)];
+}
+
+// data::writePacketHead of the FieldDefs fieldDefs would build, byte for byte, written from the
+// result's own field descriptions: a short answer spends more on its head than on its rows.
+void writeHead(CborOut &w, MYSQL *db, const MYSQL_FIELD *fields, const QVarLengthArray<FieldType, 32> &types)
+{
+    MY_CHARSET_INFO cs;
+    mysql_get_character_set_info(db, &cs);
+    const unsigned mbmax = cs.mbmaxlen ? cs.mbmaxlen : 1;
+    const auto key = [&w](const char *k) { w.text(k, qsizetype(std::strlen(k))); };
+    w.head(5, 2);
+    key("fields");
+    w.head(4, quint64(types.size()));
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        const MYSQL_FIELD &f = fields[i];
+        const bool autoInc = f.flags & AUTO_INCREMENT_FLAG;
+        w.head(5, 8);
+        key("name");
+        w.text(f.name, qsizetype(f.name_length));
+        key("type");
+        const QByteArray &type = typeNameBytes(types[i]);
+        w.text(type.constData(), type.size());
+        key("size");
+        w.integer(types[i] == FieldType::String ? int(f.length / mbmax) : 0);
+        key("required");
+        w.boolean((f.flags & NOT_NULL_FLAG) && (f.flags & NO_DEFAULT_VALUE_FLAG) && !autoInc);
+        key("readonly");
+        w.boolean(f.org_name_length == 0);
+        key("autoinc");
+        w.boolean(autoInc);
+        key("key");
+        w.boolean(f.flags & PRI_KEY_FLAG);
+        key("table");
+        w.text(f.org_table, qsizetype(f.org_table_length));
+    }
+    key("rows");
+}
+
 // The packet of a result as CBOR bytes, each row written as it is fetched: byte for byte what
 // packetToBytes gives for the packet readPacket would build, without the packet. The rows
 // array's count is known only at the end, so a gap is left for its head and the packet's head
 // moves up to meet it (the head is small; the rows stay where they were written).
 void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
 {
-    const QList<FieldDef> defs = fieldDefs(db, res);
-    out.clear();
-    {
-        QCborStreamWriter writer(&out);
-        data::writePacketHead(writer, defs);
-    }
-    const qsizetype headSize = out.size();
-    constexpr int gap = 9; // the longest head of an array
-    out.resize(headSize + gap);
-
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
     QVarLengthArray<FieldType, 32> types;
     QVarLengthArray<bool, 32> isBit;
     for (unsigned i = 0; i < n; ++i) {
-        types.append(defs.at(i).type);
+        types.append(fieldType(fields[i]));
         isBit.append(fields[i].type == MYSQL_TYPE_BIT);
     }
+    out.clear();
+    out.reserve(1024); // a short answer then grows in place, not an item at a time
     CborOut w(out);
+    writeHead(w, db, fields, types);
+    const qsizetype headSize = out.size();
+    constexpr int gap = 9; // the longest head of an array
+    out.resize(headSize + gap);
     quint64 count = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);

@@ -451,6 +451,34 @@ private slots:
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='batch-2'"), 1);
     }
 
+    // Only a statement with the word USE makes the next call choose its database again; a
+    // name holding "use" costs no extra statement.
+    void currentDatabaseAfterAStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("uses"); // USE statements the call and the next one run
+        QTest::newRow("user_name") << "SELECT user_name FROM dboper WHERE user_name='nobody'" << 0;
+        QTest::newRow("used, house") << "SELECT 1 AS used, 2 AS house, 'abuse' AS `reuse`" << 0;
+        QTest::newRow("USE") << "USE mysql" << 2;
+        QTest::newRow("use after another statement") << "SELECT 1; use mysql" << 2;
+        QTest::newRow("USE and a quoted name") << "USE`mysql`" << 2;
+    }
+    void currentDatabaseAfterAStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, uses);
+        const auto c = connectClient();
+        login(*c, "admin", AdminPassword, "tst-usedb");
+        const auto changes = [&c] {
+            return query(*c, "SHOW SESSION STATUS LIKE 'Com_change_db'").rows.value(0).value(1).toLongLong();
+        };
+        query(*c, "SELECT 1");
+        const qint64 before = changes();
+        exec(*c, sql);
+        QCOMPARE(query(*c, "SELECT database()").rows.value(0).value(0).toString(), QString("folioman"));
+        QCOMPARE(changes() - before, qint64(uses));
+    }
+
     void updateRow()
     {
         const QCborValue ins = deltaOf({insertChange("  row-a  ", true, "it's a \\ test")});

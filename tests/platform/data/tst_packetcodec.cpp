@@ -82,6 +82,19 @@ void verifySamePacket(const DataPacket &back, const DataPacket &p)
         }
 }
 
+// packetFromBytes refuses what the tree decoder refuses, and reads the rest as the tree does.
+void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
+{
+    if (!readable) {
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+        return;
+    }
+    const DataPacket tree = decodePacket(QCborValue::fromCbor(bytes));
+    QCOMPARE(tree.fields.size(), 2);
+    QCOMPARE(tree.rows.size(), rows);
+    verifySamePacket(packetFromBytes(bytes), tree);
+}
+
 QCborValue withRowValue(FieldType type, const QCborValue &v)
 {
     QCborMap field;
@@ -326,13 +339,47 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
-        if (!readable) {
-            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
-            return;
-        }
-        const DataPacket tree = decodePacket(QCborValue::fromCbor(bytes));
-        QCOMPARE(tree.rows.size(), 2);
-        verifySamePacket(packetFromBytes(bytes), tree);
+        verifyReadAsTheTree(bytes, readable, 2);
+    }
+
+    // The field list of writePacket's bytes, altered into forms it never writes or into faults:
+    // packetFromBytes answers what the tree decoder answers, or refuses what it refuses.
+    void fieldListReadAsTheTreeReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        DataPacket p;
+        p.fields = {fd("row_id", FieldType::Integer), fd("题名", FieldType::String, 40)};
+        p.fields[0].key = p.fields[0].autoInc = true;
+        p.fields[1].table = QStringLiteral("dboper");
+        p.rows.append(Row{7, QStringLiteral("档")});
+        const QByteArray plain = packetToBytes(p);
+        const auto text = [](const QByteArray &t) { return char(0x60 + t.size()) + t; };
+        const QByteArray name = text("题名"), table = text("table") + text("dboper");
+        const QByteArray size40 = text("size") + QByteArray("\x18\x28", 2);
+        const QByteArray autoincTrue = text("autoinc") + char(0xf5);
+        QVERIFY(plain.contains(name) && plain.contains(table) && plain.contains(size40) && plain.contains(autoincTrue));
+        const auto with = [&plain](const QByteArray &from, const QByteArray &to) { return QByteArray(plain).replace(from, to); };
+        QTest::newRow("as written") << plain << true;
+        QTest::newRow("name U+FFFD") << with(name, text("\xef\xbf\xbd")) << true;
+        QTest::newRow("size as a long head") << with(size40, text("size") + QByteArray("\x1a\0\0\0\x28", 5)) << true;
+        QTest::newRow("size negative") << with(size40, text("size") + char(0x20)) << false;
+        QTest::newRow("size beyond int") << with(size40, text("size") + QByteArray("\x1a\x80\0\0\0", 5)) << false;
+        QTest::newRow("size a float") << with(size40, text("size") + QByteArray("\xf9\x51\x00", 3)) << false;
+        QTest::newRow("flag not boolean") << with(autoincTrue, text("autoinc") + char(0x01)) << false;
+        QTest::newRow("unknown key for table") << with(table, text("tablf") + text("dboper")) << true;
+        QTest::newRow("unknown type") << with(text("type") + text("string"), text("type") + text("strung")) << false;
+        QTest::newRow("empty name") << with(name, text("")) << false;
+        QTest::newRow("name bad UTF-8") << with(name, text("\xe9\xa2\x41")) << false;
+        QTest::newRow("name not text") << with(name, QByteArray(1, char(0x40 + 6)) + "\xe9\xa2\x98\xe5\x90\x8d") << false;
+        QTest::newRow("table cut short") << with(table, text("table") + char(0x66) + "dbo") << false;
+        QTest::newRow("field count beyond the bytes") << with(text("fields") + char(0x82), text("fields") + char(0x9a) + QByteArray("\x7f\xff\xff\xff", 4)) << false;
+    }
+    void fieldListReadAsTheTreeReadsIt()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        verifyReadAsTheTree(bytes, readable, 1);
     }
 
     void deltaRoundTripKeepsAssignedAndNull()
