@@ -1,5 +1,6 @@
 #include "SheetImport.h"
 
+
 #include "ClientDataSet.h"
 #include "DataPacket.h"
 #include "Dialogs.h"
@@ -8,8 +9,11 @@
 #include "Workbook.h"
 #include "cDM.h"
 #include "fmGetSheet.h"
+#include "fmShowTop.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QProgressBar>
 
 namespace folioman::client {
 
@@ -29,6 +33,35 @@ QString ChooseImportFile(QWidget *owner)
 {
     return folioman::win::GetOpenFileName(owner, QStringLiteral("批量导入"), {},
                                           QStringLiteral("EXCELl数据文件(*.xls *.xlsx);;2007EXCELL(*.xlsx);;2003EXCELL(*.xls)"));
+}
+
+bool ShowImportOutcome(QWidget *owner, const SheetImportResult &result)
+{
+    switch (result.outcome) {
+    case SheetImportResult::Stored:
+        folioman::kit::ShowTips(QString::number(result.rows) + QStringLiteral("行导入成功!"), 700);
+        return true;
+    case SheetImportResult::Cancelled:
+        folioman::kit::ShowTips(QStringLiteral("导入已取消，没有导入任何记录"), 1500);
+        return false;
+    default:
+        ShowImportProblem(owner, result);
+        return false;
+    }
+}
+
+ImportProgress ProgressOnBar(QProgressBar *bar, const bool &cancelled)
+{
+    return [bar, &cancelled](int done, int total) {
+        // Looked at every 100 records: often enough to stop at once, seldom enough to cost
+        // nothing.
+        if (done % 100 == 0 || done == total) {
+            bar->setMaximum(std::max(total, 1));
+            bar->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        }
+        return !cancelled;
+    };
 }
 
 void ShowImportProblem(QWidget *owner, const SheetImportResult &result)

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QProgressBar;
 class QWidget;
 
 namespace folioman::data { class TClientDataSet; }
@@ -74,5 +75,13 @@ QString ChooseImportFile(QWidget *owner);
 
 // Shows a Refused or Failed result in a message box; nothing for the other outcomes.
 void ShowImportProblem(QWidget *owner, const SheetImportResult &result);
+
+// What the lists show after an import: the count stored, the cancellation, or the problem.
+// Answers whether records were stored.
+bool ShowImportOutcome(QWidget *owner, const SheetImportResult &result);
+
+// The lists' progress: bar follows every 100 records (and the last), events are let through
+// so that a click on 取消 can set cancelled, and the import stops once it is set.
+ImportProgress ProgressOnBar(QProgressBar *bar, const bool &cancelled);
 
 } // namespace folioman::client

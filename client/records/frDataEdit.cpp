@@ -1148,36 +1148,21 @@ void TfrRecordList::ImportFile(const QString &path)
         ProgressBar1->hide();
         btCancelImport->hide();
     });
-    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, [this](int done, int total) {
-        // The bar and the cancel button are looked at every 100 records: often enough to stop
-        // at once, seldom enough to cost nothing.
-        if (done % 100 == 0 || done == total) {
-            ProgressBar1->setMaximum(std::max(total, 1));
-            ProgressBar1->setValue(done);
-            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        }
-        return !m_importCancelled;
-    });
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, ProgressOnBar(ProgressBar1, m_importCancelled));
     CDSAfterOpen();
-    switch (r.outcome) {
-    case SheetImportResult::Stored:
-        ImportStored(r.rows);
-        if (TreeView1->topLevelItemCount() > 0) {
-            TreeView1->clear();
-            folioman::data::DataPacket nodes;
-            cDM->QueryData(NavigationTreeSql(m_current->tablename, TreeScope(), m_settings.groupfield), nodes);
-            BuildNavigationTree(TreeView1, nodes, m_settings.groupfield);
-        }
-        Panel3->hide();
-        UpdateButtons();
-        break;
-    case SheetImportResult::Cancelled:
-        ShowTips(QStringLiteral("导入已取消，没有导入任何记录"), 1500);
-        break;
-    default:
-        ShowImportProblem(this, r);
-        break;
+    if (r.outcome != SheetImportResult::Stored) {
+        ShowImportOutcome(this, r);
+        return;
     }
+    ImportStored(r.rows);
+    if (TreeView1->topLevelItemCount() > 0) {
+        TreeView1->clear();
+        folioman::data::DataPacket nodes;
+        cDM->QueryData(NavigationTreeSql(m_current->tablename, TreeScope(), m_settings.groupfield), nodes);
+        BuildNavigationTree(TreeView1, nodes, m_settings.groupfield);
+    }
+    Panel3->hide();
+    UpdateButtons();
 }
 
 // The formal library.

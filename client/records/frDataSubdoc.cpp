@@ -24,7 +24,6 @@
 #include "frDataItem.h"
 #include "frPrintItem.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -378,25 +377,7 @@ void TfrDataSubdoc::ImportFile(const QString &path)
         PNGButton2->setCaption(caption);
         m_importing = false;
     });
-    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, [&](int done, int total) {
-        if (done % 100 == 0 || done == total) {
-            ProgressBar1->setMaximum(std::max(total, 1));
-            ProgressBar1->setValue(done);
-            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        }
-        return !m_importCancelled;
-    });
-    switch (r.outcome) {
-    case SheetImportResult::Stored:
-        ShowTips(QString::number(r.rows) + QStringLiteral("行导入成功!"), 700);
-        break;
-    case SheetImportResult::Cancelled:
-        ShowTips(QStringLiteral("导入已取消，没有导入任何记录"), 1500);
-        break;
-    default:
-        ShowImportProblem(this, r);
-        break;
-    }
+    ShowImportOutcome(this, ImportWorksheetFile(path, *CDS, plan, ProgressOnBar(ProgressBar1, m_importCancelled)));
     LoadDocuments(m_volumeId);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // A second client on a thread of its own that forces a deadlock on the database: it takes the
 // row lock of `first`, waits until another connection runs a statement that `waitingFor` matches
-// (a LIKE pattern on the process list), then asks for the lock of `second`, which the other
-// connection holds. It has changed every row of `heavy` before, so the server picks the other
+// (a LIKE pattern on the process list) and holds the lock of `second`, then asks for that lock. It has changed every row of `heavy` before, so the server picks the other
 // transaction as the deadlock's victim. Header-only: for tests that link platform_mysql.
 #include "Connection.h"
 #include "Error.h"
@@ -56,14 +55,33 @@ private:
             m_holding = true;
             QElapsedTimer t;
             t.start();
-            // The cycle closes whether the other statement waits already or asks for the lock
-            // after this one does.
             const QString seen = QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist "
                                                 "WHERE id<>CONNECTION_ID() AND info LIKE ")
                                  + b->quote(m_plan.waitingFor);
             while (b->query(seen).rows.value(0).value(0).toLongLong() == 0) {
                 if (t.elapsed() > 20000)
                     throw Error(QStringLiteral("no statement like ") + m_plan.waitingFor);
+                QThread::msleep(2);
+            }
+            // Seen in the process list, the other statement may not hold the lock of `second`
+            // yet; asked for now, `second` would take it first and the two would only queue. A
+            // third connection asks for that lock without waiting until it is refused: then the
+            // other holds it. (The cycle closes whether the other waits already or asks for
+            // this one's lock afterwards.)
+            auto probe = mysql::openConnection(m_plan.database);
+            for (;;) {
+                probe->begin();
+                bool taken = false;
+                try {
+                    probe->query(m_plan.second + QStringLiteral(" NOWAIT"));
+                } catch (const Error &) {
+                    taken = true;
+                }
+                probe->rollback();
+                if (taken)
+                    break;
+                if (t.elapsed() > 20000)
+                    throw Error(QStringLiteral("the lock of ") + m_plan.second + QStringLiteral(" was never taken"));
                 QThread::msleep(2);
             }
             b->query(m_plan.second);
