@@ -62,12 +62,6 @@ public:
     // "ReportName=" first by custom.
     void ShowReport(int templateId, const QString &templateName, const QStringList *variables = nullptr);
 
-    kit::TPNGButton *PNGButton1; // 退出
-    kit::TPNGButton *PNGButton2; // 打印
-    kit::TPNGButton *PNGButton3; // 设置
-    kit::TPNGButton *PNGButton4; // 设计
-    kit::TPNGButton *btScale;    // 放大
-
     QWidget *Form() const { return m_form; }
     QWidget *OwnerFrame() const { return m_ownerFrame; }
     int TemplateId() const { return m_templateId; }
@@ -86,6 +80,13 @@ public:
     void btScaleClick();
 
 protected:
+    // The frame's own buttons, shared with the frames built on it; tests find them by objectName.
+    kit::TPNGButton *PNGButton1; // 退出
+    kit::TPNGButton *PNGButton2; // 打印
+    kit::TPNGButton *PNGButton3; // 设置
+    kit::TPNGButton *PNGButton4; // 设计
+    kit::TPNGButton *btScale;    // 放大
+
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -373,8 +373,7 @@ void TfrLendDoc::btFindClick()
     Panel0->raise();
     Panel0->show();
     chooser->setGeometry(Panel0->rect());
-    if (chooser->EditBox->isVisible())
-        chooser->EditBox->setFocus();
+    chooser->focusSearch();
 }
 
 void TfrLendDoc::killFrame()

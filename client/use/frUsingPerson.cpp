@@ -149,6 +149,12 @@ void TfrUsingPerson::resizeEvent(QResizeEvent *event)
     btBack->move(Box1->width() - btBack->width() - 5, 5);
 }
 
+void TfrUsingPerson::focusSearch()
+{
+    if (EditBox->isVisible())
+        EditBox->setFocus();
+}
+
 void TfrUsingPerson::EditBoxButtonClick()
 {
     if (!cDM)

@@ -24,24 +24,10 @@ public:
     using ChooseCallback = std::function<void(const QString &lendUser, const QString &workUnits)>;
     static TfrUsingPerson *CreateIn(QWidget *lendPage, QWidget *parent, ChooseCallback choose);
 
-    folioman::kit::TButtonEdit *EditBox;
-    TDBGridEh *DBGrid1;
     folioman::data::TClientDataSet *CDS;
-    folioman::kit::TPNGButton *btClose;
-    folioman::kit::TPNGButton *btApp;
-    folioman::kit::TPNGButton *btDel;
-    folioman::kit::TTransPnl *TransPnl1;
-    folioman::kit::TBox *Box1;
-    QLineEdit *DBEdit1; // LendUser
-    QLineEdit *DBEdit2; // Sex
-    QLineEdit *DBEdit3; // WorkUnits
-    QLineEdit *DBEdit4; // PhoneNo
-    QLineEdit *DBEdit5; // Address
-    folioman::kit::TPNGButton *btSubmit;
-    folioman::kit::TPNGButton *btNew;
-    folioman::kit::TPNGButton *btBack;
-    QLabel *Label0;
 
+    // Puts the cursor in the search box when it shows.
+    void focusSearch();
     void EditBoxButtonClick();
     void DBGrid1DblClick(int row, int column);
     void btAppClick();
@@ -58,6 +44,24 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The form's own widgets; tests find them by objectName.
+    folioman::kit::TButtonEdit *EditBox;
+    TDBGridEh *DBGrid1;
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btApp;
+    folioman::kit::TPNGButton *btDel;
+    folioman::kit::TTransPnl *TransPnl1;
+    folioman::kit::TBox *Box1;
+    QLineEdit *DBEdit1; // LendUser
+    QLineEdit *DBEdit2; // Sex
+    QLineEdit *DBEdit3; // WorkUnits
+    QLineEdit *DBEdit4; // PhoneNo
+    QLineEdit *DBEdit5; // Address
+    folioman::kit::TPNGButton *btSubmit;
+    folioman::kit::TPNGButton *btNew;
+    folioman::kit::TPNGButton *btBack;
+    QLabel *Label0;
+
     TfrUsingPerson(QWidget *lendPage, QWidget *parent, ChooseCallback choose);
     void openStructure();
     void appendBorrower();

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(frame->Form()->objectName(), QStringLiteral("fmV"));
         QCOMPARE(frame->Form()->parentWidget(), frame);
         QCOMPARE(frame->Form()->geometry(), QRect(0, 55, frame->width(), frame->height() - 55));
-        QVERIFY(frame->PNGButton4->isVisible()); // admin holds the report-design right
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(frame, "PNGButton4")->isVisible()); // admin holds the report-design right
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (!shots.isEmpty()) {
             formWidget<TOverlayPanel>(m_main, "Panel0")->raise();

@@ -478,35 +478,35 @@ private slots:
         exec("DELETE FROM dbusingperson");
         LendPageStandIn *host = nullptr;
         TfrUsingPerson *c = openChooser(host);
-        clickAt(c->btApp, c->btApp->rect().center());
-        QVERIFY(c->Box1->isVisible());
-        QVERIFY(c->TransPnl1->isVisible());
+        clickAt(formWidget<TPNGButton>(c, "btApp"), formWidget<TPNGButton>(c, "btApp")->rect().center());
+        QVERIFY(formWidget<TBox>(c, "Box1")->isVisible());
+        QVERIFY(formWidget<TTransPnl>(c, "TransPnl1")->isVisible());
         fill(c, {"王五", "男", "档案局", "123"});
-        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(m_toasts.last(), qMakePair(QString("已保存！"), 2500));
-        QVERIFY(c->btNew->isEnabled());
-        QVERIFY(!c->btSubmit->isEnabled());
+        QVERIFY(formWidget<TPNGButton>(c, "btNew")->isEnabled());
+        QVERIFY(!formWidget<TPNGButton>(c, "btSubmit")->isEnabled());
         shot("borrower-entry");
-        clickAt(c->btNew, c->btNew->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btNew"), formWidget<TPNGButton>(c, "btNew")->rect().center());
         fill(c, {"赵六", "女", "财政局"});
-        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 2);
         QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='王五' AND WorkUnits='档案局' AND PhoneNo='123'"), 1);
         QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='赵六' AND Sex='女'"), 1);
 
         // The entry box closes through its own WM_KILLFRAME.
-        clickAt(c->btBack, c->btBack->rect().center());
-        QTRY_VERIFY(!c->Box1->isVisible());
-        QVERIFY(!c->TransPnl1->isVisible());
+        clickAt(formWidget<TPNGButton>(c, "btBack"), formWidget<TPNGButton>(c, "btBack")->rect().center());
+        QTRY_VERIFY(!formWidget<TBox>(c, "Box1")->isVisible());
+        QVERIFY(!formWidget<TTransPnl>(c, "TransPnl1")->isVisible());
 
         // An empty search lists every borrower; a name part finds one.
         c->EditBoxButtonClick();
         QCOMPARE(c->CDS->recordCount(), 2);
-        c->EditBox->setText("王");
-        QTest::keyClick(c->EditBox, Qt::Key_Return);
+        formWidget<TButtonEdit>(c, "EditBox")->setText("王");
+        QTest::keyClick(formWidget<TButtonEdit>(c, "EditBox"), Qt::Key_Return);
         QCOMPARE(c->CDS->recordCount(), 1);
         // Search text is a value, never SQL.
-        c->EditBox->setText("' OR '1'='1");
+        formWidget<TButtonEdit>(c, "EditBox")->setText("' OR '1'='1");
         c->EditBoxButtonClick();
         QCOMPARE(c->CDS->recordCount(), 0);
     }
@@ -528,9 +528,9 @@ private slots:
         exec("DELETE FROM dbusingperson");
         LendPageStandIn *host = nullptr;
         TfrUsingPerson *c = openChooser(host);
-        clickAt(c->btApp, c->btApp->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btApp"), formWidget<TPNGButton>(c, "btApp")->rect().center());
         fill(c, values);
-        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(m_toasts.last(), qMakePair(toast, 500));
         QCOMPARE(QApplication::focusWidget(), c->findChild<QLineEdit *>(QString("DBEdit%1").arg(focused)));
         QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 0);
@@ -549,9 +549,9 @@ private slots:
         c->DBGrid1DblClick(-1, 0);
         QCoreApplication::processEvents();
         QCOMPARE(host->kills, 0);
-        const QModelIndex cell = c->DBGrid1->model()->index(0, 0);
-        QWidget *cells = c->DBGrid1->viewport();
-        const QPoint at = c->DBGrid1->visualRect(cell).center();
+        const QModelIndex cell = formWidget<TDBGridEh>(c, "DBGrid1")->model()->index(0, 0);
+        QWidget *cells = formWidget<TDBGridEh>(c, "DBGrid1")->viewport();
+        const QPoint at = formWidget<TDBGridEh>(c, "DBGrid1")->visualRect(cell).center();
         clickAt(cells, at);
         sendMouse(cells, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
         releaseAt(cells, at);
@@ -567,16 +567,16 @@ private slots:
         TfrUsingPerson *c = openChooser(host);
         c->EditBoxButtonClick();
         QVERIFY(c->CDS->locate("LendUser", "甲"));
-        clickAt(c->btDel, c->btDel->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btDel"), formWidget<TPNGButton>(c, "btDel")->rect().center());
         auto *confirm = qobject_cast<TfrConfirm *>(m_main->overlayFrame());
         QVERIFY(confirm);
         QCOMPARE(formWidget<QLabel>(confirm, "Label1")->text(), QString("要删除[甲]吗"));
         clickAt(formWidget<TPNGButton>(confirm, "PNGButton2"), formWidget<TPNGButton>(confirm, "PNGButton2")->rect().center());
         QTRY_COMPARE(m_toasts.last(), qMakePair(QString("已删除!"), 2500));
         QCOMPARE(c->CDS->changeCount(), 0);
-        clickAt(c->btApp, c->btApp->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btApp"), formWidget<TPNGButton>(c, "btApp")->rect().center());
         fill(c, {"丙", "男", "三"});
-        clickAt(c->btSubmit, c->btSubmit->rect().center());
+        clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(count("SELECT count(*) FROM dbusingperson"), 2);
         QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='甲'"), 0);
         QCOMPARE(count("SELECT count(*) FROM dbusingperson WHERE LendUser='乙'"), 1);
