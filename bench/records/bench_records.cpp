@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 using namespace folioman;
@@ -200,17 +199,7 @@ int main(int argc, char *argv[])
     const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
     try {
         const Plan plan = throughServer(rows);
-        std::exception_ptr failure;
-        std::thread bare([&] {
-            try {
-                inProcess(plan);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        bare.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        bench::runBareOnItsThread([&] { inProcess(plan); });
     } catch (const Error &e) {
         std::fprintf(stderr, "bench_records: %s\n", e.text().toUtf8().constData());
         return 1;

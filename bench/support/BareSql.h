@@ -10,10 +10,30 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace folioman::bench {
 
 inline volatile long long g_bareSink = 0;
+
+// Runs the bare side on a thread of its own, as a client beside the program would, and passes
+// on what it threw.
+template <typename Work>
+void runBareOnItsThread(Work work)
+{
+    std::exception_ptr failure;
+    std::thread bare([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    bare.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 // Runs a SELECT and reads every row and value; answers the number of rows.
 inline long long bareQuery(MYSQL *db, const QByteArray &sql)

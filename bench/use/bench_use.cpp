@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 using namespace folioman;
@@ -225,17 +224,7 @@ int main(int argc, char *argv[])
     const int logRows = argc > 2 ? std::max(100, atoi(argv[2])) : 1000000;
     try {
         const std::vector<Case> cases = throughServer(registrations, logRows);
-        std::exception_ptr failure;
-        std::thread bare([&] {
-            try {
-                inProcess(cases);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        bare.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        bench::runBareOnItsThread([&] { inProcess(cases); });
     } catch (const Error &e) {
         std::fprintf(stderr, "bench_use: %s\n", e.text().toUtf8().constData());
         return 1;
