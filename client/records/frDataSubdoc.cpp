@@ -365,7 +365,13 @@ void TfrDataSubdoc::ImportFile(const QString &path)
     plan.table = m_child->tablename;
     plan.captions = m_captions;
     plan.skipBadCells = false;
-    plan.fixedValues = newDocumentValues();
+    // The volume and the library's archiving; combined into the volume like a document entered
+    // in it, and seen by the author's roles in the pre-archive library.
+    plan.fixedValues = {{QStringLiteral("pid"), m_volumeId},
+                        {QStringLiteral("archiving"), m_library == 1 ? -1 : 0},
+                        {QStringLiteral("combine"), -1}};
+    if (m_library != 1)
+        plan.fixedValues.append({QStringLiteral("permits"), Globals().CurrentUser.user_able3});
     m_importing = true;
     m_importCancelled = false;
     const QString caption = PNGButton2->caption();
@@ -377,7 +383,11 @@ void TfrDataSubdoc::ImportFile(const QString &path)
         PNGButton2->setCaption(caption);
         m_importing = false;
     });
-    ShowImportOutcome(this, ImportWorksheetFile(path, *CDS, plan, ProgressOnBar(ProgressBar1, m_importCancelled)));
+    const SheetImportResult r = ImportWorksheetFile(path, *CDS, plan, ProgressOnBar(ProgressBar1, m_importCancelled));
+    if (r.outcome == SheetImportResult::Stored)
+        ShowTips(QStringLiteral("已保存"), 500);
+    else
+        ShowImportOutcome(this, r);
     LoadDocuments(m_volumeId);
 }
 

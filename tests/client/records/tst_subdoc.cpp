@@ -361,7 +361,7 @@ private slots:
         const QString path = dir.filePath("docs.xlsx");
         folioman::test::WriteXlsx(path, {{QStringLiteral("S"), {{title, pages}, {QStringLiteral("导入一"), 3}, {QStringLiteral("导入二"), 4}}}});
         sub->ImportFile(path);
-        QCOMPARE(m_fx.toasts.last().first, QStringLiteral("2行导入成功!"));
+        QCOMPARE(m_fx.toasts.last(), qMakePair(QStringLiteral("已保存"), 500));
         QCOMPARE(count("SELECT COUNT(*)" + scope), before + 2);
         QCOMPARE(count("SELECT COUNT(*)" + scope + " AND MainTitle LIKE '导入%' AND combine=-1 AND archiving="
                        + QString::number(archiving) + " AND permits=" + QString::number(permits)), 2);
