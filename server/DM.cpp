@@ -272,7 +272,9 @@ folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
     try {
         useDatabase(sob);
         noteStatement(SQL);
-        return {m_conn->queryBytes(SQL)};
+        QByteArrayList pieces = m_conn->queryPieces(SQL);
+        folioman::com::EncodedCbor answer{pieces.takeFirst(), std::move(pieces)};
+        return answer;
     } catch (...) {
         raiseConverted();
     }

@@ -95,9 +95,29 @@ QCborValue toCbor(const QVariant &value)
     }
     default:
         if (value.metaType() == QMetaType::fromType<EncodedCbor>())
-            return QCborValue::fromCbor(value.value<EncodedCbor>().bytes);
+            return QCborValue::fromCbor(value.value<EncodedCbor>().joined());
         return QCborValue::fromVariant(value);
     }
+}
+
+qsizetype EncodedCbor::size() const
+{
+    qsizetype n = bytes.size();
+    for (const QByteArray &piece : rest)
+        n += piece.size();
+    return n;
+}
+
+QByteArray EncodedCbor::joined() const
+{
+    if (rest.isEmpty())
+        return bytes;
+    QByteArray all;
+    all.reserve(size());
+    all.append(bytes);
+    for (const QByteArray &piece : rest)
+        all.append(piece);
+    return all;
 }
 
 } // namespace folioman::com

@@ -215,7 +215,7 @@ QByteArray encodeFrame(const QCborMap &map)
     return frame;
 }
 
-QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, const QCborArray &out)
+QByteArrayList encodeReplyFrame(qint64 id, const QByteArrayList &encodedResult, const QCborArray &out)
 {
     const QByteArray idBytes = QCborValue(id).toCbor();
     QByteArray head;
@@ -227,11 +227,20 @@ QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, cons
     head.append("\x66result", 7);        // text(6) "result"
     QByteArray tail("\x63out", 4);       // text(3) "out"
     tail.append(QCborValue(out).toCbor());
-    const qint64 length = head.size() - 4 + encodedResult.size() + tail.size();
+    qint64 length = head.size() - 4 + tail.size();
+    for (const QByteArray &piece : encodedResult)
+        length += piece.size();
     if (length > kMaxFrameSize)
         throw Error(QStringLiteral("The answer is too large to send (%1 bytes)").arg(length));
     qToBigEndian(quint32(length), head.data());
-    return {head, encodedResult, tail};
+    QByteArrayList frame;
+    frame.reserve(encodedResult.size() + 2);
+    frame.append(head);
+    for (const QByteArray &piece : encodedResult)
+        if (!piece.isEmpty())
+            frame.append(piece);
+    frame.append(tail);
+    return frame;
 }
 
 QCborMap decodeFrameBody(QByteArrayView body)

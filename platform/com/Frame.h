@@ -24,10 +24,11 @@ constexpr int kMaxNesting = 1024;
 // The frame of one map, length prefix included, encoded straight into one buffer.
 QByteArray encodeFrame(const QCborMap &map);
 
-// The frame of a successful reply {"id", "result", "out"} whose result is already encoded, as
-// the pieces to send one after another: what comes before the result, the result's own bytes
-// (shared, not copied: a big answer is not copied into a frame) and what follows it.
-QByteArrayList encodeReplyFrame(qint64 id, const QByteArray &encodedResult, const QCborArray &out);
+// The frame of a successful reply {"id", "result", "out"} whose result is already encoded (in
+// one or several pieces), as the pieces to send one after another: what comes before the
+// result, the result's own pieces (shared, not copied: a big answer is not copied into a
+// frame) and what follows it.
+QByteArrayList encodeReplyFrame(qint64 id, const QByteArrayList &encodedResult, const QCborArray &out);
 
 // The map of a frame body. Throws folioman::Error when the body is not exactly one
 // well-formed CBOR map.

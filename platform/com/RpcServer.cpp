@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -64,15 +65,26 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
-// Writes what the kernel takes of data without waiting; answers how many bytes it took (0
-// when it takes none now or the connection has failed: the socket then learns that itself).
-qint64 sendNow(QLocalSocket &socket, const char *data, qint64 size)
+// Writes what the kernel takes of the pieces (from byte `at` of the first) without waiting, in
+// one system call for all of them; answers how many bytes it took (0 when it takes none now or
+// the connection has failed: the socket then learns that itself).
+qint64 sendNow(QLocalSocket &socket, const QByteArrayList &pieces, qsizetype at)
 {
     const qintptr fd = socket.socketDescriptor();
-    if (fd < 0)
+    if (fd < 0 || pieces.isEmpty())
         return 0;
+    constexpr qsizetype kMaxGather = 64;
+    iovec parts[kMaxGather];
+    msghdr message{};
+    message.msg_iov = parts;
+    for (qsizetype i = 0; i < pieces.size() && i < kMaxGather; ++i) {
+        const qsizetype skip = i == 0 ? at : 0;
+        parts[i].iov_base = const_cast<char *>(pieces.at(i).constData() + skip);
+        parts[i].iov_len = size_t(pieces.at(i).size() - skip);
+        ++message.msg_iovlen;
+    }
     for (;;) {
-        const ssize_t n = ::send(int(fd), data, size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = ::sendmsg(int(fd), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0)
             return n;
         if (errno != EINTR)
@@ -134,25 +146,31 @@ protected:
         qsizetype pendingAt = 0; // of pending.front(), the bytes already handed over
         qint64 pendingBytes = 0;
         const auto unsent = [&] { return socket.bytesToWrite() + pendingBytes; };
+        // n bytes of the pending pieces have been handed on: a piece goes (and its memory
+        // with it) as soon as it is through.
+        const auto consumed = [&](qint64 n) {
+            pendingBytes -= n;
+            while (!pending.isEmpty()) {
+                const qint64 k = std::min<qint64>(n, pending.front().size() - pendingAt);
+                pendingAt += k;
+                n -= k;
+                if (pendingAt < pending.front().size())
+                    break;
+                pending.removeFirst();
+                pendingAt = 0;
+            }
+        };
         const auto pump = [&] {
+            // With nothing queued in the socket the pieces go to the kernel at once, all in one
+            // call: through the socket's queue they would switch its write notifier on and off,
+            // and each switch wakes this thread's event loop once more.
+            if (socket.bytesToWrite() == 0)
+                consumed(sendNow(socket, pending, pendingAt));
             while (!pending.isEmpty() && socket.bytesToWrite() < kWriteSlice) {
                 const QByteArray &front = pending.front();
-                qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
-                // With nothing queued in the socket the bytes go to the kernel at once: through
-                // the socket's queue they would switch its write notifier on and off, and each
-                // switch wakes this thread's event loop once more.
-                const qint64 direct = socket.bytesToWrite() == 0 ? sendNow(socket, front.constData() + pendingAt, n) : 0;
-                pendingAt += direct;
-                pendingBytes -= direct;
-                n -= direct;
-                if (n > 0)
-                    socket.write(front.constData() + pendingAt, n);
-                pendingAt += n;
-                pendingBytes -= n;
-                if (pendingAt == front.size()) {
-                    pending.removeFirst();
-                    pendingAt = 0;
-                }
+                const qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
+                socket.write(front.constData() + pendingAt, n);
+                consumed(n);
             }
         };
         auto serve = [&] {
@@ -257,8 +275,12 @@ private:
             QCborArray outArray;
             for (const QVariant &v : out)
                 outArray.append(toCbor(v));
-            if (result.metaType() == QMetaType::fromType<EncodedCbor>())
-                return encodeReplyFrame(id.toInteger(), result.value<EncodedCbor>().bytes, outArray);
+            if (result.metaType() == QMetaType::fromType<EncodedCbor>()) {
+                const EncodedCbor encoded = result.value<EncodedCbor>();
+                QByteArrayList pieces{encoded.bytes};
+                pieces.append(encoded.rest);
+                return encodeReplyFrame(id.toInteger(), pieces, outArray);
+            }
             QCborMap reply;
             reply.insert(QLatin1String("id"), id);
             reply.insert(QLatin1String("result"), toCbor(result));

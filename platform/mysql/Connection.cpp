@@ -263,11 +263,24 @@ bool isValidUtf8(const uchar *p, const uchar *end)
     return true;
 }
 
-// CBOR items appended to a byte array, in the shortest forms QCborStreamWriter writes.
+// CBOR items written into a list of pieces, in the shortest forms QCborStreamWriter writes.
+// A big answer is never one growing array: each piece stays where it was written until the
+// server has handed it to the socket and frees it, so the answer costs its bytes once and no
+// regrowth copies them. Pieces start small (a one-row answer takes one small allocation) and
+// grow to kMaxPiece.
 class CborOut
 {
 public:
-    explicit CborOut(QByteArray &out) : m_out(out) {}
+    static constexpr qsizetype kFirstPiece = 4096;
+    static constexpr qsizetype kMaxPiece = qsizetype(1) << 20;
+
+    // The first piece holds at least firstRoom bytes.
+    CborOut(QByteArrayList &pieces, qsizetype firstRoom) : m_pieces(pieces)
+    {
+        startPiece(std::max(firstRoom, kFirstPiece));
+    }
+    CborOut(const CborOut &) = delete;
+    CborOut &operator=(const CborOut &) = delete;
 
     // The head of an item of major type `major` with argument `arg`; answers its length.
     static int head(char *buf, uchar major, quint64 arg)
@@ -285,45 +298,96 @@ public:
     }
     void head(uchar major, quint64 arg)
     {
-        char buf[9];
-        m_out.append(buf, head(buf, major, arg));
+        char *at = room(9);
+        m_at = at + head(at, major, arg);
     }
-    void null() { m_out.append(char(0xf6)); }
-    void boolean(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
+    void null() { *room(1) = char(0xf6); }
+    void boolean(bool b) { *room(1) = char(b ? 0xf5 : 0xf4); }
     void integer(qint64 n) { n >= 0 ? head(0, quint64(n)) : head(1, quint64(-1 - n)); }
     void real(double d)
     {
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        char buf[9] = {char(0xfb)};
+        char *buf = room(9);
+        buf[0] = char(0xfb);
         for (int i = 0; i < 8; ++i)
             buf[8 - i] = char(bits >> (8 * i));
-        m_out.append(buf, 9);
     }
     void bytes(const char *p, qsizetype n)
     {
         head(2, quint64(n));
-        m_out.append(p, n);
+        append(p, n);
     }
     void text(const char *p, qsizetype n)
     {
         const auto *u = reinterpret_cast<const uchar *>(p);
         if (isValidUtf8(u, u + n)) {
             head(3, quint64(n));
-            m_out.append(p, n);
+            append(p, n);
         } else {
-            bytesOfText(QString::fromUtf8(p, n).toUtf8());
+            const QByteArray utf8 = QString::fromUtf8(p, n).toUtf8();
+            head(3, quint64(utf8.size()));
+            append(utf8.constData(), utf8.size());
         }
     }
 
-private:
-    void bytesOfText(const QByteArray &utf8)
+    // n bytes at the end of the current piece, to be written by the caller (n at most 9 + the
+    // first piece's room, so that what must stay in one place does).
+    char *room(qsizetype n)
     {
-        head(3, quint64(utf8.size()));
-        m_out.append(utf8);
+        if (m_limit - m_at < n)
+            nextPiece(n);
+        char *at = m_at;
+        m_at += n;
+        return at;
+    }
+    // Bytes of any length, split over pieces where they do not fit.
+    void append(const char *p, qsizetype n)
+    {
+        while (n > 0) {
+            if (m_at == m_limit)
+                nextPiece(1);
+            const qsizetype k = std::min<qsizetype>(n, m_limit - m_at);
+            std::memcpy(m_at, p, size_t(k));
+            m_at += k;
+            p += k;
+            n -= k;
+        }
+    }
+    // The first piece's bytes so far (the head of the answer is written there).
+    char *firstData() { return m_pieces.isEmpty() ? m_piece.data() : m_pieces.front().data(); }
+    qsizetype written() const { return m_at - m_piece.constData(); } // of the current piece
+    bool inFirstPiece() const { return m_pieces.isEmpty(); }
+
+    // Closes the last piece; the writer is not used afterwards.
+    void finish()
+    {
+        m_piece.truncate(written());
+        if (!m_piece.isEmpty() || m_pieces.isEmpty())
+            m_pieces.append(std::move(m_piece));
+        m_piece = QByteArray();
+        m_at = m_limit = nullptr;
     }
 
-    QByteArray &m_out;
+private:
+    void startPiece(qsizetype size)
+    {
+        m_piece = QByteArray(size, Qt::Uninitialized);
+        m_at = m_piece.data();
+        m_limit = m_at + size;
+    }
+    void nextPiece(qsizetype atLeast)
+    {
+        const qsizetype size = std::max(atLeast, std::min(m_piece.size() * 2, kMaxPiece));
+        m_piece.truncate(written());
+        m_pieces.append(std::move(m_piece));
+        startPiece(size);
+    }
+
+    QByteArrayList &m_pieces;
+    QByteArray m_piece; // being written, sized to its capacity until finished
+    char *m_at = nullptr;
+    char *m_limit = nullptr;
 };
 
 void putDigits(char *out, int value, int n)
@@ -473,11 +537,22 @@ void writeHead(CborOut &w, MYSQL *db, const MYSQL_FIELD *fields, const QVarLengt
     key("rows");
 }
 
-// The packet of a result as CBOR bytes, each row written as it is fetched: byte for byte what
-// packetToBytes gives for the packet readPacket would build, without the packet. The rows
-// array's count is known only at the end, so a gap is left for its head and the packet's head
-// moves up to meet it (the head is small; the rows stay where they were written).
-void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
+// The most bytes writeHead can write for these fields, "rows" and the rows array's head
+// included: every name could grow threefold if it were not UTF-8.
+qsizetype headBound(const MYSQL_FIELD *fields, unsigned n)
+{
+    qsizetype bound = 32;
+    for (unsigned i = 0; i < n; ++i)
+        bound += 100 + 3 * (qsizetype(fields[i].name_length) + qsizetype(fields[i].org_table_length));
+    return bound;
+}
+
+// The packet of a result as CBOR, each row written as it is fetched: byte for byte what
+// packetToBytes gives for the packet readPacket would build, without the packet, in pieces to
+// be sent one after another. The rows array's count is known only at the end, so a gap is
+// left for its head behind the packet's head, which is sure to fit in the first piece, and the
+// packet's head moves up to meet it (the head is small; the rows stay where they were written).
+void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out)
 {
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
@@ -488,12 +563,13 @@ void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
         isBit.append(fields[i].type == MYSQL_TYPE_BIT);
     }
     out.clear();
-    out.reserve(1024); // a short answer then grows in place, not an item at a time
-    CborOut w(out);
-    writeHead(w, db, fields, types);
-    const qsizetype headSize = out.size();
     constexpr int gap = 9; // the longest head of an array
-    out.resize(headSize + gap);
+    CborOut w(out, headBound(fields, n) + gap);
+    writeHead(w, db, fields, types);
+    if (!w.inFirstPiece()) // headBound is wrong: no packet rather than a wrong one
+        throw Error(QStringLiteral("数据包的字段描述超出了预留的空间"));
+    const qsizetype headSize = w.written();
+    w.room(gap);
     quint64 count = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);
@@ -502,12 +578,14 @@ void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArray &out)
             encodeValue(w, types[i], isBit[i], row[i], lengths[i]);
         ++count;
     }
+    w.finish();
     char rowsHead[gap];
     const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
-    char *d = out.data();
+    QByteArray &first = out.front();
+    char *d = first.data();
     std::memcpy(d + headSize + gap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
     std::memmove(d + gap - rowsHeadSize, d, size_t(headSize));
-    out.remove(0, gap - rowsHeadSize);
+    first.remove(0, gap - rowsHeadSize);
 }
 
 // An UPDATE tells how many rows its condition found beside how many it changed; the delta
@@ -596,15 +674,15 @@ void Connection::send(const QByteArray &sql)
 
 // Reads every result of the statement batch just sent. A failing statement ends the batch:
 // the server runs none after it.
-ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArray *bytes)
+ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArrayList *pieces)
 {
     ExecResult total;
     for (;;) {
         if (MYSQL_RES *res = mysql_use_result(m_db)) {
             if (keepLast && packet)
                 readPacket(m_db, res, *packet);
-            else if (keepLast && bytes)
-                encodeResult(m_db, res, *bytes);
+            else if (keepLast && pieces)
+                encodeResult(m_db, res, *pieces);
             else
                 while (mysql_fetch_row(res)) {
                 }
@@ -639,12 +717,20 @@ DataPacket Connection::query(const QString &sql)
     return packet;
 }
 
-QByteArray Connection::queryBytes(const QString &sql)
+QByteArrayList Connection::queryPieces(const QString &sql)
 {
     send(sql.toUtf8());
-    QByteArray bytes;
-    drain(true, nullptr, &bytes);
-    return bytes.isEmpty() ? data::packetToBytes(DataPacket()) : bytes;
+    QByteArrayList pieces;
+    drain(true, nullptr, &pieces);
+    if (pieces.isEmpty())
+        pieces.append(data::packetToBytes(DataPacket()));
+    return pieces;
+}
+
+QByteArray Connection::queryBytes(const QString &sql)
+{
+    const QByteArrayList pieces = queryPieces(sql);
+    return pieces.size() == 1 ? pieces.front() : pieces.join();
 }
 
 ExecResult Connection::run(const QString &sql)

@@ -3,6 +3,7 @@
 // client library). Queries answer data packets; execute runs a batch in one transaction.
 #include "DataPacket.h"
 
+#include <QByteArrayList>
 #include <QString>
 
 #include <functional>
@@ -57,7 +58,11 @@ public:
     data::DataPacket query(const QString &sql);
     // The same result as packetToBytes(query(sql)) gives, written from the rows as they are
     // read: no packet and no QVariant per value are built, so a big answer costs its bytes.
-    QByteArray queryBytes(const QString &sql);
+    // The pieces, sent one after another, are those bytes; none is bigger than about 1 MiB
+    // unless the head of a packet of very many fields needs it.
+    QByteArrayList queryPieces(const QString &sql);
+    QByteArray queryBytes(const QString &sql); // the pieces joined
+
 
     // Runs one or several statements in one transaction, draining every result; answers the
     // sum of the rows affected. Any failure rolls the whole batch back and throws SqlError.
@@ -97,7 +102,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &sql = QString()) const;
     void send(const QByteArray &sql);
-    ExecResult drain(bool keepLast, data::DataPacket *packet, QByteArray *bytes = nullptr);
+    ExecResult drain(bool keepLast, data::DataPacket *packet, QByteArrayList *pieces = nullptr);
 
     st_mysql *m_db = nullptr;
     bool m_embedded = true;
