@@ -3,7 +3,7 @@
 // once the server has ended, the same statements on the bare client API of the embedded server
 // in this process, on the same data; last the same statements on a standalone mariadbd of the
 // system (fresh data folder, private socket, the same InnoDB settings) from the bare client API.
-// bench_server [repeats] [rows]
+// bench_server [repeats] [rows], or bench_server one-row [calls]
 #include "Connection.h"
 #include "DM.h"
 #include "Database.h"
@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -168,6 +169,20 @@ void inProcess(int repeats)
     figures.bareAllRows = medianMs(bigRepeats(), [&] { bytes = bareQuery(db, AllRowsSql); });
     std::printf("%d-row SELECT                median %8.1f ms\n", Rows, figures.bareAllRows);
     std::printf("  (%lld bytes of values)\n", bytes);
+    {
+        // What the client library itself holds for the whole answer when it keeps it
+        // (mysql_store_result): the measure the server's peak over a big answer is held to.
+        malloc_trim(0);
+        const auto heap = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return double(m.uordblks + m.hblkhd);
+        };
+        const double before = heap();
+        mysql_real_query(db, AllRowsSql, (unsigned long)strlen(AllRowsSql));
+        MYSQL_RES *res = mysql_store_result(db);
+        std::printf("  the client library's stored result: %.0f MiB\n", (heap() - before) / 1048576.0);
+        mysql_free_result(res);
+    }
     std::printf("SELECT 1                         median %8.3f ms\n",
                 medianMs(repeats, [&] { bareQuery(db, "SELECT 1"); }));
     std::printf("one-row SELECT, again            median %8.3f ms\n",
@@ -287,12 +302,62 @@ void standalone(int repeats)
 
 } // namespace
 
+// bench_server one-row <calls>: nothing but the one-row QuerySQL through vaultkeeper, a quiet
+// run to profile (perf record on both processes) and to time against the empty round trip.
+int oneRowOnly(int calls)
+{
+    server::registerDataModule(QCoreApplication::applicationDirPath() + "/vaultkeeper");
+    {
+        com::RpcConnection keep(QString::fromLatin1(server::DmProgId));
+        keep.setActivationTimeout(60000);
+        keep.open();
+        QCborArray out;
+        keep.call("Login", {"bench", "admin", "908172"}, &out);
+        Rows = 10000;
+        keep.call("ExecutSQL", {"folioman", CreateSql});
+        keep.call("ExecutSQL", {"folioman", insertSql()});
+        // The server's own processor time per call, from the kernel's accounting of its process.
+        const qint64 pid = serverPid();
+        const long ticks = sysconf(_SC_CLK_TCK);
+        const auto serverCpuMs = [&] {
+            QFile f(QString("/proc/%1/stat").arg(pid));
+            if (!f.open(QIODevice::ReadOnly))
+                return -1.0;
+            const QByteArray stat = f.readAll();
+            const QList<QByteArray> after = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            return (after.value(11).toDouble() + after.value(12).toDouble()) * 1000.0 / double(ticks);
+        };
+        double cpu = serverCpuMs();
+        const double empty = medianMs(calls, [&] { keep.call("SetThreadID", {7}); });
+        const double emptyCpu = (serverCpuMs() - cpu) * 1000.0 / calls;
+        cpu = serverCpuMs();
+        const double oneRow = medianMs(calls, [&] {
+            data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", OneRowSql}));
+        });
+        const double oneRowCpu = (serverCpuMs() - cpu) * 1000.0 / calls;
+        std::printf("empty call (SetThreadID)         median %8.3f ms, server CPU %5.1f us a call\n", empty, emptyCpu);
+        std::printf("one-row QuerySQL                 median %8.3f ms, server CPU %5.1f us a call\n", oneRow, oneRowCpu);
+    }
+    QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());
+    for (int i = 0; i < 300 && !lock.tryLock(0); ++i)
+        QThread::msleep(100);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // as the programs do
     QTemporaryDir home;
     qputenv("FOLIOMAN_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "one-row") == 0) {
+        try {
+            return oneRowOnly(argc > 2 ? std::max(5, atoi(argv[2])) : 5000);
+        } catch (const Error &e) {
+            std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
+            return 1;
+        }
+    }
     const int repeats = argc > 1 ? std::max(5, atoi(argv[1])) : 1000;
     if (argc > 2)
         Rows = std::max(10000, atoi(argv[2]));

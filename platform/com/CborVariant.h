@@ -15,7 +15,7 @@ namespace folioman::com {
 struct EncodedCbor
 {
     QByteArray bytes;
-    QByteArrayList rest;
+    QByteArrayList rest = {};
 
     qsizetype size() const;
     QByteArray joined() const;

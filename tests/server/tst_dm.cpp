@@ -451,6 +451,72 @@ private slots:
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM probe WHERE name='batch-2'"), 1);
     }
 
+    // A statement that fails after many rows have been read (the answer already holds
+    // several pieces) answers its error, never the rows before it as a short result; the
+    // connection then serves the next call.
+    void failureInTheMiddleOfAnAnswer_data()
+    {
+        QTest::addColumn<int>("failingRow");
+        QTest::newRow("first row") << 1;
+        QTest::newRow("after many pieces") << 15000;
+        QTest::newRow("last row") << 20000;
+    }
+    void failureInTheMiddleOfAnAnswer()
+    {
+        QFETCH(int, failingRow);
+        exec(*admin, "CREATE FUNCTION IF NOT EXISTS failAt(n INT, at INT) RETURNS INT DETERMINISTIC "
+                     "BEGIN IF n = at THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row failed'; END IF; RETURN n; END");
+        const auto c = connectClient();
+        login(*c, "admin", AdminPassword, "tst-midway");
+        // About 12 MB of answer: rows of 600 bytes of text.
+        const QString sql = QString("SELECT seq, failAt(seq, %1) AS n, repeat('档', 200) AS t FROM seq_1_to_20000").arg(failingRow);
+        QCOMPARE(failureOf(*c, "QuerySQL", {"folioman", sql}), QString("1644,\"row failed\""));
+        try {
+            c->callRaw("QuerySQL", {"folioman", sql});
+            QFAIL("the raw call took a failed answer as a result");
+        } catch (const Error &e) {
+            QCOMPARE(e.text(), QString("1644,\"row failed\""));
+        }
+        QCOMPARE(query(*c, "SELECT count(*) FROM seq_1_to_20000 WHERE seq < 3").rows.value(0).value(0).toLongLong(), 2);
+        // Below the failing row the same statement answers every row.
+        const DataPacket whole = query(*c, QString("SELECT seq, failAt(seq, 0) AS n, repeat('档', 200) AS t FROM seq_1_to_20000"));
+        QCOMPARE(whole.rows.size(), 20000);
+        QCOMPARE(whole.rows.last().at(2).toString(), QString(200, QChar(0x6863)));
+    }
+
+    // The database connection lost while an answer is being read (its session killed while it
+    // waits between two rows) reaches the client as the database's error, not as the rows read.
+    void connectionLostInTheMiddleOfAnAnswer()
+    {
+        std::atomic<bool> done{false};
+        QString failure;
+        qsizetype rowsAnswered = -1;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            try {
+                const auto c = connectClient();
+                login(*c, "admin", AdminPassword, "tst-lost");
+                rowsAnswered = query(*c, "SELECT seq, if(seq = 3000, sleep(60), 0) AS pause, repeat('x', 300) AS t "
+                                         "FROM seq_1_to_5000 /* lost-midway */")
+                                   .rows.size();
+            } catch (const Error &e) {
+                failure = e.text();
+            }
+            done = true;
+        }));
+        reader->start();
+        const QString sleeping = "SELECT id FROM information_schema.processlist WHERE state = 'User sleep' "
+                                 "AND info LIKE '%lost-midway%' AND info NOT LIKE '%processlist%'";
+        QTRY_VERIFY_WITH_TIMEOUT(!query(*admin, sleeping).rows.isEmpty(), 30000);
+        exec(*admin, QString("KILL CONNECTION %1").arg(scalar(*admin, sleeping)));
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        QVERIFY(reader->wait(10000));
+        QCOMPARE(rowsAnswered, qsizetype(-1));
+        // Killed (1927) or gone (2013, 2006): which one the client library sees depends on
+        // whether the server's last word arrived before the socket closed.
+        QVERIFY2(failure.startsWith("1927,\"") || failure.startsWith("2013,\"") || failure.startsWith("2006,\""),
+                 qPrintable(failure));
+    }
+
     // Only a statement with the word USE makes the next call choose its database again; a
     // name holding "use" costs no extra statement.
     void currentDatabaseAfterAStatement_data()

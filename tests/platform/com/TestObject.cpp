@@ -126,3 +126,14 @@ folioman::com::EncodedCbor TestObject::TableEncoded(int rows, int columns)
     w.endMap();
     return out;
 }
+
+folioman::com::EncodedCbor TestObject::TablePieces(int rows, int columns, int pieceSize)
+{
+    const QByteArray all = TableEncoded(rows, columns).bytes;
+    folioman::com::EncodedCbor out;
+    out.bytes = all.left(pieceSize);
+    out.rest.append(QByteArray());
+    for (qsizetype at = pieceSize; at < all.size(); at += pieceSize)
+        out.rest.append(all.mid(at, pieceSize));
+    return out;
+}

@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE QCborValue Table(int rows, int columns) { return buildTable(rows, columns); }
     // The same packet written straight as CBOR, as a data module streams a result set.
     Q_INVOKABLE folioman::com::EncodedCbor TableEncoded(int rows, int columns);
+    // The same bytes in pieces of pieceSize bytes (and an empty one after the first), as a big
+    // answer built a piece at a time comes.
+    Q_INVOKABLE folioman::com::EncodedCbor TablePieces(int rows, int columns, int pieceSize);
     Q_INVOKABLE qint64 CountRows(const QCborValue &packet);
 
     // A data packet of the shape the data module hands out: ten columns of mixed types.

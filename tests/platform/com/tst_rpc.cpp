@@ -470,6 +470,12 @@ private slots:
         // Bigger than the slices the server hands its socket: they join up whole and in order.
         QTest::newRow("packet of several slices") << "TableEncoded" << QCborArray{60000, 30}
                                                   << object.TableEncoded(60000, 30).bytes;
+        // Answers in pieces: more of them than one system call gathers, and pieces of a
+        // megabyte that the socket takes a slice at a time.
+        QTest::newRow("packet in 5-byte pieces") << "TablePieces" << QCborArray{3, 10, 5}
+                                                 << object.TableEncoded(3, 10).bytes;
+        QTest::newRow("packet in pieces of a megabyte") << "TablePieces" << QCborArray{60000, 30, 1 << 20}
+                                                        << object.TableEncoded(60000, 30).bytes;
         QTest::newRow("packet built as a tree") << "Table" << QCborArray{2, 4}
                                                 << QCborValue(TestObject::buildTable(2, 4)).toCbor();
         QTest::newRow("text") << "Echo" << QCborArray{"典藏档案 𠀀"} << QCborValue("典藏档案 𠀀").toCbor();

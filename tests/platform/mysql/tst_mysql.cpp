@@ -162,6 +162,22 @@ private slots:
         QTest::newRow("temporal expressions") << "select cast('2024-12-31 23:59:59.999' as datetime(3)), "
                                                  "cast('838:59:59' as time), cast('-01:00:00' as time), "
                                                  "cast('2024-02-29' as date), timestamp('2024-01-01')";
+        QTest::newRow("awkward values")
+            << "select '' as empty, null as nothing, '档案😀𠀀' as wide, convert('檔案' using gbk) as gbk, "
+               "0.1e0 as tenth, 1e300 as huge, -0e0 as negzero, 5e-324 as tiny, "
+               "cast('1969-12-31 23:59:59' as datetime) as before1970, cast('1900-01-01 00:00:00' as datetime) as old, "
+               "cast('2026-03-29 02:30:00' as datetime) as gap, cast('2026-10-25 02:30:00' as datetime) as twice, "
+               "true as yes, false as no, 9223372036854775807 as big, -9223372036854775807 - 1 as small, "
+               "x'00ff00' as bytes, cast(x'' as binary) as nobytes";
+        // Answers bigger than a piece: a value longer than a piece, and rows of many lengths
+        // that end anywhere in a piece.
+        QTest::newRow("text longer than a piece") << "select 1, repeat('档', 700000), 2";
+        QTest::newRow("rows across pieces") << "select seq, repeat('é', seq % 3001), seq * 0.1e0 from seq_1_to_3000";
+        // A head bigger than the first piece.
+        QStringList columns;
+        for (int i = 0; i < 200; ++i)
+            columns.append(QString("%1 as column_with_a_rather_long_name_to_make_the_head_large_%1").arg(i));
+        QTest::newRow("200 fields") << "select " + columns.join(", ");
     }
 
     void bytesAsThePacket()
@@ -184,8 +200,14 @@ private slots:
             c->run("SET SESSION sql_mode = DEFAULT");
         }
         const QByteArray expected = data::packetToBytes(c->query(sql));
-        const QByteArray written = c->queryBytes(sql);
+        const QByteArrayList pieces = c->queryPieces(sql);
+        // A big answer is held in pieces of at most 1 MiB (the first holds the whole head).
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            QVERIFY2(pieces.at(i).size() <= (1 << 20), qPrintable(QString::number(pieces.at(i).size())));
+        const QByteArray written = pieces.join();
+        QCOMPARE(written.size(), expected.size());
         QCOMPARE(written.toHex(), expected.toHex());
+        QCOMPARE(c->queryBytes(sql), written);
         QCOMPARE(data::packetFromBytes(written).rows.size(), c->query(sql).rows.size());
     }
 
