@@ -121,6 +121,17 @@ double statusMiB(qint64 pid, const char *key)
     return -1;
 }
 
+// The processor time a process has used (user and system), from the kernel's accounting.
+double cpuMs(qint64 pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> after = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (after.value(11).toDouble() + after.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // The bare client API: send, fetch every row, touch every value.
 long long bareQuery(MYSQL *db, const char *sql)
 {
@@ -241,10 +252,12 @@ void throughServer(int repeats)
     });
     std::printf("one-row QuerySQL                 median %8.3f ms\n", figures.rpcOneRow);
     qsizetype n = 0;
+    const double cpuBefore = cpuMs(serverPid());
     figures.rpcAllRows = medianMs(bigRepeats(), [&] {
         n = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql})).rows.size();
     });
-    std::printf("%d-row QuerySQL              median %8.1f ms\n", Rows, figures.rpcAllRows);
+    std::printf("%d-row QuerySQL              median %8.1f ms, server CPU %.1f ms a call\n", Rows, figures.rpcAllRows,
+                (cpuMs(serverPid()) - cpuBefore) / bigRepeats());
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
     {
         // Memory: the server's peak over a big answer and what it keeps afterwards; the
@@ -316,17 +329,8 @@ int oneRowOnly(int calls)
         Rows = 10000;
         keep.call("ExecutSQL", {"folioman", CreateSql});
         keep.call("ExecutSQL", {"folioman", insertSql()});
-        // The server's own processor time per call, from the kernel's accounting of its process.
         const qint64 pid = serverPid();
-        const long ticks = sysconf(_SC_CLK_TCK);
-        const auto serverCpuMs = [&] {
-            QFile f(QString("/proc/%1/stat").arg(pid));
-            if (!f.open(QIODevice::ReadOnly))
-                return -1.0;
-            const QByteArray stat = f.readAll();
-            const QList<QByteArray> after = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            return (after.value(11).toDouble() + after.value(12).toDouble()) * 1000.0 / double(ticks);
-        };
+        const auto serverCpuMs = [pid] { return cpuMs(pid); };
         double cpu = serverCpuMs();
         const double empty = medianMs(calls, [&] { keep.call("SetThreadID", {7}); });
         const double emptyCpu = (serverCpuMs() - cpu) * 1000.0 / calls;

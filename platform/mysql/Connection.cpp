@@ -233,6 +233,16 @@ void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
 bool isValidUtf8(const uchar *p, const uchar *end)
 {
     while (p < end) {
+        // Plain ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const uchar b = *p;
         if (b < 0x80) {
             ++p;
@@ -398,12 +408,41 @@ void putDigits(char *out, int value, int n)
     }
 }
 
+// What parseNumber<int> reads from exactly n characters (an optional '-', then digits), without
+// the general parser: a date-time column has six of these in every value.
+bool fieldNumber(const char *p, int n, int &out)
+{
+    const bool negative = n > 0 && p[0] == '-';
+    int i = negative ? 1 : 0;
+    if (i == n)
+        return false;
+    int v = 0;
+    for (; i < n; ++i) {
+        const unsigned digit = unsigned(p[i]) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+// QDate::isValid(y, m, d) of the Gregorian calendar, for the years 1..9999 the wire carries.
+bool isValidDate(int y, int m, int d)
+{
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= (m == 2 && leap ? 29 : days[m - 1]);
+}
+
 // "yyyy-MM-dd" of a date fieldValue takes as valid; false for those it reads as Null.
 bool dateText(const char *p, unsigned long len, char *out)
 {
     int y = 0, m = 0, d = 0;
-    if (len < 10 || !parseNumber(p, p + 4, y) || !parseNumber(p + 5, p + 7, m) || !parseNumber(p + 8, p + 10, d)
-        || !QDate::isValid(y, m, d) || y < 0 || y > 9999)
+    if (len < 10 || !fieldNumber(p, 4, y) || !fieldNumber(p + 5, 2, m) || !fieldNumber(p + 8, 2, d)
+        || !isValidDate(y, m, d))
         return false;
     putDigits(out, y, 4);
     out[4] = '-';
@@ -417,8 +456,8 @@ bool dateText(const char *p, unsigned long len, char *out)
 bool timeText(const char *p, unsigned long len, char *out)
 {
     int h = 0, m = 0, s = 0;
-    if (len < 8 || !parseNumber(p, p + 2, h) || !parseNumber(p + 3, p + 5, m) || !parseNumber(p + 6, p + 8, s)
-        || !QTime::isValid(h, m, s))
+    if (len < 8 || !fieldNumber(p, 2, h) || !fieldNumber(p + 3, 2, m) || !fieldNumber(p + 6, 2, s)
+        || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
         return false;
     putDigits(out, h, 2);
     out[2] = ':';

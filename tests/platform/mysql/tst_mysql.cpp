@@ -169,6 +169,7 @@ private slots:
                "cast('2026-03-29 02:30:00' as datetime) as gap, cast('2026-10-25 02:30:00' as datetime) as twice, "
                "true as yes, false as no, 9223372036854775807 as big, -9223372036854775807 - 1 as small, "
                "x'00ff00' as bytes, cast(x'' as binary) as nobytes";
+        QTest::newRow("dates the calendar refuses") << "select d, dt from Cal order by row_id";
         // Answers bigger than a piece: a value longer than a piece, and rows of many lengths
         // that end anywhere in a piece.
         QTest::newRow("text longer than a piece") << "select 1, repeat('档', 700000), 2";
@@ -197,6 +198,19 @@ private slots:
                        "NULL, NULL, NULL, b'0', b'0', NULL, X'', 0), "
                        "(NULL, 2147483647, 0, 127, 'x', '', X'', '9999-12-31', '1000-01-01 00:00:00', "
                        "'838:59:59', -0.5, 1e-310, -3e38, NULL, NULL, NULL, NULL, NULL)");
+            c->run("SET SESSION sql_mode = DEFAULT");
+        }
+        c->run("CREATE TABLE IF NOT EXISTS Cal (row_id INT AUTO_INCREMENT PRIMARY KEY, d DATE, dt DATETIME)");
+        if (count("select count(*) from Cal") == 0) {
+            // Kept as typed: days past the month's end, leap days of years that have none,
+            // the year 0 and the month 0.
+            c->run("SET SESSION sql_mode = 'ALLOW_INVALID_DATES'");
+            c->execute("INSERT INTO Cal (d, dt) VALUES ('2024-02-30', '2024-02-30 10:00:00'), "
+                       "('2023-02-29', '2023-02-29 23:59:59'), ('2000-02-29', '2000-02-29 00:00:00'), "
+                       "('1900-02-29', '1900-02-29 12:00:00'), ('2024-04-31', '2024-04-31 01:02:03'), "
+                       "('0000-01-01', '0000-01-01 00:00:00'), ('2024-00-10', '2024-00-10 00:00:00'), "
+                       "('2024-12-00', '2024-12-00 00:00:00'), ('9999-12-31', '9999-12-31 23:59:59'), "
+                       "('0001-01-01', '0001-01-01 00:00:00')");
             c->run("SET SESSION sql_mode = DEFAULT");
         }
         const QByteArray expected = data::packetToBytes(c->query(sql));
