@@ -34,6 +34,7 @@ using namespace folioman::client;
 using folioman::data::DataPacket;
 using folioman::data::TClientDataSet;
 using folioman::test::formWidget;
+using folioman::test::widgetsOutside;
 
 Q_DECLARE_METATYPE(UseTotals)
 
@@ -175,6 +176,7 @@ private slots:
         QVERIFY(formWidget<TPNGButton>(stats, "btPrint")->isHidden());
         QCOMPARE(formWidget<TButtonEdit>(stats, "EditBox")->hint(), QString("标题 档号  文号 利用人"));
         QCOMPARE(formWidget<TBox>(stats, "Box1")->borderColor(), clGray);
+        QVERIFY2(widgetsOutside(stats).isEmpty(), qPrintable(widgetsOutside(stats).join('\n')));
         shot("conditions");
         formWidget<TButtonEdit>(stats, "EditBox")->setText("张三");
         QTest::mouseDClick(formWidget<TButtonEdit>(stats, "EditBox"), Qt::LeftButton, {}, QPoint(20, formWidget<TButtonEdit>(stats, "EditBox")->height() / 2));
@@ -265,6 +267,7 @@ private slots:
             for (int row = 0; row < formWidget<TClientDataSet>(page, "CDS")->recordCount(); ++row)
                 QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(row, status).text,
                          formWidget<TClientDataSet>(page, "CDS")->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
+            QVERIFY2(widgetsOutside(page).isEmpty(), qPrintable(widgetsOutside(page).join('\n')));
             shot("statistics");
         }
         // Back to the conditions.
@@ -360,6 +363,7 @@ private slots:
         QCOMPARE(column(*formWidget<TClientDataSet>(detail, "CDS"), "ArchiveNo"), (QStringList{"A-1", "A-2"}));
         QVERIFY(!formWidget<TPNGButton>(detail, "btPrior")->isEnabled());
         QVERIFY(formWidget<TPNGButton>(detail, "btNext")->isEnabled());
+        QVERIFY2(widgetsOutside(detail).isEmpty(), qPrintable(widgetsOutside(detail).join('\n')));
         shot("records-detail");
 
         // A loan prints its retrieval form over its records.
