@@ -779,7 +779,6 @@ TfrArchiveQuery::TfrArchiveQuery(QWidget *parent)
     setObjectName(QStringLiteral("frArchiveQuery"));
     // The help takes the room of the use types the log has not.
     dropUseTypes();
-    Label0->move(20, 60);
     paintCodedColumns({});
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Photographs the use statistics page with its chart, a registration opened from the use records
-# and the archiving log in the real main window on a virtual X display, over the rows the query
+# and the archiving log (its conditions and a result) in the real main window on a virtual X display, over the rows the query
 # test inserts into the real server.
 # Usage: scripts/screenshots/use-stats.sh [output folder] (default build/screenshots)
 set -euo pipefail

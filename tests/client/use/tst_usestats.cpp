@@ -189,6 +189,7 @@ private slots:
         QVERIFY(!log->findChild<QListWidget *>("ListBox1"));
         QVERIFY(!log->findChild<QCheckBox *>("CheckBox1"));
         QCOMPARE(formWidget<QLabel>(log, "Label0")->pos(), QPoint(20, 60));
+        shot("archiving-conditions");
     }
 
     void statisticsListAndCountTheUse_data()
