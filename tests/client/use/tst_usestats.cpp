@@ -228,68 +228,75 @@ private slots:
         QFETCH(UseTotals, totals);
         auto *page = open<TfrLendQuery>(5, "PNGButton3");
         QVERIFY(page);
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
+        auto *grid = formWidget<TDBGridEh>(page, "DBGrid1");
+        auto *chart = formWidget<QChartView>(page, "Chart1");
+        auto *conditions = formWidget<QWidget>(page, "Panel1");
+        auto *back = formWidget<TPNGButton>(page, "PNGButton2");
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-fromDaysAgo));
         if (useType >= 0)
             clickItem(formWidget<QListWidget>(page, "ListBox1"), useType);
         QCOMPARE(page->chosenUseType(), useType);
         formWidget<QCheckBox>(page, "CheckBox1")->setChecked(overdue);
-        formWidget<TButtonEdit>(page, "EditBox")->setText(words); // typed Chinese does not go through key events
-        formWidget<TButtonEdit>(page, "EditBox")->setFocus();
-        QTest::keyClick(formWidget<TButtonEdit>(page, "EditBox"), Qt::Key_Return);
+        edit->setText(words); // typed Chinese does not go through key events
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
-        QCOMPARE(column(*formWidget<TClientDataSet>(page, "CDS"), "ArchiveNo"), archiveNos);
+        QCOMPARE(column(*rows, "ArchiveNo"), archiveNos);
         QCOMPARE(page->totals(), totals);
         if (archiveNos.isEmpty()) {
             QVERIFY(formWidget<QLabel>(page, "Panel2")->isVisible());
-            QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isHidden());
-            QVERIFY(formWidget<QChartView>(page, "Chart1")->isHidden());
+            QVERIFY(grid->isHidden());
+            QVERIFY(chart->isHidden());
             QCOMPARE(page->gridTop(), 140);
             return;
         }
         QCOMPARE(page->chartValues(),
                  (QList<double>{double(totals.lent), double(totals.copied), double(totals.returned), double(totals.overdue)}));
-        QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible());
-        QVERIFY(formWidget<QChartView>(page, "Chart1")->isVisible());
+        QVERIFY(grid->isVisible());
+        QVERIFY(chart->isVisible());
         QVERIFY(formWidget<TPNGButton>(page, "btPrint")->isVisible());
-        QVERIFY(formWidget<QWidget>(page, "Panel1")->isHidden());
+        QVERIFY(conditions->isHidden());
         QCOMPARE(page->gridTop(), 70);
-        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->geometry().top(), 70);
-        QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->geometry().right() < formWidget<QChartView>(page, "Chart1")->geometry().left());
+        QCOMPARE(grid->geometry().top(), 70);
+        QVERIFY(grid->geometry().right() < chart->geometry().left());
         // The status column reads as words, and rows of a registration in preparation are out.
-        const int status = formWidget<TDBGridEh>(page, "DBGrid1")->columnIndex(formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("status"));
+        const int status = grid->columnIndex(grid->ColumnByField("status"));
         QVERIFY(status >= 0);
-        const QString shown = formWidget<TDBGridEh>(page, "DBGrid1")->model()->index(0, status).data().toString();
+        const QString shown = grid->model()->index(0, status).data().toString();
         QVERIFY2(QStringList({"已归还", "已借出"}).contains(shown), qPrintable(shown));
         if (QTest::currentDataTag() == QLatin1String("all")) {
             // Every fifth row is shaded; a lent row's status is blue, a returned one's black.
-            QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(4, status).background, QColor(0xED, 0xEE, 0xF1));
-            QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(3, status).background, QColor(Qt::white));
-            const int statusField = formWidget<TClientDataSet>(page, "CDS")->fieldByName("status")->index();
-            for (int row = 0; row < formWidget<TClientDataSet>(page, "CDS")->recordCount(); ++row)
-                QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->cellParams(row, status).text,
-                         formWidget<TClientDataSet>(page, "CDS")->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
+            QCOMPARE(grid->cellParams(4, status).background, QColor(0xED, 0xEE, 0xF1));
+            QCOMPARE(grid->cellParams(3, status).background, QColor(Qt::white));
+            const int statusField = rows->fieldByName("status")->index();
+            for (int row = 0; row < rows->recordCount(); ++row)
+                QCOMPARE(grid->cellParams(row, status).text,
+                         rows->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
             QVERIFY2(widgetsOutside(page).isEmpty(), qPrintable(widgetsOutside(page).join('\n')));
             shot("statistics");
         }
         // Back to the conditions.
-        clickAt(formWidget<TPNGButton>(page, "PNGButton2"), formWidget<TPNGButton>(page, "PNGButton2")->rect().center());
+        clickAt(back, back->rect().center());
         QCOMPARE(page->gridTop(), 140);
-        QVERIFY(formWidget<QWidget>(page, "Panel1")->isVisible());
-        QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isHidden());
-        QVERIFY(formWidget<QChartView>(page, "Chart1")->isHidden());
+        QVERIFY(conditions->isVisible());
+        QVERIFY(grid->isHidden());
+        QVERIFY(chart->isHidden());
     }
 
     void useTypeListKeepsAtMostOneChosen()
     {
         auto *page = open<TfrLendQuery>(5, "PNGButton3");
         QVERIFY(page);
-        clickItem(formWidget<QListWidget>(page, "ListBox1"), 1);
-        clickItem(formWidget<QListWidget>(page, "ListBox1"), 2);
-        QCOMPARE(ticked(formWidget<QListWidget>(page, "ListBox1")), QList<int>{2});
+        auto *useTypes = formWidget<QListWidget>(page, "ListBox1");
+        clickItem(useTypes, 1);
+        clickItem(useTypes, 2);
+        QCOMPARE(ticked(useTypes), QList<int>{2});
         QCOMPARE(page->chosenUseType(), 2);
         QVERIFY(page->SearchSql().contains(" T1.UsingType=2"));
-        clickItem(formWidget<QListWidget>(page, "ListBox1"), 2);
-        QCOMPARE(ticked(formWidget<QListWidget>(page, "ListBox1")), QList<int>{});
+        clickItem(useTypes, 2);
+        QCOMPARE(ticked(useTypes), QList<int>{});
         QCOMPARE(page->chosenUseType(), -1);
         QVERIFY(!page->SearchSql().contains("T1.UsingType="));
     }
@@ -315,14 +322,16 @@ private slots:
         QFETCH(QStringList, users);
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
-        QCOMPARE(formWidget<TButtonEdit>(page, "EditBox")->hint(), QString("利用人、利用单位、事由"));
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
+        auto *overdueBox = formWidget<QCheckBox>(page, "CheckBox1");
+        QCOMPARE(edit->hint(), QString("利用人、利用单位、事由"));
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-60));
         if (overdue)
-            clickAt(formWidget<QCheckBox>(page, "CheckBox1"), QPoint(8, formWidget<QCheckBox>(page, "CheckBox1")->height() / 2));
-        QCOMPARE(formWidget<QCheckBox>(page, "CheckBox1")->isChecked(), overdue);
+            clickAt(overdueBox, QPoint(8, overdueBox->height() / 2));
+        QCOMPARE(overdueBox->isChecked(), overdue);
         if (useType >= 0)
             clickItem(formWidget<QListWidget>(page, "ListBox1"), useType);
-        formWidget<TButtonEdit>(page, "EditBox")->setText(words);
+        edit->setText(words);
         page->EditBoxButtonClick();
         QCOMPARE(column(*formWidget<TClientDataSet>(page, "CDS"), "LendUser"), users);
         QCOMPARE(formWidget<QLabel>(page, "Panel2")->isVisible(), users.isEmpty());
@@ -333,42 +342,54 @@ private slots:
     {
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
-        clickAt(formWidget<QCheckBox>(page, "CheckBox1"), QPoint(8, formWidget<QCheckBox>(page, "CheckBox1")->height() / 2));
-        QVERIFY(formWidget<QCheckBox>(page, "CheckBox1")->isChecked());
-        QCOMPARE(ticked(formWidget<QListWidget>(page, "ListBox1")), QList<int>{1});
+        auto *overdueBox = formWidget<QCheckBox>(page, "CheckBox1");
+        auto *useTypes = formWidget<QListWidget>(page, "ListBox1");
+        clickAt(overdueBox, QPoint(8, overdueBox->height() / 2));
+        QVERIFY(overdueBox->isChecked());
+        QCOMPARE(ticked(useTypes), QList<int>{1});
         QCOMPARE(page->chosenUseType(), -1); // ticked, not chosen
-        clickItem(formWidget<QListWidget>(page, "ListBox1"), 0);
+        clickItem(useTypes, 0);
         QCOMPARE(page->chosenUseType(), 0);
-        QVERIFY(!formWidget<QCheckBox>(page, "CheckBox1")->isChecked());
-        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->item(0)->foreground().color(), QColor(0xFF, 0x80, 0x00));
-        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->item(1)->foreground().color(), QColor(0x80, 0x80, 0x80));
+        QVERIFY(!overdueBox->isChecked());
+        QCOMPARE(useTypes->item(0)->foreground().color(), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(useTypes->item(1)->foreground().color(), QColor(0x80, 0x80, 0x80));
     }
 
     void registrationOpensWithItsRecords()
     {
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
+        auto *view = formWidget<TPNGButton>(page, "btView");
+        auto *overlay = formWidget<QWidget>(page, "Panel0");
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-60));
         formWidget<TButtonEdit>(page, "EditBox")->setText("张三");
         page->EditBoxButtonClick();
-        QCOMPARE(formWidget<TClientDataSet>(page, "CDS")->recordCount(), 2);
-        formWidget<TClientDataSet>(page, "CDS")->first(); // the loan, 31 days old, before today's return
-        QVERIFY(formWidget<TPNGButton>(page, "btView")->isVisible());
-        clickAt(formWidget<TPNGButton>(page, "btView"), formWidget<TPNGButton>(page, "btView")->rect().center());
+        QCOMPARE(rows->recordCount(), 2);
+        rows->first(); // the loan, 31 days old, before today's return
+        QVERIFY(view->isVisible());
+        clickAt(view, view->rect().center());
         TfrLendDetail *detail = page->detailFrame();
         QVERIFY(detail);
+        auto *usingType = formWidget<QLabel>(detail, "UsingType");
+        auto *records = formWidget<TClientDataSet>(detail, "CDS");
+        auto *prior = formWidget<TPNGButton>(detail, "btPrior");
+        auto *next = formWidget<TPNGButton>(detail, "btNext");
+        auto *printNow = formWidget<TPNGButton>(detail, "PNGButton2");
+        auto *detailOverlay = formWidget<QWidget>(detail, "Panel0");
+        auto *quit = formWidget<TPNGButton>(detail, "PNGButton1");
         QVERIFY(detail->isVisible());
-        QVERIFY(formWidget<QWidget>(page, "Panel0")->isVisible());
+        QVERIFY(overlay->isVisible());
         QCOMPARE(formWidget<QLabel>(detail, "LendUser")->text(), QString("张三"));
-        QCOMPARE(formWidget<QLabel>(detail, "UsingType")->text(), QString("借阅"));
-        QCOMPARE(column(*formWidget<TClientDataSet>(detail, "CDS"), "ArchiveNo"), (QStringList{"A-1", "A-2"}));
-        QVERIFY(!formWidget<TPNGButton>(detail, "btPrior")->isEnabled());
-        QVERIFY(formWidget<TPNGButton>(detail, "btNext")->isEnabled());
+        QCOMPARE(usingType->text(), QString("借阅"));
+        QCOMPARE(column(*records, "ArchiveNo"), (QStringList{"A-1", "A-2"}));
+        QVERIFY(!prior->isEnabled());
+        QVERIFY(next->isEnabled());
         QVERIFY2(widgetsOutside(detail).isEmpty(), qPrintable(widgetsOutside(detail).join('\n')));
         shot("records-detail");
 
         // A loan prints its retrieval form over its records.
-        clickAt(formWidget<TPNGButton>(detail, "PNGButton2"), formWidget<TPNGButton>(detail, "PNGButton2")->rect().center());
+        clickAt(printNow, printNow->rect().center());
         QVERIFY(detail->printFrame());
         QCOMPARE(detail->printFrame()->TemplateId(), 137);
         const QStringList vars = detail->printFrame()->variables();
@@ -376,27 +397,27 @@ private slots:
         QVERIFY(vars.contains("p_LendUser='张三'"));
         QVERIFY(vars.contains("p_UsingSpan=30"));
         QVERIFY(!vars.contains("p_status=1")); // the last field stays out
-        QVERIFY(formWidget<QWidget>(detail, "Panel0")->isVisible());
+        QVERIFY(detailOverlay->isVisible());
         QPointer<TfrPrintItem> preview(detail->printFrame());
         preview->PNGButton1Click();
         QTRY_VERIFY(preview.isNull());
-        QVERIFY(formWidget<QWidget>(detail, "Panel0")->isHidden());
+        QVERIFY(detailOverlay->isHidden());
         QVERIFY(detail->isVisible());
 
-        clickAt(formWidget<TPNGButton>(detail, "btNext"), formWidget<TPNGButton>(detail, "btNext")->rect().center());
-        QCOMPARE(formWidget<QLabel>(detail, "UsingType")->text(), QString("归还"));
-        QCOMPARE(column(*formWidget<TClientDataSet>(detail, "CDS"), "ArchiveNo"), QStringList{"A-2"});
-        QVERIFY(formWidget<TPNGButton>(detail, "btPrior")->isEnabled());
-        QVERIFY(!formWidget<TPNGButton>(detail, "btNext")->isEnabled());
+        clickAt(next, next->rect().center());
+        QCOMPARE(usingType->text(), QString("归还"));
+        QCOMPARE(column(*records, "ArchiveNo"), QStringList{"A-2"});
+        QVERIFY(prior->isEnabled());
+        QVERIFY(!next->isEnabled());
         // A return prints nothing.
-        clickAt(formWidget<TPNGButton>(detail, "PNGButton2"), formWidget<TPNGButton>(detail, "PNGButton2")->rect().center());
+        clickAt(printNow, printNow->rect().center());
         QVERIFY(!detail->printFrame());
-        QVERIFY(formWidget<QWidget>(detail, "Panel0")->isHidden());
+        QVERIFY(detailOverlay->isHidden());
 
         QPointer<TfrLendDetail> gone(detail);
-        clickAt(formWidget<TPNGButton>(detail, "PNGButton1"), formWidget<TPNGButton>(detail, "PNGButton1")->rect().center());
+        clickAt(quit, quit->rect().center());
         QTRY_VERIFY(gone.isNull());
-        QVERIFY(formWidget<QWidget>(page, "Panel0")->isHidden());
+        QVERIFY(overlay->isHidden());
     }
 
     void archivingLogOverADateRange_data()
@@ -423,11 +444,12 @@ private slots:
         QFETCH(QStringList, rows);
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
         formWidget<QDateEdit>(page, "D1")->setDate(from);
         formWidget<QDateEdit>(page, "D2")->setDate(to);
-        formWidget<TButtonEdit>(page, "EditBox")->setText(words); // typed Chinese does not go through key events
-        formWidget<TButtonEdit>(page, "EditBox")->setFocus();
-        QTest::keyClick(formWidget<TButtonEdit>(page, "EditBox"), Qt::Key_Return);
+        edit->setText(words); // typed Chinese does not go through key events
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
         QCOMPARE(column(*formWidget<TClientDataSet>(page, "CDS"), "typicalfield"), rows);
         QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible(), !rows.isEmpty());
@@ -441,19 +463,21 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
+        auto *print = formWidget<TPNGButton>(page, "btPrint");
+        auto *overlay = formWidget<QWidget>(page, "Panel0");
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
         for (int round = 0; round < 2; ++round) {
-            clickAt(formWidget<TPNGButton>(page, "btPrint"), formWidget<TPNGButton>(page, "btPrint")->rect().center());
+            clickAt(print, print->rect().center());
             // The group holds one template: the chooser takes it at once.
             QTRY_VERIFY(page->printFrame());
             QPointer<TfrPrintItem> preview(page->printFrame());
             QCOMPARE(preview->TemplateId(), 137);
             QVERIFY(preview->variables().contains("ReportName='调卷单'"));
-            QVERIFY(formWidget<QWidget>(page, "Panel0")->isVisible());
+            QVERIFY(overlay->isVisible());
             preview->PNGButton1Click();
             QTRY_VERIFY(preview.isNull());
-            QVERIFY(formWidget<QWidget>(page, "Panel0")->isHidden());
+            QVERIFY(overlay->isHidden());
             QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible());
             QCOMPARE(formWidget<TClientDataSet>(page, "CDS")->recordCount(), 2);
         }
@@ -463,19 +487,20 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
+        auto *grid = formWidget<TDBGridEh>(page, "DBGrid1");
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
-        TColumnEh *fit = formWidget<TDBGridEh>(page, "DBGrid1")->ColumnByField("typicalfield");
+        TColumnEh *fit = grid->ColumnByField("typicalfield");
         QVERIFY(fit);
-        const auto used = [page] {
+        const auto used = [grid] {
             int w = 0;
-            for (const TColumnEh *c : formWidget<TDBGridEh>(page, "DBGrid1")->Columns())
+            for (const TColumnEh *c : grid->Columns())
                 w += c->Visible() ? c->Width() : 0;
             return w;
         };
         for (int width : {1500, 1100}) {
             m_main->resize(width, 760);
-            QTRY_VERIFY(qAbs(used() - formWidget<TDBGridEh>(page, "DBGrid1")->viewport()->width()) <= 2);
+            QTRY_VERIFY(qAbs(used() - grid->viewport()->width()) <= 2);
             QVERIFY(fit->Width() > 320);
         }
         // Fitting is not a change of the stored layout.
@@ -499,16 +524,17 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
         formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
-        QCOMPARE(formWidget<TClientDataSet>(page, "CDS")->recordCount(), 2);
+        QCOMPARE(rows->recordCount(), 2);
         exec("RENAME TABLE dbarchivedetail TO dbarchivedetail_away");
         page->EditBoxButtonClick();
         exec("RENAME TABLE dbarchivedetail_away TO dbarchivedetail");
         QCOMPARE(m_toasts.size(), 1);
         QCOMPARE(m_toasts.first().second, 2500);
         QVERIFY2(m_toasts.first().first.contains("dbarchivedetail"), qPrintable(m_toasts.first().first));
-        QCOMPARE(formWidget<TClientDataSet>(page, "CDS")->recordCount(), 2);
+        QCOMPARE(rows->recordCount(), 2);
         QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible());
     }
 };
