@@ -1,4 +1,5 @@
 #include "UseFrames.h"
+#include "ui_UseContainer.h"
 
 #include "ClientGlobals.h"
 #include "Colors.h"
@@ -37,11 +38,11 @@ void fillCream(QWidget *w)
 // ---- container ---------------------------------------------------------------------------
 
 TUseContainer::TUseContainer(QWidget *parent, bool handlesKillFrame)
-    : TfrBase(parent), IceTabSet1(new TIceTabSet(this)), Panel1(new QWidget(this)),
-      m_handlesKillFrame(handlesKillFrame)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TUseContainer>()), m_handlesKillFrame(handlesKillFrame)
 {
-    IceTabSet1->setObjectName(QStringLiteral("IceTabSet1"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    m_ui->setupUi(this);
+    IceTabSet1 = m_ui->IceTabSet1;
+    Panel1 = m_ui->Panel1;
     fillCream(Panel1);
     IceTabSet1->SetTabHeight(StripHeight - 2);
     IceTabSet1->SetMinTabWidth(60);
@@ -50,7 +51,6 @@ TUseContainer::TUseContainer(QWidget *parent, bool handlesKillFrame)
     IceTabSet1->SetShowNewTab(false);
     IceTabSet1->SetBackgroundStartColor(toQColor(Globals().SkinColor));
     IceTabSet1->SetBackgroundStopColor(toQColor(Globals().SkinColor));
-    IceTabSet1->hide();
     connect(IceTabSet1, &TIceTabSet::OnNewButtonClick, this, [this] { IceTabSet1NewButtonClick(); });
     connect(IceTabSet1, &TIceTabSet::OnTabActive, this,
             [this](TIceTabSet *, TIceTab *tab) { IceTabSet1TabActive(tab); });
@@ -83,9 +83,8 @@ void TUseContainer::resizeEvent(QResizeEvent *event)
 
 void TUseContainer::placeChildren()
 {
-    const int top = !IceTabSet1->isHidden() ? StripHeight : 0;
-    IceTabSet1->setGeometry(0, 0, width(), StripHeight);
-    Panel1->setGeometry(0, top, width(), qMax(0, height() - top));
+    // At once: a page made next reads the page area's size.
+    layout()->activate();
     for (QWidget *w : Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->setGeometry(Panel1->rect());
 }

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+
+namespace Ui { class TUseContainer; }
 
 namespace folioman::kit { class TIceTab; class TIceTabSet; class TPNGButton; }
 
@@ -56,6 +59,7 @@ private:
     friend class TUseMenu;
     TUseMenu *MenuFrame = nullptr;
 
+    std::unique_ptr<Ui::TUseContainer> m_ui;
     bool pagelessTabExists(const folioman::kit::TIceTab *except = nullptr) const;
     bool m_handlesKillFrame;
 };
