@@ -354,7 +354,6 @@ TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *par
     Panel5 = m_ui->Panel5;
     bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4, m_ui->Panel0);
     borderBlend({btSub2, PNGButton1, PNGButton3, PNGButton4}, 215);
-    TransPnl1->setAlphaByte(30);
     Panel0->raise();
     bindDrag(this);
     bindDrag(Panel1);

@@ -81,7 +81,6 @@ TfrUsingPerson::TfrUsingPerson(QWidget *lendPage, QWidget *parent, ChooseCallbac
     connect(btApp, &TPNGButton::clicked, this, &TfrUsingPerson::btAppClick);
     connect(btDel, &TPNGButton::clicked, this, &TfrUsingPerson::btDelClick);
 
-    Box1->setBorderColor(0xFFC03E);
     Box1->setAutoFillBackground(true);
     QPalette pal = Box1->palette();
     pal.setColor(QPalette::Window, toQColor(clCream));

@@ -9,6 +9,7 @@ namespace folioman::kit {
 class TBox : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(uint borderColor READ borderColor WRITE setBorderColor)
 public:
     explicit TBox(QWidget *parent = nullptr);
 

@@ -2,6 +2,7 @@
 // rights, the tab containers' new-tab and close rules, collecting into the basket with its
 // outcomes, and the counters of two accounts kept apart.
 #include "FormWidgets.h"
+#include "Colors.h"
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "DataPacket.h"
@@ -481,6 +482,9 @@ private slots:
         clickAt(formWidget<TPNGButton>(c, "btApp"), formWidget<TPNGButton>(c, "btApp")->rect().center());
         QVERIFY(formWidget<TBox>(c, "Box1")->isVisible());
         QVERIFY(formWidget<TTransPnl>(c, "TransPnl1")->isVisible());
+        // The entry box is framed in the colour its form gives it.
+        const QImage framed = formWidget<TBox>(c, "Box1")->grab().toImage();
+        QCOMPARE(framed.pixelColor(0, framed.height() / 2), toQColor(0xFFC03E));
         fill(c, {"王五", "男", "档案局", "123"});
         clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(m_toasts.last(), qMakePair(QString("已保存！"), 2500));
