@@ -30,8 +30,9 @@ public:
     // The chooser or the confirmation frame, null while none is open.
     QPointer<QWidget> SubFrame;
 
-    virtual void LoadBasket() = 0;
+    // WM_REFRESHDB: loads the basket again.
     virtual void REFRESHDB() = 0;
+    // "移去": takes the current row out of the basket.
     virtual void btDeleteClick() = 0;
     // Closes the open frame and the veil.
     virtual void killFrame();

@@ -4,7 +4,6 @@
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
-#include "ButtonEdit.h"
 #include "Colors.h"
 #include "SqlText.h"
 #include "CommonRoutines.h"
@@ -17,7 +16,6 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
-#include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
 #include "UseWidgets.h"
@@ -26,11 +24,10 @@
 #include "fmShowTop.h"
 #include "frUsingPerson.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QFocusEvent>
 
 namespace folioman::client {
 using namespace folioman::kit;

@@ -33,7 +33,7 @@ public:
     folioman::data::TClientDataSet *cdReg; // the registration
     folioman::kit::TDataSource *dsReg;
 
-    void LoadBasket() override;
+    void LoadBasket();
     void LoadRegistration();
     void PNGButton2Click() { startUse(1); }
     void PNGButton1Click() { startUse(2); }

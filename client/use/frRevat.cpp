@@ -15,7 +15,6 @@
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "SqlText.h"
-#include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
 #include "UseWidgets.h"
@@ -23,10 +22,8 @@
 #include "fmMain.h"
 #include "fmShowTop.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace folioman::client {
 using namespace folioman::kit;

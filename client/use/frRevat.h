@@ -34,7 +34,7 @@ public:
     // The return finder, null while it is closed.
     TfrRevatFind *finder() const;
 
-    void LoadBasket() override;
+    void LoadBasket();
     void LoadRegistration();
     void REFRESHDB() override { LoadBasket(); }
     void btAppClick();
