@@ -245,6 +245,19 @@ private slots:
         // The last field of the registration (status) has no line.
         QVERIFY(!vars.join('\n').contains("p_status="));
         shot("lending-preview");
+        // The steps lie in the 70 pixels below the preview, 10 apart and 40 in from the right edge;
+        // the report's buttons and the title above it, the cross in the corner.
+        const auto at = [frame](const char *name) { return part<TPNGButton>(frame, name)->geometry(); };
+        const int w = frame->width(), h = frame->height();
+        QCOMPARE(at("PNGButton1"), QRect(w - 40 - 90, h - 60, 90, 32));
+        QCOMPARE(at("btPrint"), QRect(w - 40 - 190, h - 60, 90, 34));
+        QCOMPARE(at("PNGButton3"), QRect(w - 40 - 290, h - 60, 90, 32));
+        QCOMPARE(at("btClose"), QRect(w - 25, -2, 24, 24));
+        QCOMPARE(at("btOption"), QRect(w - 25 - 30 - 72, 3, 72, 34));
+        QCOMPARE(at("btDesign").right() + 1 + 5, at("btOption").left());
+        QCOMPARE(at("btScaled"), QRect(at("btDesign").left() - 15 - 28, 3, 28, 28));
+        QCOMPARE(part<QLabel>(frame, "Label0")->geometry(), QRect(20, 12, 200, 30));
+        QVERIFY(!part<TPNGButton>(frame, "btExit")->isVisible());
 
         confirm(frame);
         QVERIFY(!m_toasts.isEmpty());
