@@ -7,6 +7,7 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
+#include "UseWidgets.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
 
@@ -25,14 +26,6 @@ std::map<QString, std::map<int, UsePageFactory>> &pageFactories()
     static std::map<QString, std::map<int, UsePageFactory>> factories;
     return factories;
 }
-
-void fillCream(QWidget *w)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(clCream));
-    w->setPalette(pal);
-}
 } // namespace
 
 // ---- container ---------------------------------------------------------------------------
@@ -43,7 +36,7 @@ TUseContainer::TUseContainer(QWidget *parent, bool handlesKillFrame)
     m_ui->setupUi(this);
     IceTabSet1 = m_ui->IceTabSet1;
     Panel1 = m_ui->Panel1;
-    fillCream(Panel1);
+    FillBackground(Panel1, toQColor(clCream));
     IceTabSet1->SetTabHeight(StripHeight - 2);
     IceTabSet1->SetMinTabWidth(60);
     IceTabSet1->SetMaxTabWidth(130);
@@ -193,7 +186,7 @@ TUseMenu::TUseMenu(TUseContainer *container, QWidget *parent, QList<UseMenuEntry
       m_entries(std::move(entries))
 {
     HostFrame = container;
-    fillCream(this);
+    FillBackground(this, toQColor(clCream));
     int y = 40;
     for (const UseMenuEntry &e : m_entries) {
         auto *b = new TPNGButton(this);
@@ -262,7 +255,7 @@ void TUseMenu::openKind(int kind)
         page = it->second(Container, parent);
     if (!page) {
         auto *blank = new TfrBase(parent);
-        fillCream(blank);
+        FillBackground(blank, toQColor(clCream));
         page = blank;
     }
     if (auto *base = qobject_cast<TfrBase *>(page))

@@ -60,6 +60,7 @@ private:
     TUseMenu *MenuFrame = nullptr;
 
     std::unique_ptr<Ui::TUseContainer> m_ui;
+
     bool pagelessTabExists(const folioman::kit::TIceTab *except = nullptr) const;
     bool m_handlesKillFrame;
 };
