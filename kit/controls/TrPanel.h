@@ -16,6 +16,7 @@ void TrContrast(QImage &image);
 class TTrPanel : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(int alphaByte READ alphaByte WRITE setAlphaByte)
 public:
     explicit TTrPanel(QWidget *parent = nullptr);
 
