@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "Dialogs.h"
+#include "FormWidgets.h"
 #include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "LiBox.h"
@@ -26,6 +27,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 
 
@@ -197,6 +199,7 @@ private slots:
         QCOMPARE(list->size(), pagesOf(box)->size());
         QVERIFY(inFront(list));
         QVERIFY(strip->ShowNewTab());
+        shotOf(*main, QStringLiteral("list-start-%1").arg(module));
 
         // The list works: a search lists the category's records.
         list->EditBoxButtonClick();
@@ -379,7 +382,7 @@ private slots:
         auto *list = qobject_cast<TfrRecordList *>(c->SingleList());
         QVERIFY(list);
         QCOMPARE(bool(qobject_cast<TfrDataFile *>(list)), registerOnly);
-        QCOMPARE(list->Label0->text(), heading);
+        QCOMPARE(formWidget<QLabel>(list, "Label0")->text(), heading);
         QCOMPARE(list->parentWidget(), pagesOf(box));
         QVERIFY(list->isVisible());
         QVERIFY(!c->isVisible());
