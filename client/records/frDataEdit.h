@@ -89,6 +89,7 @@ public:
     // 1 formal, 0 pre-archive.
     int Library() const { return m_library; }
 
+    // The listed records of the current level.
     folioman::data::TClientDataSet *CDS = nullptr;
 
     // State.
@@ -165,48 +166,23 @@ signals:
     void printRequested(const QString &table);
 
 protected:
-    // The form's widgets (objectName = member name), for the lists derived from this one.
-    // Head: the level's caption, the search box and its buttons.
-    QWidget *Panel1 = nullptr;
-    QLabel *Label0 = nullptr;
-    QWidget *Box1 = nullptr;
-    folioman::kit::TPNGButton *btLayout = nullptr;
-    folioman::kit::TButtonEdit *EditBox = nullptr;
-    folioman::kit::TPNGButton *btOption = nullptr;
-    folioman::kit::TPNGButton *PNGButton6 = nullptr;
-    // The navigation tree at the left.
-    QWidget *PLeft = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
+    // The form's widgets (objectName = member name) that the lists derived from this one use;
+    // the others are private below. Tests find them by name.
+    QWidget *Panel1 = nullptr; // the head
+    folioman::kit::TPNGButton *PNGButton6 = nullptr; // 目录
+    QTreeWidget *TreeView1 = nullptr; // the navigation tree
     TDBGridEh *DBGrid1 = nullptr;
     QLabel *Panel2 = nullptr; // "没有符合条件数据"
     // The start view: the level chooser and the help text.
     QWidget *Panel3 = nullptr;
-    QListWidget *ListBox1 = nullptr;
     QLabel *HelpLabel = nullptr;
     // The bottom bar.
     QWidget *Panel4 = nullptr;
-    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
-    folioman::kit::TPNGButton *btSub2 = nullptr;
-    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
-    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
-    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 附件
-    folioman::kit::TPNGButton *btPrint = nullptr;
     folioman::kit::TPNGButton *btCombine = nullptr;
     folioman::kit::TPNGButton *PNGButton7 = nullptr; // 编号
     folioman::kit::TPNGButton *btArchive = nullptr;  // 归档, pre-archive only
-    QProgressBar *ProgressBar1 = nullptr;
-    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
-    // The combine layer over the bottom bar.
-    QWidget *Box4 = nullptr;
-    QLabel *Label1 = nullptr;
-    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
-    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; // 全选
     // The archiving layer over the bottom bar (objectName "ArchiveLayer").
     TArchiveLayer *ArchiveLayer = nullptr;
-    // The overlays: the side panel of the numbering page and the new-volume form, and the page host.
-    QWidget *Panel5 = nullptr;
-    QWidget *Panel0 = nullptr;
 
     // oneLevel: the list works on the category's own table only, without a level chooser.
     TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel = false);
@@ -250,6 +226,34 @@ protected:
     int ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose);
 
 private:
+    // The rest of the form's widgets.
+    QWidget *PLeft = nullptr; // holds the navigation tree
+    QLabel *Label0 = nullptr; // the level's caption
+    QWidget *Box1 = nullptr;  // the search box and its buttons
+    folioman::kit::TPNGButton *btLayout = nullptr;
+    folioman::kit::TButtonEdit *EditBox = nullptr;
+    folioman::kit::TPNGButton *btOption = nullptr;
+    QListWidget *ListBox1 = nullptr; // the level chooser
+    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
+    folioman::kit::TPNGButton *btSub2 = nullptr;
+    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
+    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
+    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 附件
+    folioman::kit::TPNGButton *btPrint = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
+    // The combine layer over the bottom bar.
+    QWidget *Box4 = nullptr;
+    QLabel *Label1 = nullptr;
+    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
+    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // 全选
+    // The overlays: the side panel of the numbering page and the new-volume form, and the page
+    // host (PageHost()).
+    QWidget *Panel5 = nullptr;
+    QWidget *Panel0 = nullptr;
+    folioman::kit::TTrPanel *TransPnl1 = nullptr;
+
     void buildScreen();
     void CDSAfterOpen();
     void placeOverlays();
@@ -271,7 +275,6 @@ private:
     TickColumn m_archiveTicks;
     bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
-    folioman::kit::TTrPanel *TransPnl1 = nullptr;
     std::unique_ptr<Ui::TfrRecordList> m_ui;
 };
 
