@@ -207,6 +207,13 @@ private slots:
         QCOMPARE(formWidget<QLabel>(a, "Label1")->text(), QStringLiteral("在这里你可直接修改“档号”"));
         QCOMPARE(a->CDS->recordCount(), 7);             // the combined one is not listed
         QCOMPARE(rowOf(*a, QStringLiteral("已组卷文件")), -1);
+        // The layer's close button at its top right corner covers none of its other widgets.
+        auto *layer = formWidget<QWidget>(a, "Box4");
+        auto *close = formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1");
+        for (QWidget *w : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != close && w->isVisible())
+                QVERIFY2(!w->geometry().intersects(close->geometry()),
+                         qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
 
         // The other operator ticks 戊 and its client has stored the tick: it is about to make
         // its own volume.
