@@ -137,7 +137,6 @@ void TfrRecordList::buildScreen()
     DBGrid1->setTitleHeight(22);
     btArchive->setVisible(m_library == 0);
     Panel4->installEventFilter(this);
-    TransPnl1->setAlphaByte(30);
     // The layers and overlays lie over the widgets laid out beneath them.
     for (QWidget *w : std::initializer_list<QWidget *>{Box4, btCloselayer1, TransPnl1, Panel5, Panel0})
         w->raise();

@@ -178,7 +178,6 @@ void TfrDataSubdoc::buildScreen()
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
     DBGrid1->viewport()->installEventFilter(this);
-    TransPnl1->setAlphaByte(30);
 
     connect(btClose, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);
     connect(btBack, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);

@@ -17,6 +17,7 @@
 #include "RecordSearch.h"
 #include "TableDesc.h"
 #include "TestSupport.h"
+#include "TrPanel.h"
 #include "cDM.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
@@ -459,6 +460,10 @@ private slots:
         TfrEditCode *page = list->EditCodePage();
         QVERIFY(page);
         QVERIFY(formWidget<QWidget>(list, "Panel5")->isVisible());
+        // The list beside the page lies under a veil that lets 30 percent of it through.
+        auto *veil = formWidget<folioman::kit::TTrPanel>(list, "TransPnl1");
+        QVERIFY(veil->isVisible());
+        QCOMPARE(veil->alphaByte(), 30);
         page->DBGrid1CellClick("CatalogNo");
         page->DBGrid1CellClick("MainTitle"); // a fixed field cannot be chosen
         page->PNGButton3Click();
