@@ -116,12 +116,15 @@ class TestArchiving : public QObject
                 return r;
         return -1;
     }
+    // The archiving layer of a list.
+    static TArchiveLayer *layerOf(const QObject *list) { return formWidget<TArchiveLayer>(list, "ArchiveLayer"); }
     // A click on the tick cell of the row titled title (the layer's column is the first).
     static void clickTick(TfrRecordList &list, const QString &title)
     {
         const int row = rowOf(list, title);
         QVERIFY2(row >= 0, qPrintable(title));
-        clickAt(formWidget<TDBGridEh>(&list, "DBGrid1")->viewport(), formWidget<TDBGridEh>(&list, "DBGrid1")->visualRect(formWidget<TDBGridEh>(&list, "DBGrid1")->model()->index(row, 0)).center());
+        auto *grid = formWidget<TDBGridEh>(&list, "DBGrid1");
+        clickAt(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
     }
     // Another operator's client ticked (and stored) the row titled title.
     void tickedElsewhere(int level, const QString &title)
@@ -222,9 +225,9 @@ private slots:
         clickTick(*list, "甲卷");
         QCOMPARE(list->ArchiveTicks().TickedRowIds(), QList<int>{a});
         QVERIFY(!formWidget<folioman::kit::TPNGButton>(list, "btSub")->isVisible()); // no 卷内 over the ticked row
-        formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->Edit1->setText("001");
+        layerOf(list)->Edit1->setText("001");
         shotOf(*m_main, "prepare-archiving");
-        clickAt(formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->btArchiveNow, formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->btArchiveNow->rect().center());
+        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
         answer(1);
 
         for (const char *title : {"甲卷"})
@@ -271,9 +274,10 @@ private slots:
         clickTick(*list, "乙卷");
         QVERIFY(list->ArchiveTicks().TickedRowIds().isEmpty());
         QCOMPARE(list->CDS->changeCount(), 0);
-        formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->CheckBox->click();
+        layerOf(list)->CheckBox->click();
         QCOMPARE(list->ArchiveTicks().TickedRowIds().size(), 1);
-        clickAt(formWidget<folioman::kit::TPNGButton>(list, "PNGButton6"), formWidget<folioman::kit::TPNGButton>(list, "PNGButton6")->rect().center());
+        auto *PNGButton6 = formWidget<folioman::kit::TPNGButton>(list, "PNGButton6");
+        clickAt(PNGButton6, PNGButton6->rect().center());
         QVERIFY(!list->ArchiveLayerShown());
         QCOMPARE(state(0, "甲卷"), 0);
     }
@@ -285,7 +289,7 @@ private slots:
         TfrPrepareEdit *list = prepareList();
         list->btArchiveClick();
         clickTick(*list, "甲卷");
-        clickAt(formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->btArchiveNow, formWidget<folioman::client::TArchiveLayer>(list, "ArchiveLayer")->btArchiveNow->rect().center());
+        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
         answer(2);
         QCOMPARE(state(0, "甲卷"), 0);
         QCOMPARE(logRows(), 0);
@@ -381,12 +385,12 @@ private slots:
         QCOMPARE(reg->CDS->recordCount(), 3);
         reg->btArchiveClick();
         QVERIFY(reg->ArchiveLayerShown());
-        QCOMPARE(formWidget<folioman::client::TArchiveLayer>(reg, "ArchiveLayer")->Edit1->text(), Globals().FondsNo);
-        formWidget<folioman::client::TArchiveLayer>(reg, "ArchiveLayer")->Edit1->setText(fonds);
-        formWidget<folioman::client::TArchiveLayer>(reg, "ArchiveLayer")->Edit2->setText(QStringLiteral("2024"));
+        QCOMPARE(layerOf(reg)->Edit1->text(), Globals().FondsNo);
+        layerOf(reg)->Edit1->setText(fonds);
+        layerOf(reg)->Edit2->setText(QStringLiteral("2024"));
         clickTick(*reg, "甲来文");
         shotOf(*m_main, "register-archiving");
-        clickAt(formWidget<folioman::client::TArchiveLayer>(reg, "ArchiveLayer")->btArchiveNow, formWidget<folioman::client::TArchiveLayer>(reg, "ArchiveLayer")->btArchiveNow->rect().center());
+        clickAt(layerOf(reg)->btArchiveNow, layerOf(reg)->btArchiveNow->rect().center());
 
         QCOMPARE(number("SELECT COUNT(*) FROM utwsjh"), formalBefore + 1);
         const QString row = " FROM utwsjh WHERE MainTitle='甲来文'";
@@ -426,7 +430,8 @@ private slots:
         reg->btArchiveClick();
         QWidget *grid = formWidget<TDBGridEh>(reg, "DBGrid1")->viewport();
         const auto cell = [reg](const char *title) {
-            return formWidget<TDBGridEh>(reg, "DBGrid1")->visualRect(formWidget<TDBGridEh>(reg, "DBGrid1")->model()->index(rowOf(*reg, title), 0)).center();
+            auto *g = formWidget<TDBGridEh>(reg, "DBGrid1");
+            return g->visualRect(g->model()->index(rowOf(*reg, title), 0)).center();
         };
         pressAt(grid, cell("一号"));
         dragTo(grid, cell("二号"));

@@ -115,7 +115,8 @@ class TestCombine : public QObject
     QPoint tickCell(TfrRecordList &list, const QString &title)
     {
         const int row = rowOf(list, title);
-        return formWidget<TDBGridEh>(&list, "DBGrid1")->visualRect(formWidget<TDBGridEh>(&list, "DBGrid1")->model()->index(row, 0)).center();
+        auto *grid = formWidget<TDBGridEh>(&list, "DBGrid1");
+        return grid->visualRect(grid->model()->index(row, 0)).center();
     }
     void clickTick(TfrRecordList &list, const QString &title)
     {
@@ -200,7 +201,8 @@ private slots:
         QVERIFY(a);
         a->ListBox1Click(1);
         QVERIFY(formWidget<folioman::kit::TPNGButton>(a, "btCombine")->isVisibleTo(a));
-        clickAt(formWidget<folioman::kit::TPNGButton>(a, "btCombine"), formWidget<folioman::kit::TPNGButton>(a, "btCombine")->rect().center());
+        auto *btCombine = formWidget<folioman::kit::TPNGButton>(a, "btCombine");
+        clickAt(btCombine, btCombine->rect().center());
         QVERIFY(a->CombineLayerShown());
         QCOMPARE(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->FieldName(), QStringLiteral("combine"));
         QCOMPARE(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->Title(), QStringLiteral("选择"));
@@ -265,7 +267,8 @@ private slots:
         QCOMPARE(placeOf(QStringLiteral("旧卷文件一")), o + "/1");
         QCOMPARE(number("SELECT COUNT(*) FROM " + documents() + " WHERE pid=" + m), 3);
 
-        clickAt(formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1"), formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1")->rect().center());
+        auto *btCloselayer1 = formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1");
+        clickAt(btCloselayer1, btCloselayer1->rect().center());
         QVERIFY(!a->CombineLayerShown());
         QVERIFY(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->FieldName() != QStringLiteral("combine"));
     }
@@ -465,7 +468,8 @@ private slots:
             names->setCurrentRow(1);
             return int(QDialog::Accepted);
         });
-        clickAt(formWidget<folioman::kit::TPNGButton>(list, "PNGButton2"), formWidget<folioman::kit::TPNGButton>(list, "PNGButton2")->rect().center());
+        auto *PNGButton2 = formWidget<folioman::kit::TPNGButton>(list, "PNGButton2");
+        clickAt(PNGButton2, PNGButton2->rect().center());
         QCOMPARE(offered, (QStringList{"说明", "案卷目录"}));
         QCOMPARE(m_fx.toasts.last(), (QPair<QString, int>{QStringLiteral("3行导入成功!"), 700}));
         QCOMPARE(number("SELECT COUNT(*) FROM " + volumes()), 3);
@@ -554,7 +558,8 @@ private slots:
         folioman::test::WriteXlsx(path, {{QStringLiteral("S"), rows}});
         QTimer::singleShot(0, formWidget<folioman::kit::TPNGButton>(list, "btCancelImport"), [list] {
             QVERIFY(formWidget<folioman::kit::TPNGButton>(list, "btCancelImport")->isVisible());
-            clickAt(formWidget<folioman::kit::TPNGButton>(list, "btCancelImport"), formWidget<folioman::kit::TPNGButton>(list, "btCancelImport")->rect().center());
+            auto *btCancelImport = formWidget<folioman::kit::TPNGButton>(list, "btCancelImport");
+            clickAt(btCancelImport, btCancelImport->rect().center());
         });
         list->ImportFile(path);
         QCOMPARE(m_fx.toasts.last().first, QStringLiteral("导入已取消，没有导入任何记录"));

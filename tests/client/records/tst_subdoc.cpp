@@ -570,24 +570,26 @@ private slots:
         TfrDataSubdoc *sub = list->SubdocList();
         QVERIFY(sub);
         QVERIFY(sub->HasChildLevel());
+        auto *grid = formWidget<TDBGridEh>(sub, "DBGrid1");
+        auto *floating = formWidget<folioman::kit::TPNGButton>(sub, "btSub");
         QCOMPARE(sub->TableDesc()->childtable, third);
-        QCOMPARE(formWidget<TDBGridEh>(sub, "DBGrid1")->Columns().front()->FieldName(), QStringLiteral("btn"));
-        QCOMPARE(formWidget<TDBGridEh>(sub, "DBGrid1")->Columns().front()->Title(), QStringLiteral("层次"));
-        QCOMPARE(formWidget<TDBGridEh>(sub, "DBGrid1")->FrozenCols(), 1);
+        QCOMPARE(grid->Columns().front()->FieldName(), QStringLiteral("btn"));
+        QCOMPARE(grid->Columns().front()->Title(), QStringLiteral("层次"));
+        QCOMPARE(grid->FrozenCols(), 1);
         QVERIFY(formWidget<folioman::kit::TPNGButton>(sub, "btSub2")->isVisibleTo(sub));
-        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->caption(), sub->TableDesc()->entity_unit);
-        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->toolTip(), "查看" + sub->TableDesc()->entity_unit + "目录");
+        QCOMPARE(floating->caption(), sub->TableDesc()->entity_unit);
+        QCOMPARE(floating->toolTip(), "查看" + sub->TableDesc()->entity_unit + "目录");
         QCOMPARE(sub->CDS->recordCount(), 1);
         const int doc = sub->CDS->fieldByName("row_id")->asInteger();
         QCOMPARE(doc, rowIdOf(second, project));
 
         // the floating 卷内 stands in the level column of the current row
-        QTRY_VERIFY(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->isVisibleTo(formWidget<TDBGridEh>(sub, "DBGrid1")));
-        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->width(), 42);
-        const QRect cell = formWidget<TDBGridEh>(sub, "DBGrid1")->CellRect(0, formWidget<TDBGridEh>(sub, "DBGrid1")->currentRow());
-        QVERIFY2(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->geometry().intersects(formWidget<TDBGridEh>(sub, "DBGrid1")->viewport()->geometry()), "on the grid");
-        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btSub")->height(), cell.height() + 2);
-        press(formWidget<folioman::kit::TPNGButton>(sub, "btSub"));
+        QTRY_VERIFY(floating->isVisibleTo(grid));
+        QCOMPARE(floating->width(), 42);
+        const QRect cell = grid->CellRect(0, grid->currentRow());
+        QVERIFY2(floating->geometry().intersects(grid->viewport()->geometry()), "on the grid");
+        QCOMPARE(floating->height(), cell.height() + 2);
+        press(floating);
         TfrDataSubdoc *nested = sub->SubdocList();
         QVERIFY(nested);
         QCOMPARE(library == 1, qobject_cast<TfrPrepareSubdoc *>(nested) == nullptr);
