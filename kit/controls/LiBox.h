@@ -24,6 +24,7 @@ class TLiBox : public QListWidget
     Q_PROPERTY(uint hotBorderColor READ hotBorderColor WRITE setHotBorderColor)
     Q_PROPERTY(uint itemColor READ itemColor WRITE setItemColor)
     Q_PROPERTY(uint itemBorderColor READ itemBorderColor WRITE setItemBorderColor)
+    Q_PROPERTY(uint selColor READ selColor WRITE setSelColor)
     Q_PROPERTY(uint selBorderColor READ selBorderColor WRITE setSelBorderColor)
     Q_PROPERTY(int paddingX READ paddingX WRITE setPaddingX)
     Q_PROPERTY(int paddingY READ paddingY WRITE setPaddingY)
@@ -65,8 +66,11 @@ public:
     void setItemColor(TColor value) { ItemColor = value; viewport()->update(); }
     TColor itemBorderColor() const { return ItemBorderColor; }
     void setItemBorderColor(TColor value) { ItemBorderColor = value; viewport()->update(); }
+    TColor selColor() const { return SelColor; }
+    void setSelColor(TColor value) { SelColor = value; viewport()->update(); }
     TColor selBorderColor() const { return SelBorderColor; }
     void setSelBorderColor(TColor value) { SelBorderColor = value; viewport()->update(); }
+    // The inset of each item's drawn row on either side (x) and above and below it (y).
     int paddingX() const { return PaddingX; }
     void setPaddingX(int value) { PaddingX = value; viewport()->update(); }
     int paddingY() const { return PaddingY; }
