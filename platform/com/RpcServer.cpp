@@ -212,7 +212,11 @@ protected:
                     deadline.stop();
                 else if (!deadline.isActive())
                     deadline.start(m_readDeadlineMs);
-                socket.flush();
+                // No socket.flush() here: serve also runs inside the socket's bytesWritten, and
+                // a flush there drains the socket's queue without that signal (Qt does not emit
+                // it again while it is being emitted) and turns its write notifier off, with
+                // pieces still pending: nobody would then hand them over. What pump queues in
+                // the socket always keeps its write notifier on until it has gone.
             } catch (const Error &) {
                 // A frame that breaks the protocol ends this client's connection only.
                 socket.abort();

@@ -341,6 +341,13 @@ public:
         }
     }
 
+    // Text of our own (keys, type names), known to be UTF-8: without the check a value needs.
+    void ownText(const char *p, qsizetype n)
+    {
+        head(3, quint64(n));
+        append(p, n);
+    }
+
     // n bytes at the end of the current piece, to be written by the caller (n at most 9 + the
     // first piece's room, so that what must stay in one place does).
     char *room(qsizetype n)
@@ -547,7 +554,7 @@ void writeHead(CborOut &w, MYSQL *db, const MYSQL_FIELD *fields, const QVarLengt
     MY_CHARSET_INFO cs;
     mysql_get_character_set_info(db, &cs);
     const unsigned mbmax = cs.mbmaxlen ? cs.mbmaxlen : 1;
-    const auto key = [&w](const char *k) { w.text(k, qsizetype(std::strlen(k))); };
+    const auto key = [&w](const char *k) { w.ownText(k, qsizetype(std::strlen(k))); };
     w.head(5, 2);
     key("fields");
     w.head(4, quint64(types.size()));
@@ -559,7 +566,7 @@ void writeHead(CborOut &w, MYSQL *db, const MYSQL_FIELD *fields, const QVarLengt
         w.text(f.name, qsizetype(f.name_length));
         key("type");
         const QByteArray &type = typeNameBytes(types[i]);
-        w.text(type.constData(), type.size());
+        w.ownText(type.constData(), type.size());
         key("size");
         w.integer(types[i] == FieldType::String ? int(f.length / mbmax) : 0);
         key("required");

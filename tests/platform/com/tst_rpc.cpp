@@ -57,6 +57,10 @@ public:
         m_thread.wait();
     }
     QString path() const { return m_server->socketPath(); }
+    void setMaxUnsentBytes(qint64 bytes)
+    {
+        run([&] { m_server->setMaxUnsentBytes(bytes); });
+    }
     int objectCount()
     {
         int n = 0;
@@ -485,6 +489,28 @@ private slots:
         QTest::newRow("byte string") << "EchoBytes" << QCborArray{record} << QCborValue(record).toCbor();
         QTest::newRow("integer") << "Add" << QCborArray{40, 2} << QCborValue(42).toCbor();
     }
+    // An answer far bigger than what may wait unsent goes out whole, however the client's
+    // reading and the server's writing interleave: once what waits is below the bound, the
+    // server looks for further requests every time the socket drains, many times within one
+    // answer (each answer here is tens of megabytes against a bound of 8 MiB).
+    void answersBeyondTheUnsentBoundArriveWhole()
+    {
+        ServerThread server;
+        server.setMaxUnsentBytes(8 * 1024 * 1024);
+        RpcConnection client;
+        client.setCallTimeout(60000);
+        client.connectTo(server.path());
+        TestObject object;
+        const QByteArray expected = object.TableEncoded(150000, 30).bytes;
+        QVERIFY(expected.size() > 20 * 1024 * 1024);
+        for (int i = 0; i < 8; ++i) {
+            const QByteArray raw = client.callRaw("TablePieces", {150000, 30, 1 << 20});
+            QCOMPARE(raw.size(), expected.size());
+            QVERIFY(raw == expected);
+        }
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
     void rawResultsAreTheServersBytes()
     {
         QFETCH(QString, method);
