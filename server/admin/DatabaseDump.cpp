@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <fcntl.h>
+
 namespace folioman::admin {
 
 using mysql::Connection;
@@ -56,12 +58,24 @@ public:
             return;
         if (m_out.write(m_buffer) != m_buffer.size())
             throw Error(QStringLiteral("备份文件写入失败: ") + m_out.errorString());
+        startWriteback(m_written, m_buffer.size());
         m_written += m_buffer.size();
         m_buffer.clear();
     }
     qint64 written() const { return m_written + m_buffer.size(); }
 
 private:
+    // A backup file is synced before it is renamed into place. Handing each part to the disk
+    // as soon as it is written lets that happen while the rows are still being read, so the
+    // final sync has little left to wait for.
+    void startWriteback(qint64 at, qint64 size)
+    {
+        auto *file = qobject_cast<QFileDevice *>(&m_out);
+        if (!file || file->handle() < 0 || !file->flush())
+            return;
+        sync_file_range(file->handle(), at, size, SYNC_FILE_RANGE_WRITE); // a hint: its failure changes nothing
+    }
+
     QIODevice &m_out;
     QByteArray m_buffer;
     qint64 m_written = 0;
@@ -325,6 +339,17 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
                                            .rows.value(0)
                                            .value(1)
                                            .toString());
+        // Every column by name: SELECT * leaves out invisible ones (such as a primary key added
+        // to an existing table), whose values are data as well.
+        QHash<QString, QByteArray> columnLists;
+        for (const auto &col : c.query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                                      "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION"))
+                                   .rows) {
+            QByteArray &list = columnLists[col.value(0).toString()];
+            if (!list.isEmpty())
+                list += ',';
+            list += backquoted(col.value(1).toString());
+        }
         QHash<QString, QString> viewDefinitions;
         for (const QString &v : views)
             viewDefinitions.insert(v, c.query(QStringLiteral("SHOW CREATE VIEW ") + QString::fromUtf8(backquoted(v)))
@@ -389,14 +414,7 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             w.line("DROP TABLE IF EXISTS " + name + ';');
             w.line(tableDefinitions.value(t).toUtf8() + ';');
 
-            // Every column by name: SELECT * leaves out invisible ones (such as a primary key
-            // added to an existing table), whose values are data as well.
-            QByteArray columnList;
-            for (const auto &col : c.query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
-                                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
-                                               .arg(c.quote(t)))
-                                       .rows)
-                columnList += (columnList.isEmpty() ? QByteArray() : QByteArray(",")) + backquoted(col.value(0).toString());
+            const QByteArray columnList = columnLists.value(t);
             QList<RawColumn> columns;
             const QByteArray head = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
             qsizetype statementStart = -1;
