@@ -168,7 +168,9 @@ int main(int argc, char *argv[])
                 if (!out.open(QIODevice::WriteOnly))
                     throw Error(QStringLiteral("cannot write ") + plain);
                 mysql::Connection snapshot(QStringLiteral("folioman"));
-                admin::writeDump(snapshot, out);
+                admin::DumpReaders readers;
+                readers.open = [] { return std::make_unique<mysql::Connection>(QStringLiteral("folioman")); };
+                admin::writeDump(snapshot, out, {}, readers);
             }
             dumpMs.push_back(t.nsecsElapsed() / 1e6);
             dumpCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpu);
@@ -177,8 +179,8 @@ int main(int argc, char *argv[])
             toolMs.push_back(runMariadbDump(mysql::EmbeddedServer::socketPath(), theirs));
             toolCpuMs.push_back(cpuMs(RUSAGE_CHILDREN) - cpu);
         }
-        std::printf("%lld rows, console backup %.1f MB, mariadb-dump %.1f MB\n", stats.rows, stats.bytes / 1e6,
-                    QFileInfo(theirs).size() / 1e6);
+        std::printf("%lld rows (%lld key ranges read side by side), console backup %.1f MB, mariadb-dump %.1f MB\n",
+                    stats.rows, stats.ranges, stats.bytes / 1e6, QFileInfo(theirs).size() / 1e6);
         printFigure("console backup (gate, synced file, log row)", backupMs);
         printFigure("the dump alone, into a plain file", dumpMs);
         printFigure("mariadb-dump --single-transaction, same server", toolMs);

@@ -16,6 +16,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 
 namespace folioman::admin {
@@ -156,6 +163,266 @@ void appendValue(QByteArray &out, RawColumn::Kind kind, const char *p, unsigned 
         appendEscaped(out, p, len);
         break;
     }
+}
+
+// One row as "(v,v,...)".
+void appendRow(QByteArray &out, const QList<RawColumn> &columns, const char *const *values, const unsigned long *lengths)
+{
+    out += '(';
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i)
+            out += ',';
+        appendValue(out, columns.at(i).kind, values[i], lengths[i]);
+    }
+    out += ')';
+}
+
+// The rows of one table as extended INSERTs, each cut once it has reached MaxInsertBytes.
+class InsertWriter
+{
+public:
+    InsertWriter(ScriptWriter &w, QByteArray head, qint64 &rows) : m_w(w), m_head(std::move(head)), m_rows(rows) {}
+
+    // The buffer to append the next row's "(...)" to.
+    QByteArray &beginRow()
+    {
+        QByteArray &b = m_w.buffer();
+        if (m_start < 0) {
+            m_start = b.size();
+            b += m_head;
+        } else {
+            b += ',';
+        }
+        return b;
+    }
+    void endRow()
+    {
+        ++m_rows;
+        QByteArray &b = m_w.buffer();
+        if (b.size() - m_start >= MaxInsertBytes) {
+            b += ";\n";
+            m_start = -1;
+            m_w.flushIfFull();
+        }
+    }
+    void finish()
+    {
+        if (m_start >= 0)
+            m_w.buffer() += ";\n";
+        m_start = -1;
+    }
+
+private:
+    ScriptWriter &m_w;
+    const QByteArray m_head;
+    qint64 &m_rows;
+    qsizetype m_start = -1; // where the open statement begins in the buffer, -1 for none
+};
+
+// The session every connection of a dump reads with: the same text for the same value.
+const QString DumpSession = QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ; "
+                                           "SET SESSION time_zone='+00:00', SESSION lock_wait_timeout=60, NAMES utf8mb4");
+
+// The rows of one key range, as the ranges' reader wrote them: each row's "(...)" one after
+// the other, and where each ends.
+struct RangeRows
+{
+    QByteArray text;
+    std::vector<qsizetype> ends;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Helper connections that read key ranges side by side. Each takes its snapshot in the
+// constructor, which must run while the dump's connection holds the global read lock, so
+// that every snapshot sees the same committed state as the dump's own.
+class RangeReaders
+{
+public:
+    RangeReaders(const ConnectionFactory &open, int count)
+    {
+        try {
+            for (int i = 0; i < count; ++i)
+                m_threads.emplace_back([this, open] { run(open); });
+        } catch (const std::system_error &) { // no more threads: the dump reads alone
+            m_failed = true;
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready == int(m_threads.size()); });
+    }
+    ~RangeReaders()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    RangeReaders(const RangeReaders &) = delete;
+    RangeReaders &operator=(const RangeReaders &) = delete;
+
+    // False when a helper could not be opened or could not take its snapshot.
+    bool usable() const { return !m_failed; }
+
+    // Runs every query of queries on the helpers and hands each one's rows to take, in the
+    // order of queries, on the calling thread. A failed query throws its error here.
+    void readInOrder(const QList<QByteArray> &queries, const std::function<void(const RangeRows &)> &take)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queries = queries;
+            m_results.assign(size_t(queries.size()), RangeRows());
+            m_next = 0;
+            m_taken = 0;
+            m_buffered = 0;
+        }
+        m_changed.notify_all();
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            RangeRows rows;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_results[size_t(i)].done; });
+                rows = std::move(m_results[size_t(i)]);
+                m_buffered -= rows.text.size();
+                m_taken = i + 1;
+            }
+            m_changed.notify_all();
+            if (rows.error)
+                std::rethrow_exception(rows.error);
+            take(rows);
+        }
+    }
+
+private:
+    // Ranges read ahead of the one being written: enough to keep every helper busy, bounded
+    // in bytes so that ranges of large values cannot pile up.
+    static constexpr qsizetype Ahead = 8;
+    static constexpr qsizetype AheadBytes = 64 << 20;
+
+    bool mayTake() const
+    {
+        if (m_next >= m_queries.size() || m_next >= m_taken + Ahead)
+            return false;
+        return m_next == m_taken || m_buffered < AheadBytes;
+    }
+
+    void run(const ConnectionFactory &open)
+    {
+        std::unique_ptr<Connection> c;
+        try {
+            c = open();
+            c->run(DumpSession);
+            c->run(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+        } catch (...) {
+            c.reset();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_ready;
+            if (!c)
+                m_failed = true;
+        }
+        m_changed.notify_all();
+        if (!c)
+            return;
+        for (;;) {
+            qsizetype index;
+            QByteArray sql;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || mayTake(); });
+                if (m_stop)
+                    break;
+                index = m_next++;
+                sql = m_queries.at(index);
+            }
+            RangeRows rows;
+            try {
+                QList<RawColumn> columns;
+                c->streamRows(
+                    QString::fromUtf8(sql), [&](const QList<RawColumn> &cols) { columns = cols; },
+                    [&](const char *const *values, const unsigned long *lengths) {
+                        appendRow(rows.text, columns, values, lengths);
+                        rows.ends.push_back(rows.text.size());
+                    });
+            } catch (...) {
+                rows.error = std::current_exception();
+            }
+            rows.done = true;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_buffered += rows.text.size();
+                m_results[size_t(index)] = std::move(rows);
+            }
+            m_changed.notify_all();
+        }
+        try {
+            c->run(QStringLiteral("COMMIT"));
+        } catch (...) {
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_ready = 0;
+    bool m_failed = false;
+    bool m_stop = false;
+    QList<QByteArray> m_queries;
+    std::vector<RangeRows> m_results;
+    qsizetype m_next = 0;     // the next query a helper takes
+    qsizetype m_taken = 0;    // the ranges handed out so far
+    qsizetype m_buffered = 0; // bytes of ranges read and not yet handed out
+};
+
+// A table that can be read in ranges of its one integer key column.
+struct KeyedTable
+{
+    QByteArray key; // back-quoted
+    qint64 dataBytes = 0; // the server's estimates
+    qint64 rows = 0;
+};
+
+constexpr qsizetype RangeBytes = 1 << 20;
+constexpr qsizetype MaxRanges = 1024;
+
+// The queries that read table in key ranges, ascending; empty when it is read in one piece.
+QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByteArray &select, const KeyedTable &table,
+                               qint64 keysPerRange)
+{
+    const auto bounds = c.query(QString::fromUtf8("SELECT MIN(" + table.key + "), MAX(" + table.key + ") FROM " + name));
+    const QVariant low = bounds.rows.value(0).value(0);
+    const QVariant high = bounds.rows.value(0).value(1);
+    if (low.isNull() || high.isNull())
+        return {};
+    bool ok1 = false;
+    bool ok2 = false;
+    // Keys beyond the signed 64-bit range are read in one piece.
+    const qint64 lo = low.toString().toLongLong(&ok1);
+    const qint64 hi = high.toString().toLongLong(&ok2);
+    if (!ok1 || !ok2 || hi < lo)
+        return {};
+    if (keysPerRange <= 0) {
+        // The estimates lag behind large changes (they are refreshed in the background), and
+        // are missing for a table that was just filled: then rows are taken to be short.
+        const qint64 rowBytes = table.rows > 0 && table.dataBytes > 0 ? std::max<qint64>(1, table.dataBytes / table.rows) : 256;
+        keysPerRange = std::clamp<qint64>(RangeBytes / rowBytes, 16, 65536);
+    }
+    const __int128 span = __int128(hi) - lo + 1;
+    __int128 step = keysPerRange;
+    if (span / step > MaxRanges) // sparse keys: fewer, wider ranges
+        step = (span + MaxRanges - 1) / MaxRanges;
+    if (span <= step)
+        return {};
+    QList<QByteArray> queries;
+    for (__int128 from = lo; from <= hi; from += step) {
+        const __int128 to = std::min<__int128>(from + step - 1, hi);
+        queries.append(select + " WHERE " + table.key + " BETWEEN " + QByteArray::number(qint64(from)) + " AND "
+                       + QByteArray::number(qint64(to)) + " ORDER BY " + table.key);
+    }
+    return queries;
 }
 
 QString cell(const data::DataPacket &packet, int row, const QString &name)
@@ -312,15 +579,23 @@ QString currentDatabase(Connection &c)
     return db;
 }
 
+// The console's dumps read large tables on this many connections besides their own.
+DumpReaders readersOf(const QString &database)
+{
+    DumpReaders readers;
+    const mysql::ServerAddress address = mysql::ServerAddress::fromSettings(); // read here, not on the helpers' threads
+    readers.open = [database, address] { return std::make_unique<Connection>(database, address); };
+    return readers;
+}
+
 } // namespace
 
-DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
+DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress, const DumpReaders &readers)
 {
     DumpStats stats;
     ScriptWriter w(out);
 
-    c.run(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-    c.run(QStringLiteral("SET SESSION time_zone='+00:00', SESSION lock_wait_timeout=60, NAMES utf8mb4"));
+    c.run(DumpSession);
     // The read lock only covers taking the snapshot and reading the definitions; the rows are
     // then read from the snapshot while clients may work again.
     c.run(QStringLiteral("FLUSH TABLES WITH READ LOCK"));
@@ -349,6 +624,26 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             if (!list.isEmpty())
                 list += ',';
             list += backquoted(col.value(1).toString());
+        }
+        // Tables whose primary key is one integer column, with the server's size estimates.
+        QHash<QString, KeyedTable> keyed;
+        if (readers.open && readers.count > 0) {
+            for (const auto &row : c.query(QStringLiteral(
+                                               "SELECT k.TABLE_NAME, MIN(k.COLUMN_NAME), MIN(c.DATA_TYPE), MIN(t.DATA_LENGTH), "
+                                               "MIN(t.TABLE_ROWS) FROM information_schema.KEY_COLUMN_USAGE k "
+                                               "JOIN information_schema.COLUMNS c ON c.TABLE_SCHEMA = k.TABLE_SCHEMA AND "
+                                               "c.TABLE_NAME = k.TABLE_NAME AND c.COLUMN_NAME = k.COLUMN_NAME "
+                                               "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = k.TABLE_SCHEMA AND "
+                                               "t.TABLE_NAME = k.TABLE_NAME WHERE k.TABLE_SCHEMA = DATABASE() AND "
+                                               "k.CONSTRAINT_NAME = 'PRIMARY' GROUP BY k.TABLE_NAME HAVING COUNT(*) = 1"))
+                                           .rows) {
+                static const QStringList integers{QStringLiteral("tinyint"), QStringLiteral("smallint"),
+                                                  QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("bigint")};
+                if (!integers.contains(row.value(2).toString(), Qt::CaseInsensitive))
+                    continue;
+                keyed.insert(row.value(0).toString(), {backquoted(row.value(1).toString()), row.value(3).toLongLong(),
+                                                        row.value(4).toLongLong()});
+            }
         }
         QHash<QString, QString> viewDefinitions;
         for (const QString &v : views)
@@ -384,6 +679,13 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             triggersOfTable[t.table].append({cell(p, 0, QStringLiteral("sql_mode")),
                                              cell(p, 0, QStringLiteral("SQL Original Statement"))});
         }
+        // The helpers take their snapshots while the lock still holds every commit back.
+        std::unique_ptr<RangeReaders> helpers;
+        if (!keyed.isEmpty()) {
+            helpers = std::make_unique<RangeReaders>(readers.open, readers.count);
+            if (!helpers->usable())
+                helpers.reset();
+        }
         c.run(QStringLiteral("UNLOCK TABLES"));
 
         const int objects = int(tables.size() + views.size() + routines.size());
@@ -415,36 +717,31 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             w.line(tableDefinitions.value(t).toUtf8() + ';');
 
             const QByteArray columnList = columnLists.value(t);
-            QList<RawColumn> columns;
             const QByteArray head = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
-            qsizetype statementStart = -1;
-            c.streamRows(
-                QStringLiteral("SELECT ") + QString::fromUtf8(columnList) + QStringLiteral(" FROM ") + QString::fromUtf8(name),
-                [&](const QList<RawColumn> &cols) { columns = cols; },
-                [&](const char *const *values, const unsigned long *lengths) {
-                    QByteArray &b = w.buffer();
-                    if (statementStart < 0) {
-                        statementStart = b.size();
-                        b += head;
-                    } else {
-                        b += ',';
-                    }
-                    b += '(';
-                    for (qsizetype i = 0; i < columns.size(); ++i) {
-                        if (i)
-                            b += ',';
-                        appendValue(b, columns.at(i).kind, values[i], lengths[i]);
-                    }
-                    b += ')';
-                    ++stats.rows;
-                    if (b.size() - statementStart >= MaxInsertBytes) {
-                        b += ";\n";
-                        statementStart = -1;
-                        w.flushIfFull();
+            const QByteArray select = "SELECT " + columnList + " FROM " + name;
+            InsertWriter insert(w, head, stats.rows);
+            const QList<QByteArray> ranges =
+                helpers && keyed.contains(t) ? rangeQueries(c, name, select, keyed.value(t), readers.keysPerRange) : QList<QByteArray>();
+            if (!ranges.isEmpty()) {
+                helpers->readInOrder(ranges, [&](const RangeRows &rows) {
+                    qsizetype from = 0;
+                    for (const qsizetype end : rows.ends) {
+                        insert.beginRow().append(rows.text.constData() + from, end - from);
+                        insert.endRow();
+                        from = end;
                     }
                 });
-            if (statementStart >= 0)
-                w.buffer() += ";\n";
+                stats.ranges += ranges.size();
+            } else {
+                QList<RawColumn> columns;
+                c.streamRows(
+                    QString::fromUtf8(select), [&](const QList<RawColumn> &cols) { columns = cols; },
+                    [&](const char *const *values, const unsigned long *lengths) {
+                        appendRow(insert.beginRow(), columns, values, lengths);
+                        insert.endRow();
+                    });
+            }
+            insert.finish();
             for (const auto &[mode, text] : triggersOfTable.value(t)) {
                 w.line("SET SQL_MODE=" + c.quote(mode).toUtf8() + ';');
                 w.line(QByteArrayLiteral("DELIMITER ;;"));
@@ -585,7 +882,7 @@ DumpStats backupDatabase(Connection &console, const ConsoleSession &session, con
         if (!out.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("无法创建文件 ") + file + QStringLiteral(": ") + out.errorString());
         Connection snapshot(db, mysql::ServerAddress::fromSettings());
-        stats = writeDump(snapshot, out, progress);
+        stats = writeDump(snapshot, out, progress, readersOf(db));
         if (!out.commit())
             throw Error(QStringLiteral("无法保存文件 ") + file + QStringLiteral(": ") + out.errorString());
     }
@@ -628,7 +925,7 @@ void restoreDatabase(Connection &console, const ConsoleSession &session, const Q
             QSaveFile safety(safetyFile);
             if (!safety.open(QIODevice::WriteOnly))
                 throw Error(QStringLiteral("无法创建恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
-            writeDump(target, safety);
+            writeDump(target, safety, {}, readersOf(db));
             if (!safety.commit())
                 throw Error(QStringLiteral("无法保存恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
         }
