@@ -9,6 +9,8 @@ namespace folioman::kit {
 class TBox : public QWidget
 {
     Q_OBJECT
+    // What a .ui file sets; the colour is the kit's 0xBBGGRR value.
+    Q_PROPERTY(uint borderColor READ borderColor WRITE setBorderColor)
 public:
     explicit TBox(QWidget *parent = nullptr);
 
