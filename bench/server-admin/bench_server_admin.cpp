@@ -88,6 +88,16 @@ double cpuMs(int who)
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The dump alone, without the console's gate, log row and synced rename.
+void dumpInto(const QString &file, const admin::DumpReaders &readers)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("cannot write ") + file);
+    mysql::Connection snapshot(QStringLiteral("folioman"));
+    admin::writeDump(snapshot, out, {}, readers);
+}
+
 void printFigure(const char *what, const std::vector<double> &ms)
 {
     std::printf("%-58s median %7.0f ms (min %.0f, max %.0f, of %zu)\n", what, bench::median(ms),
@@ -153,27 +163,26 @@ int main(int argc, char *argv[])
 
         // Round by round, on the program's own server: the console's whole backup (maintenance
         // gate, a connection of its own, the file synced and renamed into place, the log row),
-        // the dump alone into a plain file, and mariadb-dump on the same server and data.
-        std::vector<double> backupMs, dumpMs, toolMs, dumpCpuMs, toolCpuMs;
+        // the dump alone into a plain file (with its helpers, then without), and mariadb-dump
+        // on the same server and data.
+        std::vector<double> backupMs, dumpMs, aloneMs, toolMs, dumpCpuMs, toolCpuMs;
         admin::DumpStats stats;
         for (int r = 0; r < Rounds; ++r) {
             t.restart();
             stats = admin::backupDatabase(*c, session, ours);
             backupMs.push_back(t.nsecsElapsed() / 1e6);
 
+            admin::DumpReaders helpers;
+            helpers.open = [] { return std::make_unique<mysql::Connection>(QStringLiteral("folioman")); };
             double cpu = cpuMs(RUSAGE_SELF);
             t.restart();
-            {
-                QFile out(plain);
-                if (!out.open(QIODevice::WriteOnly))
-                    throw Error(QStringLiteral("cannot write ") + plain);
-                mysql::Connection snapshot(QStringLiteral("folioman"));
-                admin::DumpReaders readers;
-                readers.open = [] { return std::make_unique<mysql::Connection>(QStringLiteral("folioman")); };
-                admin::writeDump(snapshot, out, {}, readers);
-            }
+            dumpInto(plain, helpers);
             dumpMs.push_back(t.nsecsElapsed() / 1e6);
             dumpCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpu);
+
+            t.restart();
+            dumpInto(plain, admin::DumpReaders());
+            aloneMs.push_back(t.nsecsElapsed() / 1e6);
 
             cpu = cpuMs(RUSAGE_CHILDREN);
             toolMs.push_back(runMariadbDump(mysql::EmbeddedServer::socketPath(), theirs));
@@ -183,11 +192,13 @@ int main(int argc, char *argv[])
                     stats.rows, stats.ranges, stats.bytes / 1e6, QFileInfo(theirs).size() / 1e6);
         printFigure("console backup (gate, synced file, log row)", backupMs);
         printFigure("the dump alone, into a plain file", dumpMs);
+        printFigure("the same on one connection (no helpers)", aloneMs);
         printFigure("mariadb-dump --single-transaction, same server", toolMs);
         printFigure("  CPU time of the dump alone (this process)", dumpCpuMs);
         printFigure("  CPU time of mariadb-dump", toolCpuMs);
         printRatio("ratio console backup / mariadb-dump", backupMs, toolMs);
         printRatio("ratio dump alone / mariadb-dump", dumpMs, toolMs);
+        printRatio("ratio dump on one connection / mariadb-dump", aloneMs, toolMs);
         QFile::remove(plain);
         QFile::remove(theirs);
         if (backupOnly) {

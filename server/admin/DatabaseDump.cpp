@@ -408,7 +408,7 @@ QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByt
         // The estimates lag behind large changes (they are refreshed in the background), and
         // are missing for a table that was just filled: then rows are taken to be short.
         const qint64 rowBytes = table.rows > 0 && table.dataBytes > 0 ? std::max<qint64>(1, table.dataBytes / table.rows) : 256;
-        keysPerRange = std::clamp<qint64>(RangeBytes / rowBytes, 16, 65536);
+        keysPerRange = std::clamp<qint64>(RangeBytes / rowBytes, 1, 4096);
     }
     const __int128 span = __int128(hi) - lo + 1;
     __int128 step = keysPerRange;
