@@ -385,7 +385,10 @@ struct KeyedTable
     qint64 rows = 0;
 };
 
+// A range holds about this much of the table.
 constexpr qsizetype RangeBytes = 1 << 20;
+// Up to this many ranges a table's keys are taken as they come; beyond it (and beyond what
+// its estimated rows need) the keys are sparse and the ranges are made wider.
 constexpr qsizetype MaxRanges = 1024;
 
 // The queries that read table in key ranges, ascending; empty when it is read in one piece.
@@ -412,8 +415,10 @@ QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByt
     }
     const __int128 span = __int128(hi) - lo + 1;
     __int128 step = keysPerRange;
-    if (span / step > MaxRanges) // sparse keys: fewer, wider ranges
-        step = (span + MaxRanges - 1) / MaxRanges;
+    // Keys far sparser than the rows (as the estimate counts them): fewer, wider ranges.
+    const __int128 most = std::max<__int128>(MaxRanges, __int128(2) * table.rows / keysPerRange);
+    if (span / step > most)
+        step = (span + most - 1) / most;
     if (span <= step)
         return {};
     QList<QByteArray> queries;
