@@ -383,6 +383,7 @@ struct KeyedTable
     QByteArray key; // back-quoted
     qint64 dataBytes = 0; // the server's estimates
     qint64 rows = 0;
+    bool innodb = false;
 };
 
 // A range holds about this much of the table.
@@ -622,34 +623,47 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress, con
         // Every column by name: SELECT * leaves out invisible ones (such as a primary key added
         // to an existing table), whose values are data as well.
         QHash<QString, QByteArray> columnLists;
-        for (const auto &col : c.query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
-                                                      "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION"))
+        // The InnoDB tables whose primary key is one integer column, with the server's size
+        // estimates: their rows come in key order from a scan as from ranges of the key.
+        QHash<QString, KeyedTable> keyed;
+        QHash<QString, int> keyColumns;
+        static const QStringList integers{QStringLiteral("tinyint"), QStringLiteral("smallint"), QStringLiteral("mediumint"),
+                                          QStringLiteral("int"), QStringLiteral("bigint")};
+        for (const auto &col : c.query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_KEY, DATA_TYPE FROM "
+                                                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                      "ORDER BY TABLE_NAME, ORDINAL_POSITION"))
                                    .rows) {
-            QByteArray &list = columnLists[col.value(0).toString()];
+            const QString table = col.value(0).toString();
+            QByteArray &list = columnLists[table];
             if (!list.isEmpty())
                 list += ',';
             list += backquoted(col.value(1).toString());
+            if (col.value(2).toString() == QLatin1String("PRI") && ++keyColumns[table] == 1
+                && integers.contains(col.value(3).toString(), Qt::CaseInsensitive))
+                keyed[table].key = backquoted(col.value(1).toString());
         }
-        // Tables whose primary key is one integer column, with the server's size estimates.
-        QHash<QString, KeyedTable> keyed;
-        if (readers.open && readers.count > 0) {
-            for (const auto &row : c.query(QStringLiteral(
-                                               "SELECT k.TABLE_NAME, MIN(k.COLUMN_NAME), MIN(c.DATA_TYPE), MIN(t.DATA_LENGTH), "
-                                               "MIN(t.TABLE_ROWS) FROM information_schema.KEY_COLUMN_USAGE k "
-                                               "JOIN information_schema.COLUMNS c ON c.TABLE_SCHEMA = k.TABLE_SCHEMA AND "
-                                               "c.TABLE_NAME = k.TABLE_NAME AND c.COLUMN_NAME = k.COLUMN_NAME "
-                                               "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = k.TABLE_SCHEMA AND "
-                                               "t.TABLE_NAME = k.TABLE_NAME WHERE k.TABLE_SCHEMA = DATABASE() AND "
-                                               "k.CONSTRAINT_NAME = 'PRIMARY' GROUP BY k.TABLE_NAME HAVING COUNT(*) = 1"))
-                                           .rows) {
-                static const QStringList integers{QStringLiteral("tinyint"), QStringLiteral("smallint"),
-                                                  QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("bigint")};
-                if (!integers.contains(row.value(2).toString(), Qt::CaseInsensitive))
+        for (auto k = keyColumns.cbegin(); k != keyColumns.cend(); ++k)
+            if (k.value() != 1)
+                keyed.remove(k.key());
+        if (readers.open && readers.count > 0 && !keyed.isEmpty()) {
+            for (const auto &row : c.query(QStringLiteral("SELECT TABLE_NAME, ENGINE, DATA_LENGTH, TABLE_ROWS FROM "
+                                                          "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                                          "AND TABLE_TYPE = 'BASE TABLE'"))
+                                       .rows) {
+                const auto k = keyed.find(row.value(0).toString());
+                if (k == keyed.end())
                     continue;
-                keyed.insert(row.value(0).toString(), {backquoted(row.value(1).toString()), row.value(3).toLongLong(),
-                                                        row.value(4).toLongLong()});
+                if (row.value(1).toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0) {
+                    keyed.erase(k);
+                    continue;
+                }
+                k->dataBytes = row.value(2).toLongLong();
+                k->rows = row.value(3).toLongLong();
+                k->innodb = true;
             }
         }
+        for (auto k = keyed.begin(); k != keyed.end();)
+            k = k->innodb ? std::next(k) : keyed.erase(k);
         QHash<QString, QString> viewDefinitions;
         for (const QString &v : views)
             viewDefinitions.insert(v, c.query(QStringLiteral("SHOW CREATE VIEW ") + QString::fromUtf8(backquoted(v)))

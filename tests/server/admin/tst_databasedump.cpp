@@ -414,13 +414,16 @@ private slots:
                 "(0, NULL, NULL, NULL, '2038-01-19 03:14:07'), (9223372036854775807, '最大', X'FF', 2.5e-300, NULL), "
                 "(4000000000000, '远', NULL, 0, NULL)");
         // Tables read on the dump's own connection whatever the helpers: no key, a key of
-        // two columns, a text key.
+        // two columns, a text key, an integer key of a table outside InnoDB.
         db->run("CREATE TABLE loose (a INT, b TEXT)");
         db->run("INSERT INTO loose VALUES (2, 'x'), (1, NULL), (2, 'x')");
         db->run("CREATE TABLE pairs (a INT, b INT, note VARCHAR(20), PRIMARY KEY (a, b))");
         db->run("INSERT INTO pairs SELECT seq % 5, seq, CONCAT('对', seq) FROM seq_1_to_200");
         db->run("CREATE TABLE named (code VARCHAR(10) PRIMARY KEY, n INT)");
         db->run("INSERT INTO named VALUES ('b', 2), ('a', 1)");
+        // A table of another engine scans its rows as they were written, not in key order.
+        db->run("CREATE TABLE unordered (id INT PRIMARY KEY, n INT) ENGINE=MyISAM");
+        db->run("INSERT INTO unordered VALUES (50, 1), (10, 2), (30, 3)");
         db->run("ANALYZE TABLE spread");
         if (!inRanges && !fails)
             db->run("DELETE FROM spread WHERE `i``d` < 0 OR `i``d` > 3000"); // one range covers the rest
