@@ -377,6 +377,14 @@ private:
     qsizetype m_buffered = 0; // bytes of ranges read and not yet handed out
 };
 
+QString cell(const data::DataPacket &packet, int row, const QString &name)
+{
+    for (int i = 0; i < packet.fields.size(); ++i)
+        if (packet.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return packet.rows.value(row).value(i).toString();
+    throw Error(QStringLiteral("数据库没有回答列 ") + name);
+}
+
 // A table that can be read in ranges of its one integer key column.
 struct KeyedTable
 {
@@ -396,6 +404,13 @@ constexpr qsizetype MaxRanges = 1024;
 QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByteArray &select, const KeyedTable &table,
                                qint64 keysPerRange)
 {
+    // A scan of the whole table follows the key; the server may rather read a secondary index
+    // that holds every column, in its own order, and then so must the ranges' reading.
+    const auto plan = c.query(QString::fromUtf8("EXPLAIN " + select));
+    const QString access = cell(plan, 0, QStringLiteral("type"));
+    if (plan.rows.size() != 1
+        || !(access == QLatin1String("ALL") || (access == QLatin1String("index") && cell(plan, 0, QStringLiteral("key")) == QLatin1String("PRIMARY"))))
+        return {};
     const auto bounds = c.query(QString::fromUtf8("SELECT MIN(" + table.key + "), MAX(" + table.key + ") FROM " + name));
     const QVariant low = bounds.rows.value(0).value(0);
     const QVariant high = bounds.rows.value(0).value(1);
@@ -431,13 +446,6 @@ QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByt
     return queries;
 }
 
-QString cell(const data::DataPacket &packet, int row, const QString &name)
-{
-    for (int i = 0; i < packet.fields.size(); ++i)
-        if (packet.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return packet.rows.value(row).value(i).toString();
-    throw Error(QStringLiteral("数据库没有回答列 ") + name);
-}
 
 struct Routine
 {

@@ -424,6 +424,8 @@ private slots:
         // A table of another engine scans its rows as they were written, not in key order.
         db->run("CREATE TABLE unordered (id INT PRIMARY KEY, n INT) ENGINE=MyISAM");
         db->run("INSERT INTO unordered VALUES (50, 1), (10, 2), (30, 3)");
+        db->run("CREATE TABLE covered (id INT PRIMARY KEY, name VARCHAR(20), KEY (name))");
+        db->run("INSERT INTO covered SELECT seq, CONCAT('n', 1000 - seq) FROM seq_1_to_300");
         db->run("ANALYZE TABLE spread");
         if (!inRanges && !fails)
             db->run("DELETE FROM spread WHERE `i``d` < 0 OR `i``d` > 3000"); // one range covers the rest
