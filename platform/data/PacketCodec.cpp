@@ -1,6 +1,7 @@
 #include "PacketCodec.h"
 
 #include "Error.h"
+#include "LocalDateTime.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -102,8 +103,9 @@ QTime parseTime(const Ch *s, qsizetype n)
 }
 
 // A date, time or date-time from its wire text; an invalid QVariant when the text is none.
+// Date-times are local; a maker, where given, builds them without a zone lookup per value.
 template <typename Ch>
-QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
+QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n, LocalDateTimeMaker *maker = nullptr)
 {
     switch (type) {
     case FieldType::Date: {
@@ -117,7 +119,9 @@ QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
     default: {
         const QDate d = n == 19 && s[10] == Ch('T') ? parseDate(s, 10) : QDate();
         const QTime t = d.isValid() ? parseTime(s + 11, 8) : QTime();
-        return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
+        if (!t.isValid())
+            return QVariant();
+        return QVariant(maker ? maker->make(d, t) : QDateTime(d, t));
     }
     }
 }
@@ -683,7 +687,7 @@ private:
                 qsizetype size = 0;
                 if (!span(kText, data, size))
                     return false;
-                QVariant v = parseTemporal(type, data, size);
+                QVariant v = parseTemporal(type, data, size, &m_localTimes);
                 if (!v.isValid())
                     return false;
                 row.append(std::move(v));
@@ -695,6 +699,7 @@ private:
 
         const uchar *m_p;
         const uchar *m_end;
+        LocalDateTimeMaker m_localTimes;
     };
 
     const QByteArray &m_bytes;

@@ -1,12 +1,14 @@
 #include "Error.h"
 #include "PacketCodec.h"
 #include "TestSupport.h"
+#include "ZoneCases.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamWriter>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <limits>
@@ -123,6 +125,44 @@ private slots:
             return;
         QCOMPARE(back.rows[0][6].toByteArray().size(), 100);
         QCOMPARE(back.rows[0][4].toString(), QString::fromUtf8("档案𠀀'\\\"名"));
+    }
+
+    // Date-times off the wire in local zones with awkward clock changes: the stream decoder
+    // builds them without a zone lookup per value, the tree decoder as QDateTime does. Each
+    // wall-clock time comes twice, so that its day is learnt and then used.
+    void streamedDateTimesAsTheTreeHasThem_data()
+    {
+        folioman::test::addZoneRows();
+    }
+
+    void streamedDateTimesAsTheTreeHasThem()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        folioman::test::useLocalZone(zone);
+        const auto restore = qScopeGuard([&zoneBefore] { folioman::test::useLocalZone(zoneBefore); });
+        QList<folioman::test::WallTime> cases;
+        for (const folioman::test::WallTime &c : folioman::test::wallTimesOf(zone))
+            if (c.date.year() >= 1000 && c.date.year() <= 9999) // the wire's fixed four-digit year
+                cases << c << c;
+        QCborArray rows;
+        for (const folioman::test::WallTime &c : cases)
+            rows.append(QCborArray{c.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + c.time.toString(QStringLiteral("HH:mm:ss"))});
+        const QByteArray bytes = packetToBytes(DataPacket{{fd("dt", FieldType::DateTime)}, {}});
+        QCborMap tree = QCborValue::fromCbor(bytes).toMap();
+        tree.insert(QStringLiteral("rows"), rows);
+        const QByteArray wire = tree.toCborValue().toCbor();
+        const DataPacket streamed = packetFromBytes(wire);
+        const DataPacket fromTree = decodePacket(tree);
+        QCOMPARE(streamed.rows.size(), cases.size());
+        QCOMPARE(fromTree.rows.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const QVariant &s = streamed.rows.at(i).at(0), &t = fromTree.rows.at(i).at(0);
+            QCOMPARE(s.typeId(), t.typeId());
+            QCOMPARE(s.typeId(), int(QMetaType::QDateTime));
+            const QString difference = folioman::test::localDifference(s.toDateTime(), t.toDateTime(), cases.at(i));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
     }
 
     // The stream encoder is what servers answer with; the tree is what the rest of the code
