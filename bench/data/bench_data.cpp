@@ -1,15 +1,22 @@
 // Load, encode and decode of a 100,000-row, 10-column packet.
 // --no-tz-pin leaves TZ unset, to show what reading the time zone per value costs.
+// --memory N (instead of the benchmarks) prints what a client holds for an answer of N rows of
+// those 10 columns, against the bytes of its values: text as UTF-8 bytes, numbers, dates and
+// date-times 8 bytes each, booleans 1, Null 0.
 #include <map>
 #include "ClientDataSet.h"
 #include "PacketCodec.h"
+#include "ProcStatus.h"
 #include "TimeZone.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCborValue>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace folioman::data;
@@ -148,6 +155,63 @@ void BM_SortByString(benchmark::State &state)
     }
 }
 
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+double valueBytes(const DataPacket &p)
+{
+    double n = 0;
+    for (const Row &row : p.rows)
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            if (!v.isValid())
+                continue;
+            switch (p.fields.at(i).type) {
+            case FieldType::String:
+            case FieldType::Memo: n += double(v.toString().toUtf8().size()); break;
+            case FieldType::Blob: n += double(v.toByteArray().size()); break;
+            case FieldType::Boolean: n += 1; break;
+            default: n += 8; break;
+            }
+        }
+    return n;
+}
+
+int memoryFigures(int rows)
+{
+    double values = 0;
+    QByteArray wire;
+    {
+        const DataPacket p = makePacket(rows);
+        values = valueBytes(p);
+        wire = packetToBytes(p);
+    }
+    malloc_trim(0);
+    const double rssStart = folioman::bench::statusMiB("VmRSS");
+    const std::size_t heapStart = heapInUse();
+    TClientDataSet ds;
+    {
+        DataPacket decoded = packetFromBytes(wire);
+        const std::size_t packetHeap = heapInUse() - heapStart;
+        ds.setData(std::move(decoded));
+        std::printf("decoded packet on the heap      %8.1f MiB  %.2f x the values\n", packetHeap / 1048576.0,
+                    packetHeap / values);
+    }
+    const std::size_t heldHeap = heapInUse() - heapStart;
+    malloc_trim(0);
+    std::printf("rows %d, bytes of values       %8.1f MiB (wire form %.1f MiB, held outside the figures)\n", rows,
+                values / 1048576.0, wire.size() / 1048576.0);
+    std::printf("dataset holding them, heap      %8.1f MiB  %.2f x the values\n", heldHeap / 1048576.0, heldHeap / values);
+    std::printf("process RSS: before decoding %.1f MiB, peak %.1f MiB, settled %.1f MiB\n", rssStart,
+                folioman::bench::statusMiB("VmHWM"), folioman::bench::statusMiB("VmRSS"));
+    std::printf("settled RSS above the start     %8.1f MiB  %.2f x the values\n", folioman::bench::statusMiB("VmRSS") - rssStart,
+                (folioman::bench::statusMiB("VmRSS") - rssStart) * 1048576.0 / values);
+    return ds.recordCount() == rows ? 0 : 1;
+}
+
 } // namespace
 
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
@@ -168,6 +232,8 @@ int main(int argc, char **argv)
     argc = int(end - argv);
     if (pin)
         folioman::win::pinLocalTimeZone(); // as the programs do
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0)
+        return memoryFigures(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -39,7 +39,46 @@ quintptr wordFor(qint64 msecs, quint8 status)
     return (quintptr(msecs) << 8) | status;
 }
 
+// Whether this Qt's objects hold a plain local date-time as the word described above.
+bool wordsAsExpected()
+{
+    static const bool expected = [] {
+        const QDate d(2024, 3, 1);
+        const QTime t(8, 30, 15, 250);
+        const QDateTime dt(d, t);
+        const quintptr word = wordOf(dt);
+        return (word & kShortData) && (qintptr(word) >> 8) == wallClockMsecs(d.toJulianDay(), t)
+               && dt.timeSpec() == Qt::LocalTime;
+    }();
+    return expected;
+}
+
+QDateTime fromWord(quintptr word)
+{
+    QDateTime out;
+    std::memcpy(static_cast<void *>(&out), &word, sizeof word);
+    return out;
+}
+
 } // namespace
+
+bool localDateTimeWord(const QDateTime &dt, quint64 &word)
+{
+    if (!wordsAsExpected() || dt.timeSpec() != Qt::LocalTime)
+        return false;
+    word = wordOf(dt);
+    return (word & kShortData) != 0;
+}
+
+QDateTime localDateTimeFromWord(quint64 word)
+{
+    return fromWord(quintptr(word));
+}
+
+qint64 wallClockMsecsOfWord(quint64 word)
+{
+    return qint64(word) >> 8;
+}
 
 // A day is uniform when its first moment, noon and last moment have one offset and daylight
 // status, and so do the instants a whole day before it starts and after it ends: then no
@@ -108,10 +147,7 @@ QDateTime LocalDateTimeMaker::make(QDate date, QTime time)
         day.state = learn(date, day.status) ? DayState::Uniform : DayState::Direct;
     if (day.state == DayState::Direct)
         return QDateTime(date, time);
-    QDateTime out;
-    const quintptr word = wordFor(wallClockMsecs(jd, time), day.status);
-    std::memcpy(static_cast<void *>(&out), &word, sizeof word);
-    return out;
+    return fromWord(wordFor(wallClockMsecs(jd, time), day.status));
 }
 
 } // namespace folioman::data

@@ -18,6 +18,15 @@
 
 namespace folioman::data {
 
+// A local date-time as the one 64-bit word a QDateTime of ordinary range is, and back: what
+// flat storage keeps of a date-time, so that the very object comes back. localDateTimeWord
+// answers false for a date-time not held in that form (another spec, a time zone, a far year),
+// and for all of them when the objects of this Qt are not laid out so.
+bool localDateTimeWord(const QDateTime &dt, quint64 &word);
+QDateTime localDateTimeFromWord(quint64 word);
+// The wall-clock milliseconds since 1970 that a word holds.
+qint64 wallClockMsecsOfWord(quint64 word);
+
 class LocalDateTimeMaker
 {
 public:
