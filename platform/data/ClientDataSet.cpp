@@ -535,15 +535,27 @@ void TClientDataSet::setData(DataPacket packet)
         if (packet.rows.at(i).size() != packet.fields.size())
             throw Error(QStringLiteral("数据包无效: row %1 holds %2 values for %3 fields")
                             .arg(i + 1).arg(packet.rows.at(i).size()).arg(packet.fields.size()));
-    open(std::move(packet.fields));
-    m_records.resize(packet.rows.size());
-    m_flat.reserve(packet.rows.size());
+    FlatRows rows;
+    rows.reset(packet.fields);
+    rows.reserve(packet.rows.size());
     // Each row leaves the packet as it is stored, so that the two are not held whole at once.
-    for (qsizetype i = 0; i < packet.rows.size(); ++i) {
-        m_records[std::size_t(i)].flat = m_flat.append(packet.rows.at(i));
-        packet.rows[i] = Row();
+    for (Row &row : packet.rows) {
+        rows.append(row);
+        row = Row();
     }
-    m_moreRecords = packetRecords > 0 && packet.rows.size() >= packetRecords;
+    setData(std::move(packet.fields), std::move(rows));
+}
+
+void TClientDataSet::setData(QList<FieldDef> fields, FlatRows rows)
+{
+    if (rows.width() != fields.size())
+        throw Error(QStringLiteral("数据包无效: rows of %1 values for %2 fields").arg(rows.width()).arg(fields.size()));
+    open(std::move(fields));
+    m_flat = std::move(rows);
+    m_records.resize(std::size_t(m_flat.size()));
+    for (qsizetype i = 0; i < m_flat.size(); ++i)
+        m_records[std::size_t(i)].flat = qint32(i);
+    m_moreRecords = packetRecords > 0 && m_flat.size() >= packetRecords;
     rebuildView();
     m_cur = m_view.isEmpty() ? -1 : 0;
     m_bof = true;

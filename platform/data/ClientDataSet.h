@@ -103,6 +103,8 @@ public:
 
     // Data in and out. setData replaces everything and empties the change log.
     void setData(DataPacket packet);
+    // The same from rows already flat (packetBytesToFlat): what a big answer is loaded with.
+    void setData(QList<FieldDef> fields, FlatRows rows);
     void createDataSet(const QList<FieldDef> &fields); // empty, open
     void appendData(const DataPacket &packet);         // more rows of the same fields
     DataPacket data() const; // current values of all records, in index order

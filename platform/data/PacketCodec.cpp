@@ -1,6 +1,7 @@
 #include "PacketCodec.h"
 
 #include "Error.h"
+#include "FlatRows.h"
 #include "LocalDateTime.h"
 
 #include <QCborArray>
@@ -395,6 +396,32 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
 // straight from the bytes, without first building a QCborValue tree of the whole packet.
 // Anything else, well formed or not, makes it give up; the general decoder then takes the
 // bytes, so results and error texts are the general decoder's.
+// Where the stream decoder puts the rows: a packet's row list, or flat rows.
+struct PacketSink
+{
+    DataPacket &packet;
+    QList<FieldDef> &fields() { return packet.fields; }
+    void start(qsizetype count) { packet.rows.reserve(count); }
+    void add(Row &row) { packet.rows.append(std::move(row)); }
+};
+
+struct FlatSink
+{
+    QList<FieldDef> &fieldList;
+    FlatRows &rows;
+    QList<FieldDef> &fields() { return fieldList; }
+    void start(qsizetype count)
+    {
+        rows.reset(fieldList);
+        rows.reserve(count);
+    }
+    void add(Row &row)
+    {
+        rows.append(row);
+        row.clear(); // keeps its room for the next row
+    }
+};
+
 class PacketReader
 {
 public:
@@ -402,6 +429,14 @@ public:
 
     bool read(DataPacket &packet)
     {
+        PacketSink sink{packet};
+        return read(sink);
+    }
+
+    template <typename Sink>
+    bool read(Sink &sink)
+    {
+        QList<FieldDef> &fields = sink.fields();
         if (!m_reader.isMap())
             return false;
         const bool mapLengthKnown = m_reader.isLengthKnown();
@@ -413,22 +448,22 @@ public:
             // The field list in the exact form writePacketHead writes, read from the bytes: for a
             // short answer the tree the general decoder would build costs more than the rows.
             RowCursor cursor(m_bytes, m_reader.currentOffset());
-            if (cursor.fields(packet.fields) && cursor.text("rows"))
-                return cursor.read(packet, mapEnds);
-            packet.fields.clear();
+            if (cursor.fields(fields) && cursor.text("rows"))
+                return cursor.read(fields, sink, mapEnds);
+            fields.clear();
         }
-        const QCborValue fields = QCborValue::fromCbor(m_reader);
+        const QCborValue fieldTree = QCborValue::fromCbor(m_reader);
         if (m_reader.lastError() != QCborError::NoError || !key("rows") || !m_reader.isArray())
             return false;
         try {
-            packet.fields = decodeFieldList(fields);
+            sink.fields() = decodeFieldList(fieldTree);
         } catch (const Error &) {
             return false;
         }
         // The rows are the bulk of a packet: read them straight from the bytes (RowCursor)
         // rather than through the stream reader, whose per-item calls cost more than the values.
         RowCursor rows(m_bytes, m_reader.currentOffset());
-        return rows.read(packet, mapEnds);
+        return rows.read(sink.fields(), sink, mapEnds);
     }
 
 private:
@@ -457,30 +492,31 @@ private:
         {
         }
 
-        bool read(DataPacket &packet, bool mapEnds)
+        template <typename Sink>
+        bool read(const QList<FieldDef> &fields, Sink &sink, bool mapEnds)
         {
             quint64 count = 0;
             if (!head(kArray, count))
                 return false;
-            const qsizetype width = packet.fields.size();
+            const qsizetype width = fields.size();
             // every row takes at least one byte: a count beyond the input is refused below
             if (count > quint64(m_end - m_p))
                 return false;
-            packet.rows.reserve(qsizetype(count));
+            sink.start(qsizetype(count));
             QVarLengthArray<FieldType, 32> types;
-            for (const FieldDef &f : packet.fields)
+            for (const FieldDef &f : fields)
                 types.append(f.type);
+            Row row;
             for (quint64 r = 0; r < count; ++r) {
                 quint64 n = 0;
                 if (!head(kArray, n) || n != quint64(width))
                     return false;
-                Row row;
                 row.reserve(width);
                 for (qsizetype i = 0; i < width; ++i) {
                     if (!value(types[i], row))
                         return false;
                 }
-                packet.rows.append(std::move(row));
+                sink.add(row);
             }
             if (mapEnds) {
                 if (m_p == m_end || *m_p != 0xff)
@@ -939,6 +975,22 @@ DataPacket packetFromBytes(const QByteArray &bytes)
     if (PacketReader(bytes).read(packet))
         return packet;
     return decodePacket(parseBytes(bytes));
+}
+
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows)
+{
+    fields.clear();
+    FlatSink sink{fields, rows};
+    if (PacketReader(bytes).read(sink))
+        return;
+    DataPacket packet = decodePacket(parseBytes(bytes));
+    fields = packet.fields;
+    rows.reset(fields);
+    rows.reserve(packet.rows.size());
+    for (Row &row : packet.rows) {
+        rows.append(row);
+        row = Row();
+    }
 }
 
 QByteArray deltaToBytes(const Delta &delta)

@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "FlatRows.h"
 #include "PacketCodec.h"
 #include "TestSupport.h"
 #include "ZoneCases.h"
@@ -85,16 +86,29 @@ void verifySamePacket(const DataPacket &back, const DataPacket &p)
 }
 
 // packetFromBytes refuses what the tree decoder refuses, and reads the rest as the tree does.
+// The bytes decoded into flat rows (what a client dataset loads), read back as a packet.
+DataPacket flatDecoded(const QByteArray &bytes)
+{
+    DataPacket p;
+    FlatRows rows;
+    packetBytesToFlat(bytes, p.fields, rows);
+    for (qint32 r = 0; r < rows.size(); ++r)
+        p.rows.append(rows.row(r));
+    return p;
+}
+
 void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
 {
     if (!readable) {
         QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes));
         return;
     }
     const DataPacket tree = decodePacket(QCborValue::fromCbor(bytes));
     QCOMPARE(tree.fields.size(), 2);
     QCOMPARE(tree.rows.size(), rows);
     verifySamePacket(packetFromBytes(bytes), tree);
+    verifySamePacket(flatDecoded(bytes), tree);
 }
 
 QCborValue withRowValue(FieldType type, const QCborValue &v)
@@ -121,6 +135,9 @@ private slots:
         const DataPacket p = allTypes();
         const DataPacket back = packetFromBytes(packetToBytes(p));
         verifySamePacket(back, p);
+        if (QTest::currentTestFailed())
+            return;
+        verifySamePacket(flatDecoded(packetToBytes(p)), p);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(back.rows[0][6].toByteArray().size(), 100);
@@ -316,9 +333,12 @@ private slots:
     void refusesTruncatedAndTrailingBytes()
     {
         const QByteArray bytes = packetToBytes(allTypes());
-        for (qsizetype n = 0; n < bytes.size(); ++n)
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
             QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes.left(n)));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes.left(n)));
+        }
         QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes + char(0)));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes + char(0)));
     }
 
     // Well-formed CBOR that writePacket does not write (indefinite lengths, short floats) and
@@ -508,9 +528,25 @@ private slots:
             }
             try {
                 if (round % 2 == 0) {
-                    // what the stream decoder takes, the tree decoder reads the same way
-                    const DataPacket p = packetFromBytes(b);
+                    // what the stream decoder takes, the tree decoder reads the same way, and
+                    // the flat decoder takes and refuses the same
+                    bool flatRefused = false;
+                    DataPacket flat;
+                    try {
+                        flat = flatDecoded(b);
+                    } catch (const folioman::Error &) {
+                        flatRefused = true;
+                    }
+                    DataPacket p;
+                    try {
+                        p = packetFromBytes(b);
+                    } catch (const folioman::Error &) {
+                        QVERIFY(flatRefused);
+                        throw;
+                    }
+                    QVERIFY(!flatRefused);
                     verifySamePacket(p, decodePacket(QCborValue::fromCbor(b)));
+                    verifySamePacket(flat, p);
                     if (QTest::currentTestFailed())
                         return;
                     ++accepted;
