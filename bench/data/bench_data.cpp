@@ -148,6 +148,20 @@ void BM_DecodeAndLoad(benchmark::State &state)
     }
 }
 
+// What the data module does with an answer: decoded straight into the dataset's flat rows.
+void BM_DecodeFlatAndLoad(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        TClientDataSet ds;
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        ds.setData(std::move(fields), std::move(rows));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 void BM_SortByString(benchmark::State &state)
 {
     TClientDataSet ds;
@@ -237,6 +251,7 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFlatAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortInteger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
