@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <limits>
 
 namespace folioman::data {
@@ -52,19 +53,33 @@ void FlatRows::clear()
     reset(fields);
 }
 
+namespace {
+
+// Room grows by doubling at least: more rows arriving a packet at a time must not move every
+// column on each packet.
+template <typename Vector>
+void grow(Vector &v, std::size_t rows)
+{
+    if (rows > v.capacity())
+        v.reserve(std::max(rows, 2 * v.capacity()));
+}
+
+} // namespace
+
 void FlatRows::reserve(qsizetype rows)
 {
+    const auto n = std::size_t(rows);
     for (Column &c : m_columns) {
-        c.null.reserve(std::size_t(rows));
-        c.aside.reserve(std::size_t(rows));
+        grow(c.null, n);
+        grow(c.aside, n);
         switch (c.kind) {
-        case Kind::Int32: c.int32s.reserve(std::size_t(rows)); break;
-        case Kind::Int64: c.int64s.reserve(std::size_t(rows)); break;
-        case Kind::Real: c.reals.reserve(std::size_t(rows)); break;
-        case Kind::Byte: c.bytes.reserve(std::size_t(rows)); break;
-        case Kind::Word: c.words.reserve(std::size_t(rows)); break;
+        case Kind::Int32: grow(c.int32s, n); break;
+        case Kind::Int64: grow(c.int64s, n); break;
+        case Kind::Real: grow(c.reals, n); break;
+        case Kind::Byte: grow(c.bytes, n); break;
+        case Kind::Word: grow(c.words, n); break;
         case Kind::Text:
-        case Kind::Bytes: c.ends.reserve(std::size_t(rows)); break;
+        case Kind::Bytes: grow(c.ends, n); break;
         }
     }
 }
