@@ -19,7 +19,11 @@ class TLiBox : public QListWidget
     Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(uint hotFontColor READ hotFontColor WRITE setHotFontColor)
     Q_PROPERTY(uint selFontColor READ selFontColor WRITE setSelFontColor)
+    Q_PROPERTY(uint color READ color WRITE setColor)
     Q_PROPERTY(uint hotColor READ hotColor WRITE setHotColor)
+    Q_PROPERTY(uint hotBorderColor READ hotBorderColor WRITE setHotBorderColor)
+    Q_PROPERTY(uint itemColor READ itemColor WRITE setItemColor)
+    Q_PROPERTY(uint itemBorderColor READ itemBorderColor WRITE setItemBorderColor)
     Q_PROPERTY(uint selColor READ selColor WRITE setSelColor)
     Q_PROPERTY(uint selBorderColor READ selBorderColor WRITE setSelBorderColor)
     Q_PROPERTY(int paddingX READ paddingX WRITE setPaddingX)
@@ -52,8 +56,16 @@ public:
     void setHotFontColor(TColor value) { HotFontColor = value; viewport()->update(); }
     TColor selFontColor() const { return SelFontColor; }
     void setSelFontColor(TColor value) { SelFontColor = value; viewport()->update(); }
+    TColor color() const { return Color; }
+    void setColor(TColor value) { Color = value; viewport()->update(); }
     TColor hotColor() const { return HotColor; }
     void setHotColor(TColor value) { HotColor = value; viewport()->update(); }
+    TColor hotBorderColor() const { return HotBorderColor; }
+    void setHotBorderColor(TColor value) { HotBorderColor = value; viewport()->update(); }
+    TColor itemColor() const { return ItemColor; }
+    void setItemColor(TColor value) { ItemColor = value; viewport()->update(); }
+    TColor itemBorderColor() const { return ItemBorderColor; }
+    void setItemBorderColor(TColor value) { ItemBorderColor = value; viewport()->update(); }
     TColor selColor() const { return SelColor; }
     void setSelColor(TColor value) { SelColor = value; viewport()->update(); }
     TColor selBorderColor() const { return SelBorderColor; }

@@ -108,8 +108,8 @@ class TestStore : public QObject
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
         if (!container)
             return nullptr;
-        container->MenuFrame->openKind(kind);
-        return container->Panel1->findChild<TfrStoreList *>(QString(), Qt::FindDirectChildrenOnly);
+        container->menu()->openKind(kind);
+        return container->pageArea()->findChild<TfrStoreList *>(QString(), Qt::FindDirectChildrenOnly);
     }
     // The work list of the category with this title on the page.
     template <class Work> Work *openCategory(TfrStoreList *list, const QString &title)
@@ -312,12 +312,12 @@ private slots:
             close = formWidget<TPNGButton>(d, "btClose");
         }
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 1);
         QPointer<TfrStoreList> page(list);
         press(close);
         // Closing the only work list closes the whole page and its tab.
         QTRY_VERIFY(!page);
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 0);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 0);
     }
 
     void closingAWorkListOfSeveralReturnsToTheList()
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(!list->WorkFrame());
         QVERIFY(!formWidget<QWidget>(list, "Panel0")->isVisible());
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(7));
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 1);
     }
 
     void catalogueStaysOnItsPage_data()

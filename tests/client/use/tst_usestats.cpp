@@ -2,6 +2,7 @@
 // vaultkeeper: use statistics with their totals and chart, use records with a registration's
 // detail, and the archiving log over a date range, each over a small set of rows inserted here.
 #include "ClientFixture.h"
+#include "FormWidgets.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
@@ -93,9 +94,9 @@ class TestUseStats : public QObject
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
         if (!frame)
             return nullptr;
-        auto *b = frame->MenuFrame->findChild<TPNGButton *>(QString::fromLatin1(button));
+        auto *b = frame->menu()->findChild<TPNGButton *>(QString::fromLatin1(button));
         clickAt(b, b->rect().center());
-        TIceTab *tab = frame->IceTabSet1->GetActiveTab();
+        TIceTab *tab = folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->GetActiveTab();
         return tab ? qobject_cast<Page *>(tab->Control()) : nullptr;
     }
     static void clickItem(QListWidget *list, int row)
