@@ -63,7 +63,9 @@ struct BuildOptions
 
 // Builds the labels and editors of table's layout on form, bound through source to records,
 // in dorder (which is also the tab order), and answers the layout's bottom. A row naming a
-// field the records do not hold is skipped (an unbound row of rule B is kept unbound).
+// field the records do not hold is skipped (an unbound row of rule B is kept unbound). Each
+// editor is called by its field (gfield), its label "lb" + the field; an unbound row's editor
+// "row<n>" and its label "lbrow<n>", n its 0-based place in the layout.
 int BuildForm(QWidget *form, kit::TDataSource *source, data::TClientDataSet *records, const QString &table,
               const BuildOptions &options = {});
 

@@ -22,6 +22,7 @@
 #include "frPrintItem.h"
 #include "frDataItem.h"
 #include "FormBuilder.h"
+#include "FormWidgets.h"
 #include "DataSource.h"
 #include "DBEdit.h"
 #include "DBcomboBoxEx.h"
@@ -44,6 +45,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 
 
@@ -677,12 +679,49 @@ private slots:
         QVERIFY(combos.at(3)->Items().isEmpty());                      // any other type: no values
         QCOMPARE(bottom, 225); // the last row's own height once more
 
+        // each editor and label is called by its field
+        QCOMPARE(formWidget<TDBEdit>(&form, "title"), title);
+        QCOMPARE(formWidget<TDBcomboBoxEx>(&form, "status"), status);
+        QCOMPARE(formWidget<TDBDateTimePicker>(&form, "lenddate"), pickers.first());
+        QCOMPARE(formWidget<TDBcomboBoxEx>(&form, "kind"), combos.at(2));
+        QCOMPARE(formWidget<QLabel>(&form, "lbstatus")->text(), QStringLiteral("状态"));
+        QCOMPARE(formWidget<QLabel>(&form, "lbamount")->text(), QStringLiteral("金额"));
+        QVERIFY(!form.findChild<QWidget *>("nosuchcol"));
+        QVERIFY(!form.findChild<QWidget *>("lbnosuchcol"));
+
         // the editors follow the dataset's tab order of creation
         QList<QWidget *> chain;
         for (QWidget *w = title->nextInFocusChain(); w && w != title; w = w->nextInFocusChain())
             if (qobject_cast<TDBcomboBoxEx *>(w) || qobject_cast<TDBDateTimePicker *>(w))
                 chain << w;
         QCOMPARE(chain.mid(0, 2), (QList<QWidget *>{status, pickers.first()}));
+    }
+
+    void unboundRowsNamedByPlace()
+    {
+        // Rule B keeps a row without a field: its editor and label are named after its place.
+        exec("DELETE FROM dbugridinterface WHERE tablename='formtest'");
+        exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,dorder,dleft,dtop,dwidth,dheight,greadonly,dfstyle,picklist)"
+             " VALUES ('formtest','title','题名',1,0,0,300,25,0,0,''),"
+             "('formtest','','附注',2,0,5,200,25,0,0,'')");
+        folioman::data::DataPacket p;
+        folioman::data::FieldDef d;
+        d.name = QStringLiteral("title");
+        d.type = folioman::data::FieldType::String;
+        d.size = 40;
+        p.fields = {d};
+        p.rows = {{QStringLiteral("关于档案")}};
+        folioman::data::TClientDataSet records;
+        records.setData(p);
+        TDataSource source;
+        source.setDataSet(&records);
+        QWidget form;
+        BuildOptions options;
+        options.rule = LeftEdgeRule::B;
+        BuildForm(&form, &source, &records, QStringLiteral("formtest"), options);
+        QCOMPARE(formWidget<TDBEdit>(&form, "title")->text(), QStringLiteral("关于档案"));
+        QCOMPARE(formWidget<TDBEdit>(&form, "row1")->geometry(), QRect(120, 80, 200, 25));
+        QCOMPARE(formWidget<QLabel>(&form, "lbrow1")->text(), QStringLiteral("附注"));
     }
 
     void recordFormEditsSavesNavigatesDeletes()
@@ -721,7 +760,7 @@ private slots:
         QTRY_VERIFY(title->hasFocus());
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("Edited title"));
-        form->btSubmit->setFocus();
+        formWidget<TPNGButton>(form, "btSubmit")->setFocus();
         form->btSubmitClick();
         QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("已修改"));
         QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(first)),
@@ -738,18 +777,18 @@ private slots:
         m_fx.toasts.clear();
         form->btNewClick();
         QCOMPARE(form->RowId(), 0);
-        QVERIFY(!form->btNew->isEnabled());
+        QVERIFY(!formWidget<TPNGButton>(form, "btNew")->isEnabled());
         title->setFocus();
         QTRY_VERIFY(title->hasFocus());
         QTest::keyClicks(title, QStringLiteral("New one"));
-        form->btSubmit->setFocus();
+        formWidget<TPNGButton>(form, "btSubmit")->setFocus();
         form->btSubmitClick();
         QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("新条目已保存！"));
         QVERIFY(form->RowId() > 0);
         QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
         QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(form->RowId())),
                  QStringLiteral("New one"));
-        QVERIFY(form->btNew->isEnabled());
+        QVERIFY(formWidget<TPNGButton>(form, "btNew")->isEnabled());
         // saving again updates that row, never inserts it twice
         m_fx.toasts.clear();
         form->btSubmitClick();
