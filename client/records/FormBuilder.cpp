@@ -9,6 +9,7 @@
 #include "SqlText.h"
 #include "cDM.h"
 
+#include <QFont>
 #include <QLabel>
 
 #include <cstdlib>
@@ -136,6 +137,13 @@ QStringList SplitPickList(const QString &text)
         }
     }
     return out;
+}
+
+QFont RecordFormFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(15);
+    return f;
 }
 
 int BuildForm(QWidget *form, TDataSource *source, data::TClientDataSet *records, const QString &table,

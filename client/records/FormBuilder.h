@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace folioman::data { class TClientDataSet; }
@@ -54,6 +55,9 @@ FormLayout PlaceLayoutRows(const QList<LayoutRow> &rows, LeftEdgeRule rule);
 // A pick list's texts: ";" separates, so do blanks and control characters unless an item is
 // in double quotes; a ";" at the very end adds an empty last item.
 QStringList SplitPickList(const QString &text);
+
+// The font of the forms built here, 宋体 at 15 pixels (a .ui font has no pixel size).
+QFont RecordFormFont();
 
 struct BuildOptions
 {

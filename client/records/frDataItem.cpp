@@ -58,6 +58,9 @@ TfrDataItem::TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data
       m_ui(std::make_unique<Ui::TfrDataItem>())
 {
     HostFrame = host;
+    // Before the widgets are made: the buttons keep the font they are made with for their hot
+    // look.
+    setFont(RecordFormFont());
     m_ui->setupUi(this);
     FieldBox = m_ui->FieldBox;
     Label0 = m_ui->Label0;
@@ -73,10 +76,6 @@ TfrDataItem::TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data
     PNGButton2 = m_ui->PNGButton2;
     PNGButton1 = m_ui->PNGButton1;
     Box2 = m_ui->Box2;
-    // A .ui font has no pixel size.
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(15);
-    setFont(f);
     pinToTopRight(btClose);
     TDS = new TDataSource(this);
     btPermit->setVisible(prepare);

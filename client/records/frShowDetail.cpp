@@ -45,6 +45,9 @@ TfrShowDetail::TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, 
     : TfrBase(parent), m_level(level), m_data(data), m_ui(std::make_unique<Ui::TfrShowDetail>())
 {
     HostFrame = host;
+    // Before the widgets are made: the buttons keep the font they are made with for their hot
+    // look.
+    setFont(RecordFormFont());
     m_ui->setupUi(this);
     FieldBox = m_ui->FieldBox;
     Label0 = m_ui->Label0;
@@ -55,10 +58,6 @@ TfrShowDetail::TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, 
     PNGButton2 = m_ui->PNGButton2;
     PNGButton1 = m_ui->PNGButton1;
     Box2 = m_ui->Box2;
-    // .ui fonts have no pixel sizes.
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(15);
-    setFont(f);
     QFont heading = Label0->font();
     heading.setPixelSize(20);
     heading.setBold(true);
