@@ -462,14 +462,14 @@ private slots:
         page->DBGrid1CellClick("CatalogNo");
         page->DBGrid1CellClick("MainTitle"); // a fixed field cannot be chosen
         page->PNGButton3Click();
-        QVERIFY(page->Box1->isVisible());
-        QCOMPARE(page->ListBox1->count(), 3);
-        QCOMPARE(page->Label0->text(), QStringLiteral("档号 = 全宗号-归档年度-件号"));
-        page->ListBox1->setCurrentRow(2);
+        QVERIFY(formWidget(page, "Box1")->isVisible());
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->count(), 3);
+        QCOMPARE(formWidget<QLabel>(page, "Label0")->text(), QStringLiteral("档号 = 全宗号-归档年度-件号"));
+        formWidget<QListWidget>(page, "ListBox1")->setCurrentRow(2);
         page->PNGButton1Click();
-        QCOMPARE(page->ListBox1->currentRow(), 1);
-        QCOMPARE(page->Label0->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
-        QCOMPARE(page->Label3->text(), QStringLiteral("格式： XXX-0000-XXX"));
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->currentRow(), 1);
+        QCOMPARE(formWidget<QLabel>(page, "Label0")->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
+        QCOMPARE(formWidget<QLabel>(page, "Label3")->text(), QStringLiteral("格式： XXX-0000-XXX"));
         QCOMPARE(NumberingSql(t, page->Entries(), 1),
                  " UPDATE  " + t + " SET ArchiveNo= CONCAT_WS('',FondsNo,'-',"
                  "IF(CHAR_LENGTH(PieceNo)>=4,PieceNo,LPAD(PieceNo,4,'0')),'-',FilingYear) WHERE archiving=-1;");
@@ -486,7 +486,7 @@ private slots:
         // The next page starts with the last choice.
         list->PNGButton7Click();
         list->EditCodePage()->PNGButton3Click();
-        QCOMPARE(list->EditCodePage()->Label0->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
+        QCOMPARE(formWidget<QLabel>(list->EditCodePage(), "Label0")->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
     }
 
     void numberingPreArchive()
@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(page->PNGButton4Click(), 0);
         QCOMPARE(m_fx.toasts.size(), 1);
         QVERIFY2(m_fx.toasts.first().first.contains("NoSuchColumn"), qPrintable(m_fx.toasts.first().first));
-        QVERIFY(page->PNGButton4->isEnabled());
+        QVERIFY(formWidget<TPNGButton>(page, "PNGButton4")->isEnabled());
         QCoreApplication::processEvents();
         QCOMPARE(list->EditCodePage(), page);
         exec("DELETE FROM dbugridinterface WHERE gfield='NoSuchColumn'");
