@@ -24,12 +24,14 @@
 #include "frDataItem.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
 using namespace folioman::kit;
 using namespace folioman::client;
+using folioman::test::formWidget;
 
 
 
@@ -112,10 +114,10 @@ private slots:
         QCOMPARE(file->Label0->text(), QStringLiteral("收发文登记"));
         QVERIFY(file->Panel3->isVisible());
         QVERIFY(!file->DBGrid1->isVisible());
-        QCOMPARE(file->ComboBox1->currentIndex(), -1);
-        QCOMPARE(file->ComboBox1->count(), 2);
-        QCOMPARE(file->ComboBox1->itemText(0), QStringLiteral("未归档"));
-        QCOMPARE(file->ComboBox1->itemText(1), QStringLiteral("已归档"));
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->count(), 2);
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(0), QStringLiteral("未归档"));
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(1), QStringLiteral("已归档"));
         QVERIFY(file->HelpLabel->text().contains(QStringLiteral("关键词1 空格 关键词2")));
         // One level, no child table: no chooser, no 卷内, no btn column, no numbering or combining.
         QCOMPARE(int(file->Chain().size()), 1);
@@ -155,7 +157,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, sql);
         auto f = list();
-        f->ComboBox1->setCurrentIndex(status);
+        formWidget<QComboBox>(f, "ComboBox1")->setCurrentIndex(status);
         QCOMPARE(f->SearchSql(words), sql);
     }
 
@@ -178,7 +180,7 @@ private slots:
         QFETCH(int, found);
         auto f = list();
         f->show();
-        f->ComboBox1->setCurrentIndex(status);
+        formWidget<QComboBox>(f, "ComboBox1")->setCurrentIndex(status);
         f->EditBox->setText(words);
         f->EditBoxButtonClick();
         QCOMPARE(f->CDS->recordCount(), found);
@@ -261,9 +263,12 @@ private slots:
         f->PNGButton6Click();
         QVERIFY(!f->DBGrid1->isVisible());
         QVERIFY(f->Panel3->isVisible());
-        QVERIFY(f->ComboBox1->isVisible());
+        QVERIFY(formWidget<QComboBox>(f, "ComboBox1")->isVisible());
         QVERIFY(f->btArchive->isVisible());
         QCOMPARE(f->Panel1->height(), 100);
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            f->grab().save(QDir(shots).filePath(QStringLiteral("register-start.png")));
     }
 
     // A register's import stores the sheet's rows as unarchived ones and says 已保存; a cell
