@@ -272,6 +272,37 @@ private slots:
         QCOMPARE(filesIn(dir.path()), (QStringList{"blocker", "new.txt", "old.txt"}));
     }
 
+    // A job stopped or freed at once still finishes the file it started with: the job began
+    // when it was asked to, whether or not its thread got to the first file yet.
+    void jobStoppedAtOnceFinishesItsFirstFile_data()
+    {
+        QTest::addColumn<bool>("freed");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("freed") << true;
+    }
+
+    void jobStoppedAtOnceFinishesItsFirstFile()
+    {
+        QFETCH(bool, freed);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.bin"), 4 << 20);
+        writeFile(dir.filePath("b.bin"), 4 << 20);
+        auto job = std::make_unique<TCopyJob>(QList<CopyTask>{{dir.filePath("a.bin"), dir.filePath("out/a.bin")},
+                                                             {dir.filePath("b.bin"), dir.filePath("out/b.bin")}});
+        QSignalSpy finished(job.get(), &TCopyJob::finished);
+        job->start();
+        if (freed) {
+            job.reset();
+        } else {
+            job->cancel();
+            job->waitForEnd();
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.at(0).at(0).toBool(), true);
+        }
+        QCOMPARE(QFileInfo(dir.filePath("out/a.bin")).size(), 4 << 20);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out/b.bin")));
+    }
+
     void recordFolder()
     {
         QCOMPARE(RecordFolder(QStringLiteral("utwsjh"), 57), Globals().AttachRoot + "utwsjh/57/");
