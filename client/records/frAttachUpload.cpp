@@ -75,15 +75,12 @@ TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QStr
     Label4 = m_ui->Label4;
     ListBox2 = m_ui->ListBox2;
     TransPnl1 = m_ui->TransPnl1;
+    pinToTopRight(btClose);
     edtFieldname->button()->setCaption(QStringLiteral("选择"));
     edtFieldname->button()->setToolTip(QStringLiteral("保存更改"));
-    // The drop box shows its entries in columns; 移去 sits on the entry it removes.
-    ListBox1->setFlow(QListView::TopToBottom);
-    ListBox1->setWrapping(true);
+    // 移去 sits on the entry it removes.
     btDelete->setParent(ListBox1->viewport());
     btDelete->hide();
-    TransPnl1->setAlphaByte(30);
-    ListBox2->setItemStyle(kit::isButton);
 
     connect(btApp, &TPNGButton::clicked, this, &TfrAttachUpload::btAppClick);
     connect(btUpload, &TPNGButton::clicked, this, &TfrAttachUpload::btUploadClick);
@@ -309,7 +306,6 @@ void TfrAttachUpload::resizeEvent(QResizeEvent *e)
 {
     TAttachFrame::resizeEvent(e);
     const int w = width(), h = height();
-    btClose->move(w - btClose->width() - 1, -2);
     Label3->setGeometry(20, 20, std::max(0, w - 300), 24);
     edtFieldname->setGeometry(std::max(20, w - 270), 16, 200, 28);
     Label5->setGeometry(20, 66, 260, 24);

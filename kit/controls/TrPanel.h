@@ -16,6 +16,9 @@ void TrContrast(QImage &image);
 class TTrPanel : public QWidget
 {
     Q_OBJECT
+    // What a .ui file sets; the colour is the kit's 0xBBGGRR value.
+    Q_PROPERTY(uint color READ color WRITE setColor)
+    Q_PROPERTY(int alphaByte READ alphaByte WRITE setAlphaByte)
 public:
     explicit TTrPanel(QWidget *parent = nullptr);
 

@@ -13,6 +13,7 @@
 #include "Error.h"
 #include "IniFile.h"
 #include "LiBox.h"
+#include "TrPanel.h"
 #include "PNGButton.h"
 #include "Paths.h"
 #include "RecordCategory.h"
@@ -614,6 +615,12 @@ private slots:
 
         page->edtFieldnameButtonClick();
         QVERIFY(part<QWidget>(page, "Panel0")->isVisibleTo(page));
+        // the chooser's fields are buttons beside a faint layer; the drop box lists in columns
+        QCOMPARE(part<folioman::kit::TLiBox>(page, "ListBox2")->itemStyle(), folioman::kit::isButton);
+        QVERIFY(part<folioman::kit::TTrPanel>(page, "TransPnl1")->isVisibleTo(page));
+        QCOMPARE(part<folioman::kit::TTrPanel>(page, "TransPnl1")->alphaByte(), 30);
+        QCOMPARE(part<folioman::kit::TLiBox>(page, "ListBox1")->flow(), QListView::TopToBottom);
+        QVERIFY(part<folioman::kit::TLiBox>(page, "ListBox1")->isWrapping());
         const int docNo = texts(part<folioman::kit::TLiBox>(page, "ListBox2")).indexOf(QStringLiteral("文号"));
         QVERIFY(docNo >= 0);
         page->ListBox2Change(docNo);
