@@ -114,11 +114,13 @@ Plan throughServer(int rows)
     list->setGeometry(window.rect());
     window.show();
     QCoreApplication::processEvents();
-    list->EditBox->setText(Words);
+    // The list's widgets, found by name as the list keeps them to itself.
+    auto *grid = list->findChild<TDBGridEh *>(QStringLiteral("DBGrid1"));
+    list->findChild<folioman::kit::TButtonEdit *>(QStringLiteral("EditBox"))->setText(Words);
     plan.searchSql = list->SearchSql(Words);
     plan.frame = medianMs(5, [&] {
         list->EditBoxButtonClick();
-        list->DBGrid1->viewport()->repaint(); // the first paint of the rows found
+        grid->viewport()->repaint(); // the first paint of the rows found
     });
     plan.found = list->CDS->recordCount();
     data::DataPacket p;
@@ -129,7 +131,7 @@ Plan throughServer(int rows)
     });
     data::TClientDataSet cds;
     const double intoDataSet = medianMs(5, [&] { cDM->QueryData(plan.searchSql, cds); });
-    const double paint = medianMs(5, [&] { list->DBGrid1->viewport()->repaint(); });
+    const double paint = medianMs(5, [&] { grid->viewport()->repaint(); });
     plan.treeSql = NavigationTreeSql(plan.table, FormalTreeScope(), list->Settings().groupfield);
     plan.tree = medianMs(3, [&] { cDM->QueryData(plan.treeSql, p); });
     std::printf("search SQL: %s\n", plan.searchSql.toUtf8().constData());

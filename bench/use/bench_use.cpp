@@ -45,6 +45,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// A widget (or the dataset) of a page, by its objectName: the pages keep them to themselves.
+template <class T> T *part(QObject *page, const char *name)
+{
+    T *w = page->findChild<T *>(QLatin1String(name));
+    if (!w)
+        throw Error(QStringLiteral("no %1 on the page").arg(QLatin1String(name)));
+    return w;
+}
+
 double medianMs(int repeats, const std::function<void()> &f)
 {
     std::vector<double> t;
@@ -80,9 +89,9 @@ void measure(TUseQueryPage *page, Case &c)
     c.sql = page->SearchSql();
     c.page = medianMs(5, [&] {
         page->EditBoxButtonClick();
-        page->DBGrid1->viewport()->repaint();
+        part<TDBGridEh>(page, "DBGrid1")->viewport()->repaint();
     });
-    c.rows = page->CDS->recordCount();
+    c.rows = part<data::TClientDataSet>(page, "CDS")->recordCount();
     data::DataPacket p;
     c.query = medianMs(5, [&] { cDM->QueryData(c.sql, p); });
     std::printf("%-34s %7d rows  page median %8.1f ms  of it QueryData %8.1f ms\n", c.name, c.rows, c.page, c.query);
@@ -139,30 +148,30 @@ std::vector<Case> throughServer(int registrations, int logRows)
     const QDate today = QDate::currentDate();
     std::vector<Case> cases;
     cases.emplace_back("statistics, last 30 days");
-    stats->D1->setDate(today.addDays(-30));
+    part<QDateEdit>(stats, "D1")->setDate(today.addDays(-30));
     stats->raise();
     measure(stats, cases.back());
     cases.emplace_back("statistics, the whole year");
-    stats->D1->setDate(today.addDays(-400));
+    part<QDateEdit>(stats, "D1")->setDate(today.addDays(-400));
     measure(stats, cases.back());
     cases.emplace_back("statistics, overdue loans, the year");
-    stats->CheckBox1->setChecked(true);
+    part<QCheckBox>(stats, "CheckBox1")->setChecked(true);
     measure(stats, cases.back());
-    stats->CheckBox1->setChecked(false);
+    part<QCheckBox>(stats, "CheckBox1")->setChecked(false);
     cases.emplace_back("statistics, two words, the year");
-    stats->EditBox->setText(QStringLiteral("合同 办公室"));
+    part<kit::TButtonEdit>(stats, "EditBox")->setText(QStringLiteral("合同 办公室"));
     measure(stats, cases.back());
 
     archive->raise();
     cases.emplace_back("archiving log, last 30 days");
-    archive->D1->setDate(today.addDays(-30));
+    part<QDateEdit>(archive, "D1")->setDate(today.addDays(-30));
     measure(archive, cases.back());
     cases.emplace_back("archiving log, two words, 30 days");
-    archive->EditBox->setText(QStringLiteral("合同 李文书"));
+    part<kit::TButtonEdit>(archive, "EditBox")->setText(QStringLiteral("合同 李文书"));
     measure(archive, cases.back());
     cases.emplace_back("archiving log, a word, 1000 days");
-    archive->EditBox->setText(QStringLiteral("张科长"));
-    archive->D1->setDate(today.addDays(-1000));
+    part<kit::TButtonEdit>(archive, "EditBox")->setText(QStringLiteral("张科长"));
+    part<QDateEdit>(archive, "D1")->setDate(today.addDays(-1000));
     measure(archive, cases.back());
 
     delete stats;

@@ -1,4 +1,5 @@
 #include "frDataEdit.h"
+#include "ui_frDataEdit.h"
 
 #include "ListPacket.h"
 
@@ -27,7 +28,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -35,7 +35,6 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace folioman::client {
 
@@ -48,26 +47,11 @@ namespace {
 constexpr int RightNumbering = 5;
 constexpr int RightArchiving = 8;
 const QString NoRightText = QStringLiteral("你无此权限!");
-const QString HelpText = QStringLiteral(
-    "1、搜索框中输入要查询关键词。\r    可以组合模糊查询,格式如下:\r     关键词1 空格 关键词2 空格 关键词3...\r\r"
-    "2、对于有立卷的档案,可先录入案卷条目，再录入卷内条目，也可直接录入卷内条目后再组卷。");
-
-TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint = {})
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setMinimumSize(64, 30);
-    // One line high wherever its row is taller (the head is 100 pixels).
-    b->setMaximumHeight(30);
-    return b;
-}
-
 } // namespace
 
 TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
     : QFrame(parent), m_library(library), m_combineTicks(nullptr, QStringLiteral("combine")),
-      m_archiveTicks(nullptr, QStringLiteral("archiving"))
+      m_archiveTicks(nullptr, QStringLiteral("archiving")), m_ui(std::make_unique<Ui::TfrRecordList>())
 {
     CDS = new TClientDataSet(this);
     m_combineTicks = TickColumn(CDS, QStringLiteral("combine"));
@@ -108,141 +92,54 @@ TfrEditCode *TfrRecordList::EditCodePage() const
 
 void TfrRecordList::buildScreen()
 {
-    setAutoFillBackground(true);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    PLeft = new QWidget(this);
+    m_ui->setupUi(this);
+    PLeft = m_ui->PLeft;
+    TreeView1 = m_ui->TreeView1;
+    Panel1 = m_ui->Panel1;
+    Label0 = m_ui->Label0;
+    Box1 = m_ui->Box1;
+    btLayout = m_ui->btLayout;
+    EditBox = m_ui->EditBox;
+    btOption = m_ui->btOption;
+    PNGButton6 = m_ui->PNGButton6;
+    DBGrid1 = m_ui->DBGrid1;
+    Panel2 = m_ui->Panel2;
+    Panel3 = m_ui->Panel3;
+    ListBox1 = m_ui->ListBox1;
+    HelpLabel = m_ui->HelpLabel;
+    Panel4 = m_ui->Panel4;
+    btSub = m_ui->btSub;
+    btSub2 = m_ui->btSub2;
+    PNGButton1 = m_ui->PNGButton1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton3 = m_ui->PNGButton3;
+    btPrint = m_ui->btPrint;
+    btCombine = m_ui->btCombine;
+    PNGButton7 = m_ui->PNGButton7;
+    btArchive = m_ui->btArchive;
+    ProgressBar1 = m_ui->ProgressBar1;
+    btCancelImport = m_ui->btCancelImport;
+    Box4 = m_ui->Box4;
+    Label1 = m_ui->Label1;
+    PNGButton8 = m_ui->PNGButton8;
+    btCloselayer1 = m_ui->btCloselayer1;
+    CheckBox1 = m_ui->CheckBox1;
+    TransPnl1 = m_ui->TransPnl1;
+    Panel5 = m_ui->Panel5;
+    Panel0 = m_ui->Panel0;
+
+    // The tree is as wide as the account's setting asks.
     PLeft->setFixedWidth(Globals().GroupWidth > 0 ? Globals().GroupWidth : 200);
-    auto *leftLay = new QVBoxLayout(PLeft);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new QTreeWidget(PLeft);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setStyleSheet(QStringLiteral("QTreeView::item{height:22px;}"
-                                            "QTreeView::item:selected{background:#A6CAF0;color:red;}"));
-    leftLay->addWidget(TreeView1);
-    PLeft->hide();
-    outer->addWidget(PLeft);
-
-    auto *content = new QWidget(this);
-    auto *lay = new QVBoxLayout(content);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    outer->addWidget(content, 1);
-
-    Panel1 = new QWidget(content);
-    Panel1->setFixedHeight(100);
-    auto *top = new QHBoxLayout(Panel1);
-    Label0 = new QLabel(Panel1);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    QFont f = Label0->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    Label0->setFont(f);
-    top->addWidget(Label0);
-    top->addStretch();
-    Box1 = new QWidget(Panel1);
-    auto *box = new QHBoxLayout(Box1);
-    box->setContentsMargins(0, 0, 0, 0);
-    btLayout = button(Box1, QStringLiteral("导航"), QStringLiteral("分级导航"));
-    btLayout->hide();
-    EditBox = new TButtonEdit(Box1);
-    EditBox->setMinimumWidth(320);
-    EditBox->setPlaceholderText(QStringLiteral("搜索"));
-    btOption = button(Box1, QStringLiteral("设置"), QStringLiteral("栅格设置"));
-    PNGButton6 = button(Box1, QStringLiteral("目录"), QStringLiteral("选择目录层次"));
-    box->addWidget(btLayout);
-    box->addWidget(EditBox);
-    box->addWidget(btOption);
-    box->addWidget(PNGButton6);
-    top->addWidget(Box1);
-    top->addStretch();
-    lay->addWidget(Panel1);
-
-    DBGrid1 = new TDBGridEh(content);
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
-    DBGrid1->hide();
-    lay->addWidget(DBGrid1, 1);
-    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), content);
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
-    Panel2->setFixedSize(300, 36);
-    Panel2->hide();
-    lay->addWidget(Panel2, 0, Qt::AlignHCenter);
-
-    Panel3 = new QWidget(content);
-    auto *help = new QVBoxLayout(Panel3);
-    ListBox1 = new QListWidget(Panel3);
-    ListBox1->setMaximumHeight(120);
-    help->addWidget(ListBox1);
-    HelpLabel = new QLabel(QString(HelpText).replace(QLatin1Char('\r'), QLatin1Char('\n')), Panel3);
-    HelpLabel->setWordWrap(true);
-    help->addWidget(HelpLabel);
-    help->addStretch();
-    lay->addWidget(Panel3, 1);
-
-    Panel4 = new QWidget(content);
-    auto *bottom = new QHBoxLayout(Panel4);
-    btSub = button(DBGrid1, QStringLiteral("卷内"));
-    btSub->setMinimumSize(42, 20);
-    btSub->hide();
-    btSub2 = button(Panel4, QStringLiteral("卷内"), QStringLiteral("查看卷目录"));
-    PNGButton1 = button(Panel4, QStringLiteral("新增"), QStringLiteral("添加新记录"));
-    PNGButton2 = button(Panel4, QStringLiteral("导入"), QStringLiteral("批量导入"));
-    PNGButton3 = button(Panel4, QStringLiteral("附件"), QStringLiteral("挂接附件"));
-    btPrint = button(Panel4, QStringLiteral("打印"));
-    btCombine = button(Panel4, QStringLiteral("组卷"));
-    PNGButton7 = button(Panel4, QStringLiteral("编号"), QStringLiteral("自动编档号"));
-    btArchive = button(Panel4, QStringLiteral("归档"));
     btArchive->setVisible(m_library == 0);
-    ProgressBar1 = new QProgressBar(Panel4);
-    ProgressBar1->setFixedWidth(220);
-    ProgressBar1->hide();
-    btCancelImport = button(Panel4, QStringLiteral("取消"), QStringLiteral("停止导入"));
-    btCancelImport->hide();
-    bottom->addWidget(ProgressBar1);
-    bottom->addWidget(btCancelImport);
-    bottom->addStretch();
-    for (TPNGButton *b : {btSub2, PNGButton1, PNGButton2, PNGButton3, btPrint, btCombine, PNGButton7, btArchive})
-        bottom->addWidget(b);
-    btSub2->hide();
-    btPrint->hide();
-    btCombine->hide();
-    lay->addWidget(Panel4);
-
-    // The combine layer lies over the bottom bar and takes its bounds.
-    Box4 = new QWidget(Panel4);
-    Box4->setAutoFillBackground(true);
-    Box4->setObjectName(QStringLiteral("Box4"));
-    auto *layer = new QHBoxLayout(Box4);
-    auto *intro = new QLabel(QStringLiteral("先选择打钩,选出要组成新卷的文件，再填写案卷资料。 "), Box4);
-    Label1 = new QLabel(Box4);
-    Label1->setStyleSheet(QStringLiteral("color:#0080FF;"));
-    CheckBox1 = new QCheckBox(QStringLiteral("全选"), Box4);
-    PNGButton8 = button(Box4, QStringLiteral("填写案卷"), QStringLiteral("填写案卷资料"));
-    btCloselayer1 = button(Box4, QStringLiteral("×"), QStringLiteral("关闭此层"));
-    btCloselayer1->setMinimumSize(30, 30);
-    layer->addWidget(intro);
-    layer->addWidget(Label1);
-    layer->addStretch();
-    layer->addWidget(CheckBox1);
-    layer->addWidget(PNGButton8);
-    layer->addSpacing(40);
-    Box4->hide();
     Panel4->installEventFilter(this);
-
-    TransPnl1 = new TTrPanel(this);
-    TransPnl1->setAlphaByte(30);
-    TransPnl1->hide();
-    Panel5 = new QWidget(this);
-    Panel5->setAutoFillBackground(true);
-    Panel5->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
+    // The layers and overlays lie over the widgets laid out beneath them.
+    for (QWidget *w : std::initializer_list<QWidget *>{Box4, btCloselayer1, TransPnl1, Panel5, Panel0})
+        w->raise();
 
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRecordList::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrRecordList::EditBoxButtonClick);
@@ -1018,6 +915,7 @@ int TfrRecordList::CurrentIndex() const
 void TfrRecordList::CreateArchiveLayer(const QString &text)
 {
     ArchiveLayer = new TArchiveLayer(text, Panel4);
+    ArchiveLayer->setObjectName(QStringLiteral("ArchiveLayer"));
     ArchiveLayer->setGeometry(Panel4->rect());
     connect(ArchiveLayer->CheckBox, &QCheckBox::clicked, this, [this](bool on) {
         m_archiveTicks.SetAll(on);

@@ -32,6 +32,8 @@ class QTreeWidgetItem;
 class TColumnEh;
 class TDBGridEh;
 
+namespace Ui { class TfrRecordList; }
+
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TButtonEdit; class TPNGButton; class TTrPanel; }
 
@@ -87,43 +89,8 @@ public:
     // 1 formal, 0 pre-archive.
     int Library() const { return m_library; }
 
-    // Screen.
-    QWidget *PLeft = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QLabel *Label0 = nullptr;
-    QWidget *Box1 = nullptr;
-    folioman::kit::TPNGButton *btLayout = nullptr;
-    folioman::kit::TButtonEdit *EditBox = nullptr;
-    folioman::kit::TPNGButton *btOption = nullptr;
-    folioman::kit::TPNGButton *PNGButton6 = nullptr;
-    TDBGridEh *DBGrid1 = nullptr;
-    QLabel *Panel2 = nullptr;
-    QWidget *Panel3 = nullptr;
-    QListWidget *ListBox1 = nullptr;
-    QLabel *HelpLabel = nullptr; // the help panel's text
-    QWidget *Panel4 = nullptr;
-    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
-    folioman::kit::TPNGButton *btSub2 = nullptr;
-    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
-    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
-    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 附件
-    folioman::kit::TPNGButton *btPrint = nullptr;
-    folioman::kit::TPNGButton *btCombine = nullptr;
-    folioman::kit::TPNGButton *PNGButton7 = nullptr; // 编号
-    folioman::kit::TPNGButton *btArchive = nullptr;  // 归档, pre-archive only
-    QWidget *Panel5 = nullptr;
-    QWidget *Panel0 = nullptr; // overlay of the print page
+    // The listed records of the current level.
     folioman::data::TClientDataSet *CDS = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
-
-    // The combine layer over the bottom bar.
-    QWidget *Box4 = nullptr;
-    QLabel *Label1 = nullptr;
-    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
-    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; // 全选
 
     // State.
     const TableChain &Chain() const { return m_chain; }
@@ -160,6 +127,9 @@ public:
     // The in-volume list of the volume with this row_id (what 卷内 asks for), once per list.
     void OpenSubdocList(int rowId);
     class TfrDataSubdoc *SubdocList() const;
+    // The panel over the whole list that hosts the record form, the in-volume list, the
+    // attachment mounting page and the print page.
+    QWidget *PageHost() const { return Panel0; }
     // The print command behind printRequested: the template chooser for table, then the print
     // page over the grid's selected rows (all when none is selected) in Panel0.
     void PrintWithTemplate(const QString &table);
@@ -180,7 +150,6 @@ public:
 
     // Archiving (归档), in the pre-archive list (its layer Box5) and the document register (its
     // layer Box4): null in the formal list.
-    TArchiveLayer *ArchiveLayer = nullptr;
     TickColumn &ArchiveTicks() { return m_archiveTicks; }
     bool ArchiveLayerShown() const;
     // The index of the current level in the chain.
@@ -197,6 +166,24 @@ signals:
     void printRequested(const QString &table);
 
 protected:
+    // The form's widgets (objectName = member name) that the lists derived from this one use;
+    // the others are private below. Tests find them by name.
+    QWidget *Panel1 = nullptr; // the head
+    folioman::kit::TPNGButton *PNGButton6 = nullptr; // 目录
+    QTreeWidget *TreeView1 = nullptr; // the navigation tree
+    TDBGridEh *DBGrid1 = nullptr;
+    QLabel *Panel2 = nullptr; // "没有符合条件数据"
+    // The start view: the level chooser and the help text.
+    QWidget *Panel3 = nullptr;
+    QLabel *HelpLabel = nullptr;
+    // The bottom bar.
+    QWidget *Panel4 = nullptr;
+    folioman::kit::TPNGButton *btCombine = nullptr;
+    folioman::kit::TPNGButton *PNGButton7 = nullptr; // 编号
+    folioman::kit::TPNGButton *btArchive = nullptr;  // 归档, pre-archive only
+    // The archiving layer over the bottom bar (objectName "ArchiveLayer").
+    TArchiveLayer *ArchiveLayer = nullptr;
+
     // oneLevel: the list works on the category's own table only, without a level chooser.
     TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel = false);
     bool event(QEvent *e) override;
@@ -239,6 +226,34 @@ protected:
     int ArchiveTickedWith(const std::function<QString(const ArchiveRequest &)> &compose);
 
 private:
+    // The rest of the form's widgets.
+    QWidget *PLeft = nullptr; // holds the navigation tree
+    QLabel *Label0 = nullptr; // the level's caption
+    QWidget *Box1 = nullptr;  // the search box and its buttons
+    folioman::kit::TPNGButton *btLayout = nullptr;
+    folioman::kit::TButtonEdit *EditBox = nullptr;
+    folioman::kit::TPNGButton *btOption = nullptr;
+    QListWidget *ListBox1 = nullptr; // the level chooser
+    folioman::kit::TPNGButton *btSub = nullptr;  // floating "卷内" in the grid
+    folioman::kit::TPNGButton *btSub2 = nullptr;
+    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 新增
+    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 导入
+    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 附件
+    folioman::kit::TPNGButton *btPrint = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    folioman::kit::TPNGButton *btCancelImport = nullptr; // stops an import between records
+    // The combine layer over the bottom bar.
+    QWidget *Box4 = nullptr;
+    QLabel *Label1 = nullptr;
+    folioman::kit::TPNGButton *PNGButton8 = nullptr; // 填写案卷
+    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // 全选
+    // The overlays: the side panel of the numbering page and the new-volume form, and the page
+    // host (PageHost()).
+    QWidget *Panel5 = nullptr;
+    QWidget *Panel0 = nullptr;
+    folioman::kit::TTrPanel *TransPnl1 = nullptr;
+
     void buildScreen();
     void CDSAfterOpen();
     void placeOverlays();
@@ -260,7 +275,7 @@ private:
     TickColumn m_archiveTicks;
     bool m_importCancelled = false;
     QPoint m_treePress; // where the last press in the tree landed
-    folioman::kit::TTrPanel *TransPnl1 = nullptr;
+    std::unique_ptr<Ui::TfrRecordList> m_ui;
 };
 
 class TfrDataEdit : public TfrRecordList

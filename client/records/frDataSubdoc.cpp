@@ -1,4 +1,5 @@
 #include "frDataSubdoc.h"
+#include "ui_frDataSubdoc.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -24,12 +25,10 @@
 #include "frDataItem.h"
 #include "frPrintItem.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 namespace folioman::client {
 
@@ -41,17 +40,6 @@ using folioman::data::TField;
 namespace {
 
 constexpr int VisibleRows = 13; // rows the grid shows without a scroll bar
-
-TPNGButton *barButton(QWidget *parent, const QString &caption, const QString &hint = {})
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setMinimumSize(64, 30);
-    b->setFixedHeight(30);
-    b->setBorderColor(BlendColor(Globals().SkinColor, 0x000000, 220));
-    return b;
-}
 
 QString columnText(const DataPacket &p, const char *column)
 {
@@ -96,7 +84,8 @@ TfrPrepareSubdoc *TfrPrepareSubdoc::CreateIn(QWidget *host, QWidget *parent, TTa
 
 TfrDataSubdoc::TfrDataSubdoc(QWidget *host, QWidget *parent, TTableDesc *volumeLevel, TClientDataSet *volumeData,
                              int library)
-    : TfrBase(parent), m_library(library), m_volumeLevel(volumeLevel), m_volumeData(volumeData)
+    : TfrBase(parent), m_library(library), m_volumeLevel(volumeLevel), m_volumeData(volumeData),
+      m_ui(std::make_unique<Ui::TfrDataSubdoc>())
 {
     HostFrame = host;
     CDS = new TClientDataSet(this);
@@ -155,76 +144,40 @@ bool TfrDataSubdoc::readChildLevel()
 
 void TfrDataSubdoc::buildScreen()
 {
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
+    m_ui->setupUi(this);
+    Panel1 = m_ui->Panel1;
+    Label0 = m_ui->Label0;
+    btNav = m_ui->btNav;
+    btClose = m_ui->btClose;
+    btSub = m_ui->btSub;
+    DBGrid1 = m_ui->DBGrid1;
+    Panel4 = m_ui->Panel4;
+    Panel2 = m_ui->Panel2;
+    btSub2 = m_ui->btSub2;
+    PNGButton1 = m_ui->PNGButton1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton3 = m_ui->PNGButton3;
+    btUnknit = m_ui->btUnknit;
+    PNGButton4 = m_ui->PNGButton4;
+    btBack = m_ui->btBack;
+    ProgressBar1 = m_ui->ProgressBar1;
+    TransPnl1 = m_ui->TransPnl1;
+    Panel0 = m_ui->Panel0;
 
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(60);
-    auto *head = new QHBoxLayout(Panel1);
-    head->setContentsMargins(20, 0, 40, 0);
-    Label0 = new QLabel(QStringLiteral("卷内目录"), Panel1);
-    QFont f = Label0->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    Label0->setFont(f);
-    head->addWidget(Label0);
-    btNav = barButton(Panel1, QString(), QStringLiteral("返回上一层"));
-    head->addWidget(btNav);
-    head->addStretch();
+    // The buttons' frames follow the skin colour.
+    for (TPNGButton *b : {btNav, btClose, btSub, btSub2, PNGButton1, PNGButton2, PNGButton3, btUnknit, PNGButton4, btBack})
+        b->setBorderColor(BlendColor(Globals().SkinColor, 0x000000, 220));
+    // The close button and the overlays lie over the widgets laid out beneath them.
+    for (QWidget *w : std::initializer_list<QWidget *>{btClose, TransPnl1, Panel0})
+        w->raise();
     bindDrag(Panel1);
     bindDrag(Label0);
-    lay->addWidget(Panel1);
-
-    DBGrid1 = new TDBGridEh(this);
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(22);
-    DBGrid1->setStyleSheet(QStringLiteral("QTableView{selection-background-color:#A6CAF0;selection-color:black;}"));
     DBGrid1->viewport()->installEventFilter(this);
-    lay->addWidget(DBGrid1, 1);
-    btSub = barButton(DBGrid1, QStringLiteral("卷内"), QStringLiteral("查看下级"));
-    btSub->setMinimumSize(42, 20);
-    btSub->setMaximumHeight(QWIDGETSIZE_MAX); // the grid sizes it to the row
-    btSub->hide();
-
-    Panel4 = new QWidget(this);
-    Panel4->setFixedHeight(80);
-    auto *foot = new QVBoxLayout(Panel4);
-    Panel2 = new QWidget(Panel4);
-    auto *bar = new QHBoxLayout(Panel2);
-    bar->setContentsMargins(0, 0, 0, 0);
-    btSub2 = barButton(Panel2, QStringLiteral("卷内"), QStringLiteral("卷内目录"));
-    PNGButton1 = barButton(Panel2, QStringLiteral("新增"), QStringLiteral("添加新记录"));
-    PNGButton2 = barButton(Panel2, QStringLiteral("导入"), QStringLiteral("批量导入附件"));
-    PNGButton3 = barButton(Panel2, QStringLiteral("附件"), QStringLiteral("挂接附件"));
-    btUnknit = barButton(Panel2, QStringLiteral("拆卷"), QStringLiteral("拆卷"));
-    PNGButton4 = barButton(Panel2, QStringLiteral("打印"));
-    btBack = barButton(Panel2, QStringLiteral("返回"));
-    bar->addStretch();
-    for (TPNGButton *b : {btSub2, PNGButton1, PNGButton2, PNGButton3, btUnknit, PNGButton4, btBack})
-        bar->addWidget(b);
-    btSub2->hide();
-    foot->addWidget(Panel2);
-    ProgressBar1 = new QProgressBar(Panel4);
-    ProgressBar1->setMaximumHeight(8);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
-    foot->addWidget(ProgressBar1);
-    lay->addWidget(Panel4);
-
-    btClose = barButton(this, QStringLiteral("×"), QStringLiteral("关闭此页"));
-    btClose->setMinimumSize(30, 30);
-    btClose->setFixedSize(30, 30);
-
-    TransPnl1 = new TTrPanel(this);
-    TransPnl1->setAlphaByte(30);
-    TransPnl1->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
 
     connect(btClose, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);
     connect(btBack, &TPNGButton::clicked, this, &TfrDataSubdoc::btCloseClick);

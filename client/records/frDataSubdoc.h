@@ -15,6 +15,8 @@ class QLabel;
 class QProgressBar;
 class TDBGridEh;
 
+namespace Ui { class TfrDataSubdoc; }
+
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TDataSource; class TPNGButton; class TTrPanel; }
 
@@ -38,26 +40,12 @@ public:
     // 1 formal, 0 pre-archive.
     int Library() const { return m_library; }
 
-    QWidget *Panel1 = nullptr;
-    QLabel *Label0 = nullptr;
-    kit::TPNGButton *btNav = nullptr;
-    kit::TPNGButton *btClose = nullptr;
-    kit::TPNGButton *btSub = nullptr; // floating "卷内" on the current row
-    TDBGridEh *DBGrid1 = nullptr;
-    QWidget *Panel4 = nullptr;
-    QWidget *Panel2 = nullptr;
-    kit::TPNGButton *btSub2 = nullptr;
-    kit::TPNGButton *PNGButton1 = nullptr; // 新增
-    kit::TPNGButton *PNGButton2 = nullptr; // 导入
-    kit::TPNGButton *PNGButton3 = nullptr; // 附件
-    kit::TPNGButton *btUnknit = nullptr;
-    kit::TPNGButton *PNGButton4 = nullptr; // 打印
-    kit::TPNGButton *btBack = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QWidget *Panel0 = nullptr; // host of the entry form, the nested list and the print page
-    kit::TTrPanel *TransPnl1 = nullptr;
     data::TClientDataSet *CDS = nullptr;
     kit::TDataSource *TDS = nullptr;
+
+    // The panel over the whole list that hosts the entry form, the nested list, the mounting
+    // page and the print page.
+    QWidget *PageHost() const { return Panel0; }
 
     // The child level, owned by this list.
     TTableDesc *TableDesc() const { return m_child.get(); }
@@ -111,6 +99,29 @@ protected:
     bool readChildLevel();
 
 private:
+    // The entry form of a document opens into the list's page host.
+    friend class TfrDataItem2;
+
+    // The form's widgets; tests find them by objectName.
+    QWidget *Panel1 = nullptr;
+    QLabel *Label0 = nullptr;
+    kit::TPNGButton *btNav = nullptr;
+    kit::TPNGButton *btClose = nullptr;
+    kit::TPNGButton *btSub = nullptr; // floating "卷内" on the current row
+    TDBGridEh *DBGrid1 = nullptr;
+    QWidget *Panel4 = nullptr;
+    QWidget *Panel2 = nullptr;
+    kit::TPNGButton *btSub2 = nullptr;
+    kit::TPNGButton *PNGButton1 = nullptr; // 新增
+    kit::TPNGButton *PNGButton2 = nullptr; // 导入
+    kit::TPNGButton *PNGButton3 = nullptr; // 附件
+    kit::TPNGButton *btUnknit = nullptr;
+    kit::TPNGButton *PNGButton4 = nullptr; // 打印
+    kit::TPNGButton *btBack = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QWidget *Panel0 = nullptr; // host of the entry form, the nested list and the print page
+    kit::TTrPanel *TransPnl1 = nullptr;
+
     void buildScreen();
     void setupColumns();
     void CDSAfterOpen();
@@ -128,6 +139,7 @@ private:
     CaptionList m_captions;
     bool m_importing = false;
     bool m_importCancelled = false;
+    std::unique_ptr<Ui::TfrDataSubdoc> m_ui;
 };
 
 class TfrPrepareSubdoc : public TfrDataSubdoc

@@ -1,4 +1,6 @@
 #include "frModule.h"
+#include "ui_frCatelog.h"
+#include "ui_frModule.h"
 
 #include "Box.h"
 #include "ClientDataSet.h"
@@ -19,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 #include <QWindow>
 
 namespace folioman::client {
@@ -120,54 +121,17 @@ struct FlagGuard
 
 // ---- the container ---------------------------------------------------------------------
 
-TfrModule::TfrModule(QWidget *parent, const CatelogFactory &catelog) : TfrBase(parent)
+TfrModule::TfrModule(QWidget *parent, const CatelogFactory &catelog)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TfrModule>())
 {
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    IceTabSet1 = new TIceTabSet(this);
-    IceTabSet1->setObjectName(QStringLiteral("IceTabSet1"));
-    IceTabSet1->setFixedHeight(27);
-    IceTabSet1->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    IceTabSet1->SetMinTabWidth(60);
-    IceTabSet1->SetMaxTabWidth(130);
-    IceTabSet1->SetTabHeight(27);
-    IceTabSet1->SetEdgeWidth(16);
-    IceTabSet1->SetTaboverlap(3);
-    IceTabSet1->SetIndentLeft(5);
-    IceTabSet1->SetCanDragTabs(true);
-    IceTabSet1->SetTabStartColor(toQColor(0xE7E7E7));
-    IceTabSet1->SetTabStopColor(toQColor(0xF0ECE8));
-    IceTabSet1->SetTabStartAlpha(180);
-    IceTabSet1->SetTabStopAlpha(230);
-    IceTabSet1->SetSelectedTabStartColor(toQColor(clCream));
-    IceTabSet1->SetSelectedTabStopColor(toQColor(clCream));
-    IceTabSet1->SetModifiedTabStartColor(toQColor(0xE4DDD6));
-    IceTabSet1->SetModifiedTabStopColor(toQColor(0xE4DDD6));
-    IceTabSet1->SetTabCloseColor(toQColor(0x9E937E));
-    IceTabSet1->SetTabBorderColor(toQColor(0x675743));
-    IceTabSet1->SetArrowColor(toQColor(clRed));
-    IceTabSet1->SetArrowHighlightColor(toQColor(0x00FFFF));
-    IceTabSet1->SetBackgroundAlphaByte(100);
-    IceTabSet1->SetBackgroundStartAlpha(255);
-    IceTabSet1->SetBackgroundStopAlpha(20);
-    IceTabSet1->SetBackgroundStartColor(toQColor(Globals().SkinColor));
-    IceTabSet1->SetBackgroundStopColor(toQColor(Globals().SkinColor));
-    QFont f = pixelFont(QStringLiteral("宋体"), 13);
-    IceTabSet1->SetFont({f, toQColor(0x857954)});
-    IceTabSet1->SetSelectedFont({f, toQColor(0x7B5300)});
-    IceTabSet1->SetModifiedFont({f, toQColor(0x0080FF)});
-    IceTabSet1->hide();
-    lay->addWidget(IceTabSet1);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
+    m_ui->setupUi(this);
+    IceTabSet1 = m_ui->IceTabSet1;
+    Panel1 = m_ui->Panel1;
+    setUpTabSet();
     QPalette pal = Panel1->palette();
     pal.setColor(QPalette::Window, toQColor(clCream));
     Panel1->setPalette(pal);
     new PageFill(Panel1);
-    lay->addWidget(Panel1, 1);
 
     connect(IceTabSet1, &TIceTabSet::OnNewButtonClick, this, [this] { IceTabSet1NewButtonClick(); });
     connect(IceTabSet1, &TIceTabSet::OnTabClose, this, [this](TIceTabSet *, TIceTab *t) { IceTabSet1TabClose(t); });
@@ -176,6 +140,41 @@ TfrModule::TfrModule(QWidget *parent, const CatelogFactory &catelog) : TfrBase(p
     m_catelog = catelog(this, Panel1, IceTabSet1);
     if (m_catelog && !m_catelog->SingleList())
         m_catelog->raise();
+}
+
+void TfrModule::setUpTabSet()
+{
+    // The strip's look: the tab set's settings are no properties a .ui file could set.
+    TIceTabSet *t = IceTabSet1;
+    t->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    t->SetMinTabWidth(60);
+    t->SetMaxTabWidth(130);
+    t->SetTabHeight(27);
+    t->SetEdgeWidth(16);
+    t->SetTaboverlap(3);
+    t->SetIndentLeft(5);
+    t->SetCanDragTabs(true);
+    t->SetTabStartColor(toQColor(0xE7E7E7));
+    t->SetTabStopColor(toQColor(0xF0ECE8));
+    t->SetTabStartAlpha(180);
+    t->SetTabStopAlpha(230);
+    t->SetSelectedTabStartColor(toQColor(clCream));
+    t->SetSelectedTabStopColor(toQColor(clCream));
+    t->SetModifiedTabStartColor(toQColor(0xE4DDD6));
+    t->SetModifiedTabStopColor(toQColor(0xE4DDD6));
+    t->SetTabCloseColor(toQColor(0x9E937E));
+    t->SetTabBorderColor(toQColor(0x675743));
+    t->SetArrowColor(toQColor(clRed));
+    t->SetArrowHighlightColor(toQColor(0x00FFFF));
+    t->SetBackgroundAlphaByte(100);
+    t->SetBackgroundStartAlpha(255);
+    t->SetBackgroundStopAlpha(20);
+    t->SetBackgroundStartColor(toQColor(Globals().SkinColor));
+    t->SetBackgroundStopColor(toQColor(Globals().SkinColor));
+    const QFont f = pixelFont(QStringLiteral("宋体"), 13);
+    t->SetFont({f, toQColor(0x857954)});
+    t->SetSelectedFont({f, toQColor(0x7B5300)});
+    t->SetModifiedFont({f, toQColor(0x0080FF)});
 }
 
 TfrModule::~TfrModule()
@@ -246,56 +245,29 @@ void TfrModule::IceTabSet1TabActive(TIceTab *tab)
 // ---- the catalogue ---------------------------------------------------------------------
 
 TfrCatelog::TfrCatelog(TfrModule *host, const QString &heading, const QString &help, const QString &note)
-    : TfrBase(host ? host->Panel1 : nullptr), m_host(host)
+    : TfrBase(host ? host->Panel1 : nullptr), m_host(host), m_ui(std::make_unique<Ui::TfrCatelog>())
 {
     HostFrame = host;
-    Label0 = new QLabel(heading, this);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    Label0->setFont(pixelFont(QStringLiteral("微软雅黑"), 22, true));
-    Label0->move(60, 18);
-    Label0->adjustSize();
+    m_ui->setupUi(this);
+    Label0 = m_ui->Label0;
+    Box1 = m_ui->Box1;
+    ListBox1 = m_ui->ListBox1;
+    GSeparator1 = m_ui->GSeparator1;
+    Label1 = m_ui->Label1;
+    pngNote = m_ui->pngNote;
 
-    Box1 = new TBox(this);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    Box1->setBorderColor(clNone);
-    Box1->setMargins(20, 0);
-    Box1->setPaddings(20, 8);
-    auto *boxLay = new QVBoxLayout(Box1);
-    // The box's own insets (margins, paddings, frame) already keep the list inside it.
-    boxLay->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new TLiBox(Box1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setItemStyle(isButton);
-    ListBox1->ItemHeight = 38;
-    ListBox1->PaddingX = 8;
-    ListBox1->PaddingY = 8;
-    ListBox1->Color = clCream;
-    ListBox1->HotColor = CatelogHotColor;
-    ListBox1->HotBorderColor = clRed;
-    ListBox1->ItemColor = clNone;
-    ListBox1->ItemBorderColor = clNone;
-    ListBox1->SelBorderColor = clNone;
+    // The texts are the library's; the fonts are sized in pixels, which a .ui file cannot say.
+    Label0->setText(heading);
+    Label0->setFont(pixelFont(QStringLiteral("微软雅黑"), 22, true));
+    Label0->adjustSize();
     ListBox1->setFont(pixelFont(QStringLiteral("宋体"), 15));
     ListBox1->HotFont = ListBox1->font();
     ListBox1->onAdjustItemRect = [this](QRect &r) { ListBox1AdjustItemRect(r); };
     ListBox1->setItemDelegate(new CatelogDelegate(ListBox1));
-    ListBox1->setFlow(QListView::TopToBottom);
-    // The box grows to the longest column, so the columns never need a horizontal scroll.
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListBox1->setResizeMode(QListView::Adjust);
     ListBox1->viewport()->installEventFilter(this);
-    boxLay->addWidget(ListBox1);
     connect(ListBox1, &TLiBox::changed, this, &TfrCatelog::ListBox1Change);
-
-    GSeparator1 = new TGSeparator(this);
-    GSeparator1->setObjectName(QStringLiteral("GSeparator1"));
-    GSeparator1->setFixedHeight(2);
-    Label1 = new QLabel(QString(help).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(false);
+    Label1->setText(QString(help).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     Label1->adjustSize();
-    pngNote = new QLabel(this);
-    pngNote->setObjectName(QStringLiteral("pngNote"));
     pngNote->setPixmap(QPixmap(note).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pngNote->adjustSize();
     bindDrag(Label0);

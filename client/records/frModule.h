@@ -11,8 +11,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
+
+namespace Ui { class TfrCatelog; class TfrModule; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TBox; class TGSeparator; class TIceTab; class TIceTabSet; class TLiBox; }
@@ -40,11 +43,13 @@ public:
 private:
     friend class TfrCatelog;
     bool anyTabWithoutControl(const folioman::kit::TIceTab *except = nullptr) const;
+    void setUpTabSet();
 
     // The form's own widgets; tests find them by objectName.
     folioman::kit::TIceTabSet *IceTabSet1 = nullptr;
     QWidget *Panel1 = nullptr; // parent of the catalogue and of every record list
     TfrCatelog *m_catelog = nullptr;
+    std::unique_ptr<Ui::TfrModule> m_ui;
 };
 
 // The catalogue: one item per category, caption class_desc, greyed when the user's category
@@ -114,6 +119,7 @@ private:
     bool m_opening = false;
     int m_columns = 0;
     QPoint m_mouse{-1, -1}; // where the pointer last was over the list
+    std::unique_ptr<Ui::TfrCatelog> m_ui;
 };
 
 } // namespace folioman::client

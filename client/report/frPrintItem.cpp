@@ -1,4 +1,5 @@
 #include "frPrintItem.h"
+#include "ui_frPrintItem.h"
 
 #include "ClassObject.h"
 #include "ClientDataSet.h"
@@ -8,6 +9,7 @@
 #include "Messages.h"
 #include "PNGButton.h"
 #include "PacketCodec.h"
+#include "WaitCursor.h"
 #include "cDM.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
@@ -70,47 +72,25 @@ QString templateQuery(int id)
            + QString::number(id) + QStringLiteral(")");
 }
 
-TPNGButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new TPNGButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->resize(caption.isEmpty() ? 28 : 72, caption.isEmpty() ? 28 : 34);
-    return b;
-}
-
-// The wait cursor for the length of a scope.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *parent)
+    : TfrPrintItem(ownerFrame, data, parent, OwnForm{})
+{
+    m_ui = std::make_unique<Ui::TfrPrintItem>();
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("frPrintItem"));
+    bindButtons(m_ui->PNGButton1, m_ui->PNGButton2, m_ui->PNGButton3, m_ui->PNGButton4, m_ui->btScale);
+}
+
+TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *parent, OwnForm)
     : QFrame(parent), m_driver(ReportDriver::load()), m_ownerFrame(ownerFrame), m_data(data)
 {
-    setObjectName(QStringLiteral("frPrintItem"));
     // Opaque, so that the list underneath never shows through the button bar.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
     setPalette(pal);
-    PNGButton1 = button(this, "PNGButton1", QStringLiteral("退出"), QStringLiteral("退出打印"));
-    PNGButton2 = button(this, "PNGButton2", QStringLiteral("打印"), QStringLiteral("立即打印"));
-    PNGButton3 = button(this, "PNGButton3", QStringLiteral("设置"), QStringLiteral("设置打印机"));
-    PNGButton4 = button(this, "PNGButton4", QStringLiteral("设计"), QStringLiteral("设计输出模板"));
-    btScale = button(this, "btScale", QString(), QStringLiteral("放大"));
-    btScale->setImageNormal(QImage(QStringLiteral(":/Skin/home_search.png")).scaled(22, 22, Qt::KeepAspectRatio,
-                                                                                   Qt::SmoothTransformation));
-    connect(PNGButton1, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton1Click);
-    connect(PNGButton2, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton2Click);
-    connect(PNGButton3, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton3Click);
-    connect(PNGButton4, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton4Click);
-    connect(btScale, &TPNGButton::clicked, this, &TfrPrintItem::btScaleClick);
-    PNGButton4->setVisible(Globals().CurrentUser.hasRight(3)); // 报表设计
     m_baseVariables << QStringLiteral("corpname=") + quoted(Globals().CorpName)
                     << QStringLiteral("corpaddr=") + quoted(Globals().CorpAddr)
                     << QStringLiteral("corptele=") + quoted(Globals().CorpTele)
@@ -119,6 +99,24 @@ TfrPrintItem::TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWid
     m_dataStream.open(QIODevice::ReadWrite);
     if (parent)
         setGeometry(parent->rect());
+}
+
+void TfrPrintItem::bindButtons(TPNGButton *exit, TPNGButton *print, TPNGButton *option, TPNGButton *design,
+                               TPNGButton *scale)
+{
+    PNGButton1 = exit;
+    PNGButton2 = print;
+    PNGButton3 = option;
+    PNGButton4 = design;
+    btScale = scale;
+    btScale->setImageNormal(QImage(QStringLiteral(":/Skin/home_search.png")).scaled(22, 22, Qt::KeepAspectRatio,
+                                                                                   Qt::SmoothTransformation));
+    connect(PNGButton1, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton1Click);
+    connect(PNGButton2, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton2Click);
+    connect(PNGButton3, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton3Click);
+    connect(PNGButton4, &TPNGButton::clicked, this, &TfrPrintItem::PNGButton4Click);
+    connect(btScale, &TPNGButton::clicked, this, &TfrPrintItem::btScaleClick);
+    PNGButton4->setVisible(Globals().CurrentUser.hasRight(3)); // 报表设计
 }
 
 TfrPrintItem::~TfrPrintItem() = default;
@@ -193,7 +191,7 @@ void TfrPrintItem::ShowReport(int templateId, const QString &templateName, const
         fail(e.text());
         return;
     }
-    WaitCursor wait;
+    kit::WaitCursor wait;
     if (m_data) {
         m_data->disableControls();
         m_dataStream.close();
@@ -340,13 +338,6 @@ void TfrPrintItem::resizeEvent(QResizeEvent *event)
         const QRect r = previewRect();
         m_driver.SetBounds(m_form, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
     }
-    int left = width() - PNGButton1->width() - 50;
-    PNGButton1->move(left, 3);
-    for (TPNGButton *b : {PNGButton2, PNGButton3, PNGButton4}) {
-        left -= b->width() + 6;
-        b->move(left, 3);
-    }
-    btScale->move(20, 8);
 }
 
 void TfrPrintItem::mouseMoveEvent(QMouseEvent *event)

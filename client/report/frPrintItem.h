@@ -15,6 +15,8 @@
 
 class QLibrary;
 
+namespace Ui { class TfrPrintItem; }
+
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TPNGButton; }
 
@@ -80,6 +82,13 @@ public:
     void btScaleClick();
 
 protected:
+    // For a frame built on this one with a form of its own: the form holds the frame's buttons
+    // too and hands them over through bindButtons.
+    struct OwnForm {};
+    TfrPrintItem(QWidget *ownerFrame, data::TClientDataSet *data, QWidget *parent, OwnForm);
+    void bindButtons(kit::TPNGButton *exit, kit::TPNGButton *print, kit::TPNGButton *option,
+                     kit::TPNGButton *design, kit::TPNGButton *scale);
+
     // The frame's own buttons, shared with the frames built on it; tests find them by objectName.
     kit::TPNGButton *PNGButton1; // 退出
     kit::TPNGButton *PNGButton2; // 打印
@@ -102,6 +111,7 @@ private:
     void ReShow();
     void fail(const QString &text);
 
+    std::unique_ptr<Ui::TfrPrintItem> m_ui; // the frame's own form; null under a derived form
     const ReportDriver &m_driver;
     QPointer<QWidget> m_ownerFrame;
     data::TClientDataSet *m_data;

@@ -73,12 +73,14 @@ TSearchGridFrame::TSearchGridFrame(QWidget *parent, Texts texts) : TfrBase(paren
     CDS = new TClientDataSet(this);
 }
 
-void TSearchGridFrame::bindForm(TDBGridEh *grid, TPNGButton *sub2, TPNGButton *collect, TPNGButton *print)
+void TSearchGridFrame::bindForm(TDBGridEh *grid, TPNGButton *sub2, TPNGButton *collect, TPNGButton *print,
+                                QWidget *overlay)
 {
     DBGrid1 = grid;
     btSub2 = sub2;
     PNGButton3 = collect;
     PNGButton4 = print;
+    Panel0 = overlay;
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
@@ -93,10 +95,6 @@ void TSearchGridFrame::bindForm(TDBGridEh *grid, TPNGButton *sub2, TPNGButton *c
     btSub = button(DBGrid1, "btSub", QStringLiteral("卷内"));
     btSub->setMinimumSize(42, 20);
     btSub->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
 
     DBGrid1->viewport()->installEventFilter(this);
     connect(btView, &TPNGButton::clicked, this, &TSearchGridFrame::btViewClick);
@@ -352,19 +350,10 @@ TfrSearchMenu::TfrSearchMenu(QObject *owner, const TTableDesc &top, QWidget *par
     ListBox1 = m_ui->ListBox1;
     Panel4 = m_ui->Panel4;
     PNGButton1 = m_ui->PNGButton1;
-    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4);
-    Panel2->hide();
-    Panel4->hide();
+    TransPnl1 = m_ui->TransPnl1;
+    Panel5 = m_ui->Panel5;
+    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4, m_ui->Panel0);
     borderBlend({btSub2, PNGButton1, PNGButton3, PNGButton4}, 215);
-
-    TransPnl1 = new TTrPanel(this);
-    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
-    TransPnl1->setAlphaByte(30);
-    TransPnl1->hide();
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setAutoFillBackground(true);
-    Panel5->hide();
     Panel0->raise();
     bindDrag(this);
     bindDrag(Panel1);
@@ -593,7 +582,7 @@ TfrSearchSubdoc::TfrSearchSubdoc(QWidget *owner, TClientDataSet *parentData, con
     btClose = m_ui->btClose;
     btBack = m_ui->btBack;
     Panel4 = m_ui->Panel4;
-    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4);
+    bindForm(m_ui->DBGrid1, m_ui->btSub2, m_ui->PNGButton3, m_ui->PNGButton4, m_ui->Panel0);
     borderBlend({btSub2, btBack, PNGButton4}, 220);
     Panel0->raise();
     bindDrag(this);

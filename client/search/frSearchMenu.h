@@ -63,9 +63,10 @@ protected:
         QString collected, alreadyCollected, notAvailable, nothingToPrint;
     };
     TSearchGridFrame(QWidget *parent, Texts texts);
-    // Takes the grid and the foot buttons of the derived frame's form and wires them.
+    // Takes the grid, the foot buttons and the overlay panel of the derived frame's form and
+    // wires them.
     void bindForm(TDBGridEh *grid, folioman::kit::TPNGButton *sub2, folioman::kit::TPNGButton *collect,
-                  folioman::kit::TPNGButton *print);
+                  folioman::kit::TPNGButton *print, QWidget *overlay);
 
     // The form's own widgets, shared with the frames built on it; tests find them by objectName.
     TDBGridEh *DBGrid1 = nullptr;

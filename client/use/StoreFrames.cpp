@@ -167,16 +167,6 @@ TfrStoreList::TfrStoreList(StorePage page, QWidget *parent)
     Panel0 = m_ui->Panel0;
     Label0->setText(QString::fromUtf8(textOf(page).title));
     Label0->setFont(pixelFont(QStringLiteral("宋体"), 20, true));
-    ListBox1->setItemStyle(isButton); // the whole row is the button
-    ListBox1->ItemHeight = 32;
-    // The list's padding insets each button row on every side: 12 pixels across, and only 2
-    // down so that the caption keeps its height in a 32-pixel row.
-    ListBox1->PaddingX = 12;
-    ListBox1->PaddingY = 2;
-    ListBox1->HotColor = 0xC4E1FF;
-    ListBox1->SelColor = 0xC4E1FF;
-    ListBox1->SelBorderColor = clRed;
-    ListBox1->setMouseTracking(true);
     ListBox1->setCategories(&m_categories);
     setSubFramePanel(Panel0);
     bindDrag(Label0);
@@ -236,13 +226,10 @@ void TfrStoreList::subFrameClosed()
 void TfrStoreList::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
-    const int w = width();
-    Label0->setGeometry(60, 16, qMax(0, w - 120), 36);
     // A long catalogue scrolls inside the box rather than running off the page.
     const int rows = qMax(1, int(m_categories.size()));
-    Box1->setGeometry(60, 60, qMax(0, w - 120), qBound(1, rows * (ListBox1->ItemHeight + 4) + 8, qMax(1, height() - 160)));
-    ListBox1->setGeometry(Box1->rect());
-    Label1->setGeometry(60, Box1->geometry().bottom() + 40, qMax(0, w - 120), 24);
+    Box1->setFixedHeight(qBound(1, rows * (ListBox1->ItemHeight + 4) + 8, qMax(1, height() - 160)));
+    layout()->activate(); // the hint under the box moves with it now, not after the next pass
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "UseFrames.h"
+#include "ui_UseContainer.h"
 
 #include "ClientGlobals.h"
 #include "Colors.h"
@@ -6,6 +7,7 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
+#include "UseWidgets.h"
 #include "fmMain.h"
 #include "fmShowTop.h"
 
@@ -24,25 +26,17 @@ std::map<QString, std::map<int, UsePageFactory>> &pageFactories()
     static std::map<QString, std::map<int, UsePageFactory>> factories;
     return factories;
 }
-
-void fillCream(QWidget *w)
-{
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(clCream));
-    w->setPalette(pal);
-}
 } // namespace
 
 // ---- container ---------------------------------------------------------------------------
 
 TUseContainer::TUseContainer(QWidget *parent, bool handlesKillFrame)
-    : TfrBase(parent), IceTabSet1(new TIceTabSet(this)), Panel1(new QWidget(this)),
-      m_handlesKillFrame(handlesKillFrame)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TUseContainer>()), m_handlesKillFrame(handlesKillFrame)
 {
-    IceTabSet1->setObjectName(QStringLiteral("IceTabSet1"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    fillCream(Panel1);
+    m_ui->setupUi(this);
+    IceTabSet1 = m_ui->IceTabSet1;
+    Panel1 = m_ui->Panel1;
+    FillBackground(Panel1, toQColor(clCream));
     IceTabSet1->SetTabHeight(StripHeight - 2);
     IceTabSet1->SetMinTabWidth(60);
     IceTabSet1->SetMaxTabWidth(130);
@@ -50,7 +44,6 @@ TUseContainer::TUseContainer(QWidget *parent, bool handlesKillFrame)
     IceTabSet1->SetShowNewTab(false);
     IceTabSet1->SetBackgroundStartColor(toQColor(Globals().SkinColor));
     IceTabSet1->SetBackgroundStopColor(toQColor(Globals().SkinColor));
-    IceTabSet1->hide();
     connect(IceTabSet1, &TIceTabSet::OnNewButtonClick, this, [this] { IceTabSet1NewButtonClick(); });
     connect(IceTabSet1, &TIceTabSet::OnTabActive, this,
             [this](TIceTabSet *, TIceTab *tab) { IceTabSet1TabActive(tab); });
@@ -83,9 +76,8 @@ void TUseContainer::resizeEvent(QResizeEvent *event)
 
 void TUseContainer::placeChildren()
 {
-    const int top = !IceTabSet1->isHidden() ? StripHeight : 0;
-    IceTabSet1->setGeometry(0, 0, width(), StripHeight);
-    Panel1->setGeometry(0, top, width(), qMax(0, height() - top));
+    // At once: a page made next reads the page area's size.
+    layout()->activate();
     for (QWidget *w : Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->setGeometry(Panel1->rect());
 }
@@ -194,7 +186,7 @@ TUseMenu::TUseMenu(TUseContainer *container, QWidget *parent, QList<UseMenuEntry
       m_entries(std::move(entries))
 {
     HostFrame = container;
-    fillCream(this);
+    FillBackground(this, toQColor(clCream));
     int y = 40;
     for (const UseMenuEntry &e : m_entries) {
         auto *b = new TPNGButton(this);
@@ -263,7 +255,7 @@ void TUseMenu::openKind(int kind)
         page = it->second(Container, parent);
     if (!page) {
         auto *blank = new TfrBase(parent);
-        fillCream(blank);
+        FillBackground(blank, toQColor(clCream));
         page = blank;
     }
     if (auto *base = qobject_cast<TfrBase *>(page))

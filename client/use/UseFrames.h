@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+
+namespace Ui { class TUseContainer; }
 
 namespace folioman::kit { class TIceTab; class TIceTabSet; class TPNGButton; }
 
@@ -27,9 +30,9 @@ class TUseContainer : public folioman::kit::TfrBase
 public:
     ~TUseContainer() override;
 
-    folioman::kit::TIceTabSet *IceTabSet1;
-    QWidget *Panel1;
-    TUseMenu *MenuFrame = nullptr;
+    // The module's menu; the area the menu and every page are made in.
+    TUseMenu *menu() const { return MenuFrame; }
+    QWidget *pageArea() const { return Panel1; }
 
     void IceTabSet1NewButtonClick();
     void IceTabSet1TabActive(folioman::kit::TIceTab *tab);
@@ -47,7 +50,17 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // The container's own widgets; tests find them by objectName.
+    folioman::kit::TIceTabSet *IceTabSet1;
+    QWidget *Panel1;
+
 private:
+    // The menu opens its pages under the container's tabs.
+    friend class TUseMenu;
+    TUseMenu *MenuFrame = nullptr;
+
+    std::unique_ptr<Ui::TUseContainer> m_ui;
+
     bool pagelessTabExists(const folioman::kit::TIceTab *except = nullptr) const;
     bool m_handlesKillFrame;
 };
@@ -73,7 +86,6 @@ class TUseMenu : public folioman::kit::TfrBase
     Q_OBJECT
 public:
     QPointer<TUseContainer> Container; // the HostFrame of the menu
-    folioman::kit::TIceTabSet *TabStrip = nullptr;
 
     // Installs the page of a menu's kind (keyed by the menu's class name); takes effect for
     // pages opened afterwards. A kind without one opens a blank page.
@@ -89,6 +101,7 @@ protected:
     virtual void pageReselected(int kind, QWidget *page);
 
 private:
+    folioman::kit::TIceTabSet *TabStrip = nullptr; // the container's
     QList<UseMenuEntry> m_entries;
     std::map<int, folioman::kit::TPNGButton *> m_buttons;
 };

@@ -1,4 +1,6 @@
 #include "UseQuery.h"
+#include "ui_frLendDetail.h"
+#include "ui_frUseQuery.h"
 
 #include "Box.h"
 #include "ButtonEdit.h"
@@ -41,7 +43,6 @@ const QStringList StatusKeys{"-1", "0", "1", "2", "3"};
 const QStringList StatusCaptions{"不通过", "已归还", "已借出", "已复印", "已归还"};
 const QStringList TypeKeys{"0", "1", "2"};
 const QStringList TypeCaptions{"归还", "借阅", "复印 "};
-const QStringList UseTypeItems{"归还", "借阅", "复印"};
 constexpr int LoanType = 1;
 
 // The word groups of a search: for every word one group that holds when any of the fields
@@ -70,19 +71,13 @@ QString dateRange(const QString &column, const QDate &from, const QDate &to)
            + QStringLiteral(")<=  date('") + to.toString(DateFormat) + QStringLiteral("')");
 }
 
-QListWidget *useTypeList(QWidget *parent)
+// Keys and captions of a coded column of a grid's layout (a layout without it is left alone).
+void codeGridColumn(TDBGridEh *grid, const QString &field, const QStringList &keys, const QStringList &captions)
 {
-    auto *list = new QListWidget(parent);
-    list->setObjectName(QStringLiteral("ListBox1"));
-    for (const QString &text : UseTypeItems) {
-        auto *item = new QListWidgetItem(text, list);
-        // The page ticks and unticks the items itself: at most one is chosen.
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setCheckState(Qt::Unchecked);
+    if (TColumnEh *c = grid->ColumnByField(field)) {
+        c->setKeyList(keys);
+        c->setPickList(captions);
     }
-    list->setGeometry(90, 60, 220, 76);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return list;
 }
 
 // Unticks every other item, toggles this one; answers the chosen item (-1 when none).
@@ -95,28 +90,6 @@ int toggleUseType(QListWidget *list, int item)
         list->item(i)->setCheckState(i == item && on ? Qt::Checked : Qt::Unchecked);
     return on ? item : -1;
 }
-
-QLabel *caption(const QString &text, QWidget *parent, int x, int y)
-{
-    auto *l = new QLabel(text, parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-TPNGButton *imageButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
-{
-    auto *b = new TPNGButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(text);
-    b->setToolTip(hint);
-    b->resize(64, 28);
-    return b;
-}
-
-const QString SyntaxHelp = QStringLiteral(
-    "搜索说明：多个关键词以空格分隔，每个词都须出现在所查字段之一中；"
-    "含空格的词请用引号括起，如 \"合同 2019\"。");
 
 } // namespace
 
@@ -210,70 +183,38 @@ UseTotals CountUseTotals(const TClientDataSet &rows, const QDate &today)
 
 TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QString &printGroup,
                              const QString &searchHint, const QString &conditionHint, int rowHeight, int titleHeight)
-    : TfrBase(parent), m_layoutKey(layoutKey), m_printGroup(printGroup)
+    : TfrBase(parent), m_layoutKey(layoutKey), m_printGroup(printGroup), m_ui(std::make_unique<Ui::TfrUseQuery>())
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(clCream));
-    setPalette(pal);
-
+    m_ui->setupUi(this);
+    Box1 = m_ui->Box1;
+    EditBox = m_ui->EditBox;
+    btPrint = m_ui->btPrint;
+    PNGButton2 = m_ui->PNGButton2;
+    Panel1 = m_ui->Panel1;
+    D1 = m_ui->D1;
+    D2 = m_ui->D2;
+    Label0 = m_ui->Label0;
+    ListBox1 = m_ui->ListBox1;
+    CheckBox1 = m_ui->CheckBox1;
+    DBGrid1 = m_ui->DBGrid1;
+    Panel2 = m_ui->Panel2;
+    Panel0 = m_ui->Panel0;
     CDS = new TClientDataSet(this);
-    Box1 = new TBox(this);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    Box1->setBorderColor(clGray);
-    Box1->resize(560, 40);
-    EditBox = new TButtonEdit(Box1);
-    EditBox->setObjectName(QStringLiteral("EditBox"));
-    EditBox->setPlaceholderText(QStringLiteral("搜索"));
+    CDS->setObjectName(QStringLiteral("CDS"));
     EditBox->setHint(searchHint);
     EditBox->setToolTip(searchHint);
-    EditBox->setGeometry(6, 6, 384, 28);
-    btPrint = imageButton(Box1, "btPrint", QStringLiteral("打印"), QStringLiteral("打印"));
-    btPrint->hide();
-    PNGButton2 = imageButton(Box1, "PNGButton2", QStringLiteral("条件"), conditionHint);
-    PNGButton2->move(476, 6);
+    PNGButton2->setToolTip(conditionHint);
+    const QDate today = QDate::currentDate();
+    D1->setDate(today.addDays(1 - today.day()));
+    D2->setDate(today);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    caption(QStringLiteral("日期从"), Panel1, 20, 14);
-    D1 = new QDateEdit(QDate::currentDate().addDays(1 - QDate::currentDate().day()), Panel1);
-    D1->setObjectName(QStringLiteral("D1"));
-    D1->setDisplayFormat(DateFormat);
-    D1->setCalendarPopup(true);
-    D1->setGeometry(90, 10, 130, 26);
-    caption(QStringLiteral("至"), Panel1, 232, 14);
-    D2 = new QDateEdit(QDate::currentDate(), Panel1);
-    D2->setObjectName(QStringLiteral("D2"));
-    D2->setDisplayFormat(DateFormat);
-    D2->setCalendarPopup(true);
-    D2->setGeometry(256, 10, 130, 26);
-    Label0 = new QLabel(SyntaxHelp, Panel1);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    Label0->setWordWrap(true);
-    Label0->setGeometry(20, 180, 520, 60);
-
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
     DBGrid1->setRowHeight(rowHeight);
     DBGrid1->setTitleHeight(titleHeight);
-    DBGrid1->hide();
     if (cDM)
         cDM->LoadGridLayout(DBGrid1, m_layoutKey);
-
-    Panel2 = new QLabel(QStringLiteral("没有符合条件数据"), this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setStyleSheet(QStringLiteral("color:white;background:#D03030;padding:6px;"));
-    Panel2->resize(300, 36);
-    Panel2->hide();
-
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
 
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TUseQueryPage::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TUseQueryPage::EditBoxButtonClick);
@@ -292,12 +233,16 @@ TUseQueryPage::TUseQueryPage(QWidget *parent, const QString &layoutKey, const QS
 
 TUseQueryPage::~TUseQueryPage() = default;
 
+void TUseQueryPage::dropUseTypes()
+{
+    delete m_ui->UseTypeRow;
+    ListBox1 = nullptr;
+    CheckBox1 = nullptr;
+}
+
 void TUseQueryPage::codeColumn(const QString &field, const QStringList &keys, const QStringList &captions)
 {
-    if (TColumnEh *c = DBGrid1->ColumnByField(field)) {
-        c->setKeyList(keys);
-        c->setPickList(captions);
-    }
+    codeGridColumn(DBGrid1, field, keys, captions);
 }
 
 void TUseQueryPage::paintCodedColumns(const QStringList &fields)
@@ -353,8 +298,7 @@ void TUseQueryPage::CDSAfterOpen()
         GridTop = 70;
         DBGrid1->setVerticalScrollBarPolicy(CDS->recordCount() > 13 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         DBGrid1->show();
-        btPrint->move(400, 6);
-        btPrint->show();
+        btPrint->show(); // at left 400 in Box1
         Panel1->hide();
     }
     FrameConstrainedResize();
@@ -468,11 +412,6 @@ TfrLendQuery::TfrLendQuery(QWidget *parent)
                     QStringLiteral("标题 档号  文号 利用人"), QStringLiteral("组合条件检索"), 28, 24)
 {
     setObjectName(QStringLiteral("frLendQuery"));
-    caption(QStringLiteral("利用方式"), Panel1, 20, 60);
-    ListBox1 = useTypeList(Panel1);
-    CheckBox1 = new QCheckBox(QStringLiteral("只查询超过期限"), Panel1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(90, 142, 220, 24);
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
     if (TColumnEh *btn = DBGrid1->ColumnByField(QStringLiteral("btn"))) {
         btn->setReadOnly(true);
@@ -578,16 +517,14 @@ TfrLendMaster::TfrLendMaster(QWidget *parent)
                     QStringLiteral("利用人、利用单位、事由"), QStringLiteral("组合搜索"), 28, 24)
 {
     setObjectName(QStringLiteral("frLendMaster"));
-    caption(QStringLiteral("利用方式"), Panel1, 20, 60);
-    ListBox1 = useTypeList(Panel1);
-    CheckBox1 = new QCheckBox(QStringLiteral("只查询超过期限"), Panel1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(90, 142, 220, 24);
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ListBox1Click(ListBox1->row(i)); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TfrLendMaster::CheckBox1Click);
     ListBox1DrawItem();
 
-    btView = imageButton(DBGrid1, "btView", QStringLiteral("详细"), QStringLiteral("查看详情"));
+    btView = new TPNGButton(DBGrid1);
+    btView->setObjectName(QStringLiteral("btView"));
+    btView->setCaption(QStringLiteral("详细"));
+    btView->setToolTip(QStringLiteral("查看详情"));
     btView->resize(60, 26);
     btView->hide();
     DBGrid1->BeginUpdate();
@@ -672,60 +609,37 @@ TfrLendDetail *TfrLendDetail::CreateIn(TfrLendMaster *records, QWidget *parent)
     return new TfrLendDetail(records, parent);
 }
 
-TfrLendDetail::TfrLendDetail(TfrLendMaster *records, QWidget *parent) : TfrBase(parent), m_records(records)
+TfrLendDetail::TfrLendDetail(TfrLendMaster *records, QWidget *parent)
+    : TfrBase(parent), m_ui(std::make_unique<Ui::TfrLendDetail>()), m_records(records)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frLendDetail"));
     HostFrame = records;
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(clCream));
-    setPalette(pal);
+    LendUser = m_ui->LendUser;
+    WorkUnits = m_ui->WorkUnits;
+    UsingDescr = m_ui->UsingDescr;
+    oper = m_ui->oper;
+    UsingType = m_ui->UsingType;
+    UsingPurpose = m_ui->UsingPurpose;
+    regDate = m_ui->regDate;
+    DBGrid1 = m_ui->DBGrid1;
+    btPrior = m_ui->btPrior;
+    btNext = m_ui->btNext;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton1 = m_ui->PNGButton1;
+    Panel0 = m_ui->Panel0;
     CDS = new TClientDataSet(this);
+    CDS->setObjectName(QStringLiteral("CDS"));
 
-    int x = 20;
-    auto field = [this, &x](const char *name, const QString &text, int y, int width) {
-        caption(text, this, x, y);
-        auto *value = new QLabel(this);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setGeometry(x + 80, y - 2, width, 22);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return value;
-    };
-    LendUser = field("LendUser", QStringLiteral("利用人："), 50, 140);
-    WorkUnits = field("WorkUnits", QStringLiteral("利用单位："), 78, 140);
-    UsingDescr = field("UsingDescr", QStringLiteral("事由："), 106, 140);
-    x = 280;
-    oper = field("oper", QStringLiteral("申请人："), 50, 140);
-    UsingType = field("UsingType", QStringLiteral("利用类型："), 78, 140);
-    UsingPurpose = field("UsingPurpose", QStringLiteral("利用目的："), 106, 140);
-    x = 540;
-    regDate = field("regDate", QStringLiteral("日期："), 50, 160);
-
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSet(CDS);
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowHeight(28);
     DBGrid1->setTitleHeight(20);
     if (cDM)
         cDM->LoadGridLayout(DBGrid1, QStringLiteral("LendDetail"));
-    if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("status"))) {
-        c->setKeyList(StatusKeys);
-        c->setPickList(StatusCaptions);
-    }
-    if (TColumnEh *c = DBGrid1->ColumnByField(QStringLiteral("UsingType"))) {
-        c->setKeyList(TypeKeys);
-        c->setPickList(TypeCaptions);
-    }
+    codeGridColumn(DBGrid1, QStringLiteral("status"), StatusKeys, StatusCaptions);
+    codeGridColumn(DBGrid1, QStringLiteral("UsingType"), TypeKeys, TypeCaptions);
 
-    btPrior = imageButton(this, "btPrior", QStringLiteral("上一单"), QStringLiteral("上一单"));
-    btNext = imageButton(this, "btNext", QStringLiteral("下一单"), QStringLiteral("下一单"));
-    PNGButton2 = imageButton(this, "PNGButton2", QStringLiteral("打印"), QStringLiteral("立即打印"));
-    PNGButton1 = imageButton(this, "PNGButton1", QStringLiteral("退出"), QStringLiteral("退出"));
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->setAutoFillBackground(true);
-    Panel0->hide();
     connect(btPrior, &TPNGButton::clicked, this, &TfrLendDetail::btPriorClick);
     connect(btNext, &TPNGButton::clicked, this, &TfrLendDetail::btNextClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrLendDetail::PNGButton1Click);
@@ -735,9 +649,16 @@ TfrLendDetail::TfrLendDetail(TfrLendMaster *records, QWidget *parent) : TfrBase(
     Load();
 }
 
+TfrLendDetail::~TfrLendDetail() = default;
+
+TfrPrintItem *TfrLendDetail::printFrame() const
+{
+    return PrintFrame;
+}
+
 void TfrLendDetail::showRegistration()
 {
-    TClientDataSet *r = m_records->CDS;
+    TClientDataSet *r = m_records->registrations();
     const auto text = [r](const char *name) {
         const data::TField *f = r->findField(QLatin1String(name));
         return f ? f->displayText() : QString();
@@ -757,7 +678,7 @@ void TfrLendDetail::showRegistration()
 
 void TfrLendDetail::Load()
 {
-    TClientDataSet *r = m_records->CDS;
+    TClientDataSet *r = m_records->registrations();
     if (!r->active() || r->isEmpty() || !cDM)
         return;
     showRegistration();
@@ -776,13 +697,13 @@ void TfrLendDetail::Load()
 
 void TfrLendDetail::btPriorClick()
 {
-    m_records->CDS->prior();
+    m_records->registrations()->prior();
     Load();
 }
 
 void TfrLendDetail::btNextClick()
 {
-    m_records->CDS->next();
+    m_records->registrations()->next();
     Load();
 }
 
@@ -793,7 +714,7 @@ void TfrLendDetail::PNGButton1Click()
 
 QStringList TfrLendDetail::printVariables() const
 {
-    TClientDataSet *r = m_records->CDS;
+    TClientDataSet *r = m_records->registrations();
     QStringList vars;
     for (int i = 0; i + 1 < r->fieldCount(); ++i) {
         const data::TField *f = r->field(i);
@@ -808,7 +729,7 @@ QStringList TfrLendDetail::printVariables() const
 
 void TfrLendDetail::PNGButton2Click()
 {
-    TClientDataSet *r = m_records->CDS;
+    TClientDataSet *r = m_records->registrations();
     if (!r->active() || r->isEmpty() || r->fieldByName(QStringLiteral("UsingType"))->asInteger() == 0)
         return;
     if (QWidget *w = focusWidget())
@@ -831,14 +752,8 @@ void TfrLendDetail::PNGButton2Click()
 
 void TfrLendDetail::resizeEvent(QResizeEvent *event)
 {
+    // The buttons and the grid follow the form's layout; Panel0 and the print frame lie over it.
     TfrBase::resizeEvent(event);
-    int left = width() - PNGButton1->width() - 40;
-    PNGButton1->move(left, 12);
-    for (TPNGButton *b : {PNGButton2, btNext, btPrior}) {
-        left -= b->width() + 4;
-        b->move(left, 12);
-    }
-    DBGrid1->setGeometry(0, 140, width(), qMax(0, height() - 140));
     Panel0->setGeometry(rect());
     if (PrintFrame)
         PrintFrame->setGeometry(rect());
@@ -862,7 +777,8 @@ TfrArchiveQuery::TfrArchiveQuery(QWidget *parent)
                     QStringLiteral("关键词  操作员"), QStringLiteral("组合条件检索"), 32, 20)
 {
     setObjectName(QStringLiteral("frArchiveQuery"));
-    Label0->move(20, 60);
+    // The help takes the room of the use types the log has not.
+    dropUseTypes();
     paintCodedColumns({});
 }
 

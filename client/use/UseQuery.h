@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -21,6 +23,7 @@ namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TBox; class TButtonEdit; class TPNGButton; }
 class QChartView;
 class QBarSet;
+namespace Ui { class TfrLendDetail; class TfrUseQuery; }
 
 namespace folioman::client {
 
@@ -57,28 +60,18 @@ struct UseTotals
 };
 UseTotals CountUseTotals(const folioman::data::TClientDataSet &rows, const QDate &today);
 
-// The common body of the three pages: Box1 with the search box, the condition button and the
-// print button; the condition panel with the date range; the result grid, the "no data" panel
-// and Panel0 for the print frame.
+// The common body of the three pages (frUseQuery.ui): Box1 with the search box, the condition
+// button and the print button; the condition panel with the date range; the result grid, the
+// "no data" panel and Panel0 for the print frame. The widgets are the form's own; tests find
+// them by objectName (the names above, and CDS for the result).
 class TUseQueryPage : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     ~TUseQueryPage() override;
 
-    folioman::kit::TBox *Box1;
-    folioman::kit::TButtonEdit *EditBox;
-    folioman::kit::TPNGButton *PNGButton2; // back to the conditions
-    folioman::kit::TPNGButton *btPrint;
-    QWidget *Panel1;                       // the condition panel
-    QDateEdit *D1;
-    QDateEdit *D2;
-    QLabel *Label0;                        // the search syntax
-    TDBGridEh *DBGrid1;
-    folioman::data::TClientDataSet *CDS;
-    QLabel *Panel2;                        // 没有符合条件数据
-    QWidget *Panel0;                       // area of the print (or detail) frame
-    int GridTop = 140;
+    // The distance of the grid from the top: 140 with the condition panel, 70 over a result.
+    int gridTop() const { return GridTop; }
     // The print frame, while one is open.
     TfrPrintItem *printFrame() const;
 
@@ -107,14 +100,35 @@ protected:
     void paintCodedColumns(const QStringList &fields);
     // Shows frame (a child of Panel0) in front.
     void showInPanel0(QWidget *frame);
+    // The use-type list and the overdue box of the two use pages; the archiving log drops them.
+    void dropUseTypes();
 
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    folioman::kit::TBox *Box1;
+    folioman::kit::TButtonEdit *EditBox;
+    folioman::kit::TPNGButton *PNGButton2; // back to the conditions
+    folioman::kit::TPNGButton *btPrint;
+    QWidget *Panel1;                       // the condition panel
+    QDateEdit *D1;
+    QDateEdit *D2;
+    QLabel *Label0;                        // the search syntax
+    QListWidget *ListBox1;                 // 归还, 借阅, 复印 (null on the archiving log)
+    QCheckBox *CheckBox1;                  // 只查询超过期限 (null on the archiving log)
+    TDBGridEh *DBGrid1;
+    folioman::data::TClientDataSet *CDS;
+    QLabel *Panel2;                        // 没有符合条件数据
+    QWidget *Panel0;                       // area of the print (or detail) frame
+    int GridTop = 140;
+
     QString m_layoutKey;
     QString m_printGroup;
     bool m_fitting = false; // widths set by the page, not by the user
+
+private:
+    std::unique_ptr<Ui::TfrUseQuery> m_ui;
 };
 
 // 利用统计汇总: one row per record of each registration, and a chart of the result's totals.
@@ -123,10 +137,6 @@ class TfrLendQuery : public TUseQueryPage
     Q_OBJECT
 public:
     explicit TfrLendQuery(QWidget *parent = nullptr);
-
-    QListWidget *ListBox1; // 归还, 借阅, 复印
-    QCheckBox *CheckBox1;  // 只查询超过期限
-    QChartView *Chart1 = nullptr;
 
     QString SearchSql() const override;
     UseQueryFilter filter() const;
@@ -142,6 +152,7 @@ protected:
     QRect gridRect() const override;
     void FrameConstrainedResize() override;
 
+    QChartView *Chart1 = nullptr; // beside the grid
     int m_chosen = -1;
     UseTotals m_totals;
     QBarSet *m_bars = nullptr;
@@ -156,10 +167,10 @@ class TfrLendMaster : public TUseQueryPage
 public:
     explicit TfrLendMaster(QWidget *parent = nullptr);
 
-    QListWidget *ListBox1;
-    QCheckBox *CheckBox1;
-    folioman::kit::TPNGButton *btView; // 详细
-    QPointer<TfrLendDetail> DetailFrame;
+    // The open registration, while one shows.
+    TfrLendDetail *detailFrame() const { return DetailFrame; }
+    // The registrations found; the detail frame follows their current record.
+    folioman::data::TClientDataSet *registrations() const { return CDS; }
 
     QString SearchSql() const override;
     UseQueryFilter filter() const;
@@ -176,31 +187,23 @@ protected:
 
 private:
     void ListBox1DrawItem();
+    // Made per page: it floats over the current row's "btn" cell.
+    folioman::kit::TPNGButton *btView; // 详细
+    QPointer<TfrLendDetail> DetailFrame;
     int m_chosen = -1;
 };
 
-// The records of the records page's current registration, with its details above them.
+// The records of the records page's current registration, with its details above them
+// (frLendDetail.ui).
 class TfrLendDetail : public folioman::kit::TfrBase
 {
     Q_OBJECT
 public:
     static TfrLendDetail *CreateIn(TfrLendMaster *records, QWidget *parent);
+    ~TfrLendDetail() override;
 
-    QLabel *LendUser;
-    QLabel *WorkUnits;
-    QLabel *UsingDescr;
-    QLabel *oper;
-    QLabel *UsingType;
-    QLabel *UsingPurpose;
-    QLabel *regDate;
-    TDBGridEh *DBGrid1;
-    folioman::data::TClientDataSet *CDS;
-    folioman::kit::TPNGButton *btPrior;
-    folioman::kit::TPNGButton *btNext;
-    folioman::kit::TPNGButton *PNGButton2; // 立即打印
-    folioman::kit::TPNGButton *PNGButton1; // 退出
-    QWidget *Panel0;
-    QPointer<TfrPrintItem> PrintFrame;
+    // The print frame of the retrieval form, while one is open.
+    TfrPrintItem *printFrame() const;
 
     void Load();
     void btPriorClick();
@@ -218,6 +221,25 @@ protected:
 private:
     TfrLendDetail(TfrLendMaster *records, QWidget *parent);
     void showRegistration();
+
+    // The form's own widgets; tests find them by objectName.
+    QLabel *LendUser;
+    QLabel *WorkUnits;
+    QLabel *UsingDescr;
+    QLabel *oper;
+    QLabel *UsingType;
+    QLabel *UsingPurpose;
+    QLabel *regDate;
+    TDBGridEh *DBGrid1;
+    folioman::data::TClientDataSet *CDS;
+    folioman::kit::TPNGButton *btPrior;
+    folioman::kit::TPNGButton *btNext;
+    folioman::kit::TPNGButton *PNGButton2; // 立即打印
+    folioman::kit::TPNGButton *PNGButton1; // 退出
+    QWidget *Panel0;
+    QPointer<TfrPrintItem> PrintFrame;
+
+    std::unique_ptr<Ui::TfrLendDetail> m_ui;
     TfrLendMaster *m_records;
 };
 

@@ -1,9 +1,9 @@
 #include "frLendDoc.h"
 #include "ui_frLendDoc.h"
+#include "ui_frPrnConfirm.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
-#include "ButtonEdit.h"
 #include "Colors.h"
 #include "SqlText.h"
 #include "CommonRoutines.h"
@@ -16,7 +16,6 @@
 #include "KitFont.h"
 #include "KitMessage.h"
 #include "PNGButton.h"
-#include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
 #include "UseWidgets.h"
@@ -25,11 +24,10 @@
 #include "fmShowTop.h"
 #include "frUsingPerson.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QFocusEvent>
 
 namespace folioman::client {
 using namespace folioman::kit;
@@ -62,20 +60,15 @@ TfrLendDoc *TfrLendDoc::CreateIn(TUseContainer *container, QWidget *parent)
 }
 
 TfrLendDoc::TfrLendDoc(QWidget *parent)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), cdReg(new TClientDataSet(this)), dsReg(new TDataSource(this)),
+    : TUseBasketPage(parent, 500), cdReg(new TClientDataSet(this)), dsReg(new TDataSource(this)),
       m_ui(std::make_unique<Ui::TfrLendDoc>())
 {
-    FillBackground(this, toQColor(clCream));
-    CDS->setObjectName(QStringLiteral("CDS"));
-    CDS->packetRecords = 50;
     cdReg->setObjectName(QStringLiteral("cdReg"));
     dsReg->setDataSet(cdReg);
     connect(dsReg, &TDataSource::stateChanged, this, &TfrLendDoc::dsRegStateChange);
 
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frLendDoc"));
-    DBGrid1 = m_ui->DBGrid1;
-    Label1 = m_ui->Label1;
     Label0 = m_ui->Label0;
     Panel2 = m_ui->Panel2;
     DBEdit1 = m_ui->DBEdit1;
@@ -88,22 +81,10 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     PNGButton1 = m_ui->PNGButton1;
     PNGButton2 = m_ui->PNGButton2;
     Label4 = m_ui->Label4;
-
-    DBGrid1->setReadOnly(true);
+    Panel3 = m_ui->Panel3;
+    bindBasket(m_ui->DBGrid1, m_ui->Label1, m_ui->Panel0, m_ui->TransPnl1, 0x4D4B3C);
     DBGrid1->setMultiSelect(true);
-    DBGrid1->setRowHeight(32);
     DBGrid1->setTitleHeight(20);
-    DBGrid1->setDataSet(CDS);
-    DBGrid1->hide();
-    connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
-        if (cDM && CDS->active())
-            cDM->SaveGridLayout(DBGrid1, QStringLiteral("doclend"));
-    });
-    Label1->setFont(pixelFont(QStringLiteral("宋体"), 16, true));
-    Label1->installEventFilter(this);
-
-    btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
-    connect(btDelete, &TPNGButton::clicked, this, &TfrLendDoc::btDeleteClick);
 
     FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
     const std::pair<TDBEdit *, const char *> fields[] = {
@@ -116,72 +97,36 @@ TfrLendDoc::TfrLendDoc(QWidget *parent)
     DBComboBox1->setDataField(QStringLiteral("UsingPurpose"));
     if (cDM)
         DBComboBox1->setItems(cDM->GetPickList(QStringLiteral("UsingPurpose")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    btSave->hide();
     connect(btFind, &TPNGButton::clicked, this, &TfrLendDoc::btFindClick);
     connect(btSave, &TPNGButton::clicked, this, &TfrLendDoc::btSaveClick);
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrLendDoc::PNGButton1Click);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrLendDoc::PNGButton2Click);
     // Leaving the reason goes back to the borrower.
     DBEdit3->installEventFilter(this);
-    Panel2->hide();
-
-    // The chooser's and the confirmation frame's areas and the veil lie over the form.
-    TransPnl1 = new TTransPnl(this);
-    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
-    TransPnl1->installEventFilter(this);
-    TransPnl1->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->hide();
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->hide();
 
     m_reload.setSingleShot(true);
     m_reload.setInterval(200);
     connect(&m_reload, &QTimer::timeout, this, &TfrLendDoc::LoadBasket);
 
-    if (cDM) {
-        cDM->LoadGridLayout(DBGrid1, QStringLiteral("doclend"));
-        TColumnEh *btn = DBGrid1->AddColumn(QStringLiteral("btn"), QStringLiteral("操作"));
-        btn->setWidth(52);
-        for (TColumnEh *c : DBGrid1->Columns()) {
-            if (c->FieldName().compare(QLatin1String("btn"), Qt::CaseInsensitive) == 0) {
-                c->setReadOnly(true);
-                c->setWidth(52);
-            } else if (c->FieldName().compare(QLatin1String("UsingVerify"), Qt::CaseInsensitive) == 0) {
-                c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")});
-                c->setPickList({QStringLiteral("不通过"), QStringLiteral("待审"), QStringLiteral("通过")});
-            }
-        }
-        DBGrid1->setFloatingButton(btDelete, btn, 50);
-        // The current row in the page's selection colours.
-        DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &, TCellParams &p) {
-            if (row == CDS->currentRow()) {
-                p.background = toQColor(0xF0CAA6);
-                p.text = toQColor(0x4D4B3C);
-            }
-        });
+    if (cDM)
         LoadRegistration();
-    }
 }
 
-TfrLendDoc::~TfrLendDoc()
+TfrLendDoc::~TfrLendDoc() = default;
+
+void TfrLendDoc::adjustColumn(TColumnEh *c)
 {
-    delete SubFrame;
+    if (c->FieldName().compare(QLatin1String("UsingVerify"), Qt::CaseInsensitive) == 0) {
+        c->setKeyList({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")});
+        c->setPickList({QStringLiteral("不通过"), QStringLiteral("待审"), QStringLiteral("通过")});
+    }
 }
 
 void TfrLendDoc::resizeEvent(QResizeEvent *event)
 {
-    TfrBase::resizeEvent(event);
-    // The chooser at the right edge, the veil over the rest; the confirmation frame over all.
-    const QRect r = rect();
-    Panel3->setGeometry(r);
-    const int chooser = qMin(500, r.width());
-    Panel0->setGeometry(r.width() - chooser, 0, chooser, r.height());
-    TransPnl1->setGeometry(0, 0, r.width() - chooser, r.height());
-    if (SubFrame)
-        SubFrame->setGeometry(SubFrame->parentWidget()->rect());
+    // The confirmation frame over all.
+    Panel3->setGeometry(rect());
+    TUseBasketPage::resizeEvent(event);
 }
 
 void TfrLendDoc::LoadRegistration()
@@ -356,8 +301,7 @@ void TfrLendDoc::btFindClick()
 {
     if (SubFrame)
         return;
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        focus->clearFocus();
+    dropFocus();
     QPointer<TfrLendDoc> self(this);
     auto *chooser = TfrUsingPerson::CreateIn(this, Panel0, [self](const QString &name, const QString &unit) {
         if (!self)
@@ -368,23 +312,14 @@ void TfrLendDoc::btFindClick()
     });
     SubFrame = chooser;
     chooser->setGeometry(Panel0->rect());
-    TransPnl1->raise();
-    TransPnl1->show();
-    Panel0->raise();
-    Panel0->show();
-    chooser->setGeometry(Panel0->rect());
+    showChooser();
     chooser->focusSearch();
 }
 
 void TfrLendDoc::killFrame()
 {
-    CloseTips();
     Panel3->hide();
-    Panel0->hide();
-    TransPnl1->hide();
-    if (SubFrame)
-        SubFrame->deleteLater();
-    SubFrame = nullptr;
+    TUseBasketPage::killFrame();
     if (!HasRows)
         Panel2->hide();
 }
@@ -394,42 +329,12 @@ void TfrLendDoc::REFRESHDB()
     m_reload.start();
 }
 
-void TfrLendDoc::Label1Click()
-{
-    if (fmMain)
-        folioman::win::PostMessage(fmMain, WM_SKINCOMMAND, 3);
-}
-
-bool TfrLendDoc::event(QEvent *event)
-{
-    const int type = int(event->type());
-    if (type == WM_KILLFRAME) {
-        killFrame();
-        return true;
-    }
-    if (type == folioman::win::WM_REFRESHDB) {
-        REFRESHDB();
-        return true;
-    }
-    return TfrBase::event(event);
-}
-
 bool TfrLendDoc::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Label1) {
-            Label1Click();
-            return true;
-        }
-        if (watched == TransPnl1) {
-            TransPnl1Click();
-            return true;
-        }
-    }
     if (watched == DBEdit3 && event->type() == QEvent::FocusOut
         && static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason)
         DBEdit1->setFocus();
-    return TfrBase::eventFilter(watched, event);
+    return TUseBasketPage::eventFilter(watched, event);
 }
 
 // ---- confirmation frame --------------------------------------------------------------------
@@ -444,24 +349,18 @@ TfrPrnConfirm *TfrPrnConfirm::CreateIn(TfrLendDoc *lendFrame, TClientDataSet *ba
 
 TfrPrnConfirm::TfrPrnConfirm(TfrLendDoc *lendFrame, TClientDataSet *basket, TClientDataSet *registration,
                              QWidget *parent)
-    : TfrPrintItem(lendFrame, basket, parent), m_lend(lendFrame), m_basket(basket), m_registration(registration)
+    : TfrPrintItem(lendFrame, basket, parent, OwnForm{}), m_ui(std::make_unique<Ui::TfrPrnConfirm>()),
+      m_lend(lendFrame), m_basket(basket), m_registration(registration)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frPrnConfirm"));
     // The report frame's buttons under the names of this frame; its own exit gives way to
     // "3、返回" and "关闭".
-    PNGButton1->hide();
-    PNGButton1->setObjectName(QStringLiteral("btExit"));
-    PNGButton2->setObjectName(QStringLiteral("btPrint"));
-    PNGButton2->setCaption(QStringLiteral("2、打印"));
-    PNGButton2->resize(90, 34);
-    PNGButton2->setEnabled(false);
-    PNGButton3->setObjectName(QStringLiteral("btOption"));
-    PNGButton4->setObjectName(QStringLiteral("btDesign"));
-    btScale->setObjectName(QStringLiteral("btScaled"));
-    btScale->setToolTip(QStringLiteral("显示比例"));
-    btConfirm = UseButton(this, "PNGButton3", QStringLiteral("1、确认"), {}, 90);
-    btReturn = UseButton(this, "PNGButton1", QStringLiteral("3、返回"), {}, 90);
-    btClose = UseButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭"));
+    bindButtons(m_ui->btExit, m_ui->btPrint, m_ui->btOption, m_ui->btDesign, m_ui->btScaled);
+    btConfirm = m_ui->PNGButton3;
+    btReturn = m_ui->PNGButton1;
+    btClose = m_ui->btClose;
+    Label0 = m_ui->Label0;
     connect(btConfirm, &TPNGButton::clicked, this, &TfrPrnConfirm::PNGButton3Click);
     connect(btReturn, &TPNGButton::clicked, this, &TfrPrnConfirm::btCloseClick);
     connect(btClose, &TPNGButton::clicked, this, &TfrPrnConfirm::btCloseClick);
@@ -469,12 +368,12 @@ TfrPrnConfirm::TfrPrnConfirm(TfrLendDoc *lendFrame, TClientDataSet *basket, TCli
     RegRowId = registration->isEmpty() ? 0 : registration->fieldByName(QStringLiteral("row_id"))->asInteger();
     UsingType = registration->isEmpty() ? 1 : registration->fieldByName(QStringLiteral("UsingType"))->asInteger();
     const QString title = UsingType == 2 ? QStringLiteral("档案复印") : QStringLiteral("档案借出");
-    Label0 = new QLabel(title, this);
-    Label0->setObjectName(QStringLiteral("Label0"));
+    Label0->setText(title);
     Label0->setFont(pixelFont(QStringLiteral("宋体"), 18, true));
-    Label0->setGeometry(20, 12, 200, 30);
     addBaseVariable(QStringLiteral("t_UsingType=") + reportString(title));
 }
+
+TfrPrnConfirm::~TfrPrnConfirm() = default;
 
 QString TfrPrnConfirm::title() const
 {
@@ -489,14 +388,7 @@ QRect TfrPrnConfirm::previewRect() const
 void TfrPrnConfirm::resizeEvent(QResizeEvent *event)
 {
     TfrPrintItem::resizeEvent(event);
-    const int w = width(), h = height();
-    btClose->move(w - btClose->width() - 1, -2);
-    PNGButton3->move(btClose->x() - 30 - PNGButton3->width(), 3);
-    PNGButton4->move(PNGButton3->x() - 5 - PNGButton4->width(), 3);
-    btScale->move(PNGButton4->x() - 15 - btScale->width(), 3);
-    btReturn->move(w - btReturn->width() - 40, h - 70 + 10);
-    PNGButton2->move(btReturn->x() - 10 - PNGButton2->width(), h - 70 + 10);
-    btConfirm->move(PNGButton2->x() - 10 - btConfirm->width(), h - 70 + 10);
+    btClose->move(width() - btClose->width() - 1, -2);
 }
 
 void TfrPrnConfirm::PNGButton3Click()

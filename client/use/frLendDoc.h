@@ -3,7 +3,7 @@
 // a loan or a copy. "立即借出" and "复印档案" save the registration and preview the retrieval
 // form in the confirmation frame, whose "1、确认" moves the basket rows into the registration
 // and, for a loan, marks the records lent; "2、打印" prints the form.
-#include "frBase.h"
+#include "UseBasketPage.h"
 #include "frPrintItem.h"
 
 #include <QPointer>
@@ -12,45 +12,36 @@
 #include <memory>
 
 class QLabel;
-class TDBGridEh;
 
-namespace Ui { class TfrLendDoc; }
+namespace Ui { class TfrLendDoc; class TfrPrnConfirm; }
 
 namespace folioman::data { class TClientDataSet; }
-namespace folioman::kit {
-class TDataSource; class TDBEdit; class TDBcomboBoxEx; class TPNGButton; class TTransPnl;
-}
+namespace folioman::kit { class TDataSource; class TDBEdit; class TDBcomboBoxEx; class TPNGButton; }
 
 namespace folioman::client {
 
 class TUseContainer;
 class TfrPrnConfirm;
 
-class TfrLendDoc : public folioman::kit::TfrBase
+class TfrLendDoc : public TUseBasketPage
 {
     Q_OBJECT
 public:
     static TfrLendDoc *CreateIn(TUseContainer *container, QWidget *parent);
     ~TfrLendDoc() override;
 
-    folioman::data::TClientDataSet *CDS;   // the basket
     folioman::data::TClientDataSet *cdReg; // the registration
     folioman::kit::TDataSource *dsReg;
-
-    int RegRowId = 0;
-    bool HasRows = false;
-    QPointer<QWidget> SubFrame;
 
     void LoadBasket();
     void LoadRegistration();
     void PNGButton2Click() { startUse(1); }
     void PNGButton1Click() { startUse(2); }
     void btSaveClick();
-    void btDeleteClick();
+    void btDeleteClick() override;
     void btFindClick();
-    void killFrame();
-    void REFRESHDB();
-    void Label1Click();
+    void killFrame() override;
+    void REFRESHDB() override;
     void TransPnl1Click() { killFrame(); }
 
     TfrPrnConfirm *confirmFrame() const;
@@ -60,16 +51,13 @@ public:
     bool basketStillLendable();
 
 protected:
-    bool event(QEvent *event) override;
+    void adjustColumn(TColumnEh *column) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The form's own widgets; tests find them by objectName.
-    TDBGridEh *DBGrid1;
-    QLabel *Label1; // shown while the basket is empty
+    // The form's own widgets besides the basket's; tests find them by objectName.
     QLabel *Label0; // help text
-    folioman::kit::TPNGButton *btDelete;
     QWidget *Panel2; // the registration
     folioman::kit::TDBEdit *DBEdit1; // LendUser
     folioman::kit::TDBEdit *DBEdit2; // WorkUnits
@@ -81,9 +69,7 @@ private:
     folioman::kit::TPNGButton *PNGButton1; // 复印档案
     folioman::kit::TPNGButton *PNGButton2; // 立即借出
     QLabel *Label4;
-    QWidget *Panel0; // the borrower chooser
     QWidget *Panel3; // the confirmation frame
-    folioman::kit::TTransPnl *TransPnl1;
 
     explicit TfrLendDoc(QWidget *parent);
     void startUse(int usingType);
@@ -103,6 +89,7 @@ class TfrPrnConfirm : public TfrPrintItem
 public:
     static TfrPrnConfirm *CreateIn(TfrLendDoc *lendFrame, data::TClientDataSet *basket,
                                    data::TClientDataSet *registration, QWidget *parent);
+    ~TfrPrnConfirm() override;
 
     int UsingType = 1;
     int RegRowId = 0;
@@ -128,6 +115,7 @@ private:
                   QWidget *parent);
     void confirmed();
 
+    std::unique_ptr<Ui::TfrPrnConfirm> m_ui;
     QPointer<TfrLendDoc> m_lend;
     data::TClientDataSet *m_basket;
     data::TClientDataSet *m_registration;

@@ -1,5 +1,6 @@
 #include "frRevat.h"
 #include "ui_frRevat.h"
+#include "ui_frRevatFind.h"
 
 #include "ButtonEdit.h"
 #include "ClientDataSet.h"
@@ -14,7 +15,6 @@
 #include "KitMessage.h"
 #include "PNGButton.h"
 #include "SqlText.h"
-#include "TransPnl.h"
 #include "UseBasket.h"
 #include "UseFrames.h"
 #include "UseWidgets.h"
@@ -22,10 +22,8 @@
 #include "fmMain.h"
 #include "fmShowTop.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace folioman::client {
 using namespace folioman::kit;
@@ -56,20 +54,15 @@ TfrRevat *TfrRevat::CreateIn(TUseContainer *container, QWidget *parent)
 }
 
 TfrRevat::TfrRevat(QWidget *parent)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), cdLend(new TClientDataSet(this)), dsLend(new TDataSource(this)),
+    : TUseBasketPage(parent, 550), cdLend(new TClientDataSet(this)), dsLend(new TDataSource(this)),
       m_ui(std::make_unique<Ui::TfrRevat>())
 {
-    FillBackground(this, toQColor(clCream));
-    CDS->setObjectName(QStringLiteral("CDS"));
-    CDS->packetRecords = 50;
     cdLend->setObjectName(QStringLiteral("cdLend"));
     dsLend->setDataSet(cdLend);
 
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frRevat"));
-    DBGrid1 = m_ui->DBGrid1;
     Panel3 = m_ui->Panel3;
-    Label1 = m_ui->Label1;
     Panel2 = m_ui->Panel2;
     DBEdit1 = m_ui->DBEdit1;
     DBEdit2 = m_ui->DBEdit2;
@@ -77,73 +70,39 @@ TfrRevat::TfrRevat(QWidget *parent)
     btApp = m_ui->btApp;
     PNGButton2 = m_ui->PNGButton2;
     Label0 = m_ui->Label0;
+    bindBasket(m_ui->DBGrid1, m_ui->Label1, m_ui->Panel0, m_ui->TransPnl1, clBlack);
+    DBGrid1->setTitleHeight(24);
 
     // The text breaks its lines with carriage returns; a label breaks them at line feeds.
     Label1->setText(QStringLiteral("没有待归还档案,\r请检索出你需要归还的档案，\r ").replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    Label1->setFont(pixelFont(QStringLiteral("宋体"), 16, true));
     QPalette red = Label1->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(red);
-    Label1->installEventFilter(this);
-
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowHeight(32);
-    DBGrid1->setTitleHeight(24);
-    DBGrid1->setDataSet(CDS);
-    connect(DBGrid1, &TDBGridEh::columnWidthsChanged, this, [this] {
-        if (cDM && CDS->active())
-            cDM->SaveGridLayout(DBGrid1, QStringLiteral("doclend"));
-    });
-    btDelete = UseButton(DBGrid1->viewport(), "btDelete", QStringLiteral("移去"), QStringLiteral("移去这一项"), 50);
-    connect(btDelete, &TPNGButton::clicked, this, &TfrRevat::btDeleteClick);
 
     FillBackground(Panel2, QColor(0xFF, 0xFB, 0xF0));
     for (const auto &[edit, field] : {std::pair{DBEdit1, "LendUser"}, std::pair{DBEdit2, "WorkUnits"}}) {
         edit->setDataSource(dsLend);
         edit->setDataField(QString::fromLatin1(field));
     }
-    btSave->hide();
     connect(btSave, &TPNGButton::clicked, this, &TfrRevat::btSaveClick);
     connect(btApp, &TPNGButton::clicked, this, &TfrRevat::btAppClick);
     connect(PNGButton2, &TPNGButton::clicked, this, &TfrRevat::PNGButton2Click);
     connect(dsLend, &TDataSource::stateChanged, this, [this] {
         btSave->setVisible(editing(*cdLend));
     });
-
-    // The finder's area and the veil lie over the form.
-    TransPnl1 = new TTransPnl(this);
-    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
-    TransPnl1->installEventFilter(this);
-    TransPnl1->hide();
-    Panel0 = new QWidget(this);
-    Panel0->setObjectName(QStringLiteral("Panel0"));
-    Panel0->hide();
-
-    if (cDM) {
-        cDM->LoadGridLayout(DBGrid1, QStringLiteral("doclend"));
-        TColumnEh *btn = DBGrid1->AddColumn(QStringLiteral("btn"), QStringLiteral("操作"));
-        btn->setWidth(52);
-        for (TColumnEh *c : DBGrid1->Columns()) {
-            if (c->FieldName().compare(QLatin1String("btn"), Qt::CaseInsensitive) == 0) {
-                c->setReadOnly(true);
-                c->setWidth(52);
-            } else if (c->FieldName().compare(QLatin1String("status"), Qt::CaseInsensitive) == 0) {
-                c->setVisible(false);
-            }
-        }
-        DBGrid1->setFloatingButton(btDelete, btn, 50);
-        DBGrid1->setCellParamsHandler([this](int row, const TColumnEh &, TCellParams &p) {
-            if (row == CDS->currentRow()) {
-                p.background = toQColor(0xF0CAA6);
-                p.text = Qt::black;
-            }
-        });
-    }
 }
 
-TfrRevat::~TfrRevat()
+TfrRevat::~TfrRevat() = default;
+
+void TfrRevat::adjustColumn(TColumnEh *c)
 {
-    delete SubFrame;
+    if (c->FieldName().compare(QLatin1String("status"), Qt::CaseInsensitive) == 0)
+        c->setVisible(false);
+}
+
+TfrRevatFind *TfrRevat::finder() const
+{
+    return qobject_cast<TfrRevatFind *>(SubFrame.data());
 }
 
 void TfrRevat::fitPanel()
@@ -155,13 +114,8 @@ void TfrRevat::fitPanel()
 
 void TfrRevat::resizeEvent(QResizeEvent *event)
 {
-    TfrBase::resizeEvent(event);
+    TUseBasketPage::resizeEvent(event);
     fitPanel();
-    const int finder = qMin(550, width());
-    Panel0->setGeometry(width() - finder, 0, finder, height());
-    TransPnl1->setGeometry(0, 0, width() - finder, height());
-    if (SubFrame)
-        SubFrame->setGeometry(Panel0->rect());
 }
 
 void TfrRevat::LoadBasket()
@@ -203,16 +157,11 @@ void TfrRevat::btSaveClick()
 void TfrRevat::btAppClick()
 {
     if (!SubFrame) {
-        if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-            focus->clearFocus();
+        dropFocus();
         SubFrame = TfrRevatFind::CreateIn(this, Panel0);
     }
-    TransPnl1->raise();
-    TransPnl1->show();
-    Panel0->raise();
-    Panel0->show();
-    SubFrame->setGeometry(Panel0->rect());
-    SubFrame->focusSearch();
+    showChooser();
+    finder()->focusSearch();
 }
 
 void TfrRevat::pick(TClientDataSet &found)
@@ -328,49 +277,9 @@ void TfrRevat::closeReturn()
 
 void TfrRevat::killFrame()
 {
-    CloseTips();
-    Panel0->hide();
-    TransPnl1->hide();
-    if (SubFrame)
-        SubFrame->deleteLater();
-    SubFrame = nullptr;
+    TUseBasketPage::killFrame();
     if (fmMain)
         fmMain->UpdateStatus(true);
-}
-
-void TfrRevat::Label1Click()
-{
-    if (fmMain)
-        folioman::win::PostMessage(fmMain, WM_SKINCOMMAND, 3);
-}
-
-bool TfrRevat::event(QEvent *event)
-{
-    const int type = int(event->type());
-    if (type == WM_KILLFRAME) {
-        killFrame();
-        return true;
-    }
-    if (type == folioman::win::WM_REFRESHDB) {
-        REFRESHDB();
-        return true;
-    }
-    return TfrBase::event(event);
-}
-
-bool TfrRevat::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Label1) {
-            Label1Click();
-            return true;
-        }
-        if (watched == TransPnl1) {
-            killFrame();
-            return true;
-        }
-    }
-    return TfrBase::eventFilter(watched, event);
 }
 
 // ---- return finder -------------------------------------------------------------------------
@@ -396,20 +305,19 @@ TfrRevatFind *TfrRevatFind::CreateIn(TfrRevat *returnPage, QWidget *parent)
 }
 
 TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), m_page(returnPage)
+    : TfrBase(parent), CDS(new TClientDataSet(this)), m_ui(std::make_unique<Ui::TfrRevatFind>()), m_page(returnPage)
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frRevatFind"));
     HostFrame = returnPage;
     FillBackground(this, toQColor(clCream));
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
-    EditBox = new TButtonEdit(this);
-    EditBox->setObjectName(QStringLiteral("EditBox"));
-    EditBox->setHint(QStringLiteral("标题 档号  文号 利用人"));
+    EditBox = m_ui->EditBox;
+    DBGrid1 = m_ui->DBGrid1;
+    btClose = m_ui->btClose;
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRevatFind::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrRevatFind::EditBoxButtonClick);
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setDataSet(CDS);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -418,9 +326,10 @@ TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
         if (cDM && CDS->active())
             cDM->SaveGridLayout(DBGrid1, QStringLiteral("usingdetail"));
     });
-    btClose = UseButton(this, "btClose", QStringLiteral("×"), QStringLiteral("关闭此页"));
     connect(btClose, &TPNGButton::clicked, this, &TfrRevatFind::btCloseClick);
 }
+
+TfrRevatFind::~TfrRevatFind() = default;
 
 void TfrRevatFind::focusSearch()
 {
@@ -431,8 +340,6 @@ void TfrRevatFind::resizeEvent(QResizeEvent *event)
 {
     TfrBase::resizeEvent(event);
     btClose->move(width() - btClose->width() - 1, -2);
-    EditBox->setGeometry(10, 30, qMax(60, width() - 20), 26);
-    DBGrid1->setGeometry(rect().adjusted(5, 70, -5, -10));
 }
 
 QString TfrRevatFind::SearchStatement(const QString &text)

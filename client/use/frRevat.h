@@ -2,7 +2,7 @@
 // Return (tab "借阅归还"): the account's return basket, filled from the return finder, which
 // lists the confirmed loans still out; "立即归还" closes the return registration and puts the
 // records back in store.
-#include "frBase.h"
+#include "UseBasketPage.h"
 
 #include <QPointer>
 
@@ -11,54 +11,47 @@
 class QLabel;
 class TDBGridEh;
 
-namespace Ui { class TfrRevat; }
+namespace Ui { class TfrRevat; class TfrRevatFind; }
 
 namespace folioman::data { class TClientDataSet; }
-namespace folioman::kit { class TButtonEdit; class TDataSource; class TDBEdit; class TPNGButton; class TTransPnl; }
+namespace folioman::kit { class TButtonEdit; class TDataSource; class TDBEdit; class TPNGButton; }
 
 namespace folioman::client {
 
 class TUseContainer;
 class TfrRevatFind;
 
-class TfrRevat : public folioman::kit::TfrBase
+class TfrRevat : public TUseBasketPage
 {
     Q_OBJECT
 public:
     static TfrRevat *CreateIn(TUseContainer *container, QWidget *parent);
     ~TfrRevat() override;
 
-    folioman::data::TClientDataSet *CDS;    // the return basket
     folioman::data::TClientDataSet *cdLend; // the return registration
     folioman::kit::TDataSource *dsLend;
 
-    int RegRowId = 0;
-    bool HasRows = false;
-    QPointer<TfrRevatFind> SubFrame;
+    // The return finder, null while it is closed.
+    TfrRevatFind *finder() const;
 
     void LoadBasket();
     void LoadRegistration();
-    void REFRESHDB() { LoadBasket(); }
+    void REFRESHDB() override { LoadBasket(); }
     void btAppClick();
     void PNGButton2Click();
     void btSaveClick();
-    void btDeleteClick();
-    void killFrame();
-    void Label1Click();
+    void btDeleteClick() override;
+    void killFrame() override;
     // A row of the finder into the return basket (the finder's double click).
     void pick(folioman::data::TClientDataSet &found);
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void adjustColumn(TColumnEh *column) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The form's own widgets; tests find them by objectName.
-    TDBGridEh *DBGrid1;
-    QWidget *Panel3;
-    QLabel *Label1;
-    folioman::kit::TPNGButton *btDelete;
+    // The form's own widgets besides the basket's; tests find them by objectName.
+    QWidget *Panel3; // the empty basket's text
     QWidget *Panel2;
     folioman::kit::TDBEdit *DBEdit1; // LendUser
     folioman::kit::TDBEdit *DBEdit2; // WorkUnits
@@ -66,8 +59,6 @@ private:
     folioman::kit::TPNGButton *btApp;
     folioman::kit::TPNGButton *PNGButton2; // 立即归还
     QLabel *Label0;
-    QWidget *Panel0;
-    folioman::kit::TTransPnl *TransPnl1;
 
     explicit TfrRevat(QWidget *parent);
     void CDSAfterOpen();
@@ -82,6 +73,7 @@ class TfrRevatFind : public folioman::kit::TfrBase
     Q_OBJECT
 public:
     static TfrRevatFind *CreateIn(TfrRevat *returnPage, QWidget *parent);
+    ~TfrRevatFind() override;
 
     folioman::data::TClientDataSet *CDS;
     // Puts the caret into the search box.
@@ -104,6 +96,7 @@ private:
     folioman::kit::TPNGButton *btClose;
 
     TfrRevatFind(TfrRevat *returnPage, QWidget *parent);
+    std::unique_ptr<Ui::TfrRevatFind> m_ui;
     QPointer<TfrRevat> m_page;
 };
 

@@ -20,9 +20,6 @@ class TfrUsingMenu : public TUseMenu
 public:
     TfrUsingMenu(TUseContainer *container, QWidget *parent);
 
-    QLabel *Label11; // collection basket, beside "申请利用(我的收藏)"
-    QLabel *Label22; // return basket, beside "借阅归还"
-
     void PNGButton1Click() { openKind(1); }
     void PNGButton2Click() { openKind(2); }
     void PNGButton3Click() { openKind(3); }
@@ -34,6 +31,11 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void pageReselected(int kind, QWidget *page) override;
+
+private:
+    // The basket counters beside their buttons; tests find them by objectName.
+    QLabel *Label11; // collection basket, beside "申请利用(我的收藏)"
+    QLabel *Label22; // return basket, beside "借阅归还"
 };
 
 // Installs the three use and custody containers as the main window's modules 5, 6 and 7.

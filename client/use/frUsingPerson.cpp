@@ -1,4 +1,5 @@
 #include "frUsingPerson.h"
+#include "ui_frUsingPerson.h"
 
 #include "Box.h"
 #include "ButtonEdit.h"
@@ -14,7 +15,6 @@
 #include "fmShowTop.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,17 +27,6 @@ namespace {
 const QString Table = QStringLiteral("dbusingperson");
 const QString Key = QStringLiteral("row_id");
 const char *const Fields[] = {"LendUser", "Sex", "WorkUnits", "PhoneNo", "Address"};
-const char *const Captions[] = {"利用人：", "性别：", "工作单位：", "电话：", "地址："};
-
-TPNGButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new TPNGButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->resize(caption.isEmpty() ? 24 : 90, 24);
-    return b;
-}
 } // namespace
 
 TfrUsingPerson *TfrUsingPerson::CreateIn(QWidget *lendPage, QWidget *parent, ChooseCallback choose)
@@ -53,22 +42,33 @@ TfrUsingPerson *TfrUsingPerson::CreateIn(QWidget *lendPage, QWidget *parent, Cho
 }
 
 TfrUsingPerson::TfrUsingPerson(QWidget *lendPage, QWidget *parent, ChooseCallback choose)
-    : TfrBase(parent), CDS(new TClientDataSet(this)), m_choose(std::move(choose))
+    : TfrBase(parent), CDS(new TClientDataSet(this)), m_ui(std::make_unique<Ui::TfrUsingPerson>()),
+      m_choose(std::move(choose))
 {
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("frUsingPerson"));
     HostFrame = lendPage;
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->packetRecords = 50;
+    EditBox = m_ui->EditBox;
+    DBGrid1 = m_ui->DBGrid1;
+    btClose = m_ui->btClose;
+    btApp = m_ui->btApp;
+    btDel = m_ui->btDel;
+    TransPnl1 = m_ui->TransPnl1;
+    Box1 = m_ui->Box1;
+    DBEdit1 = m_ui->DBEdit1;
+    DBEdit2 = m_ui->DBEdit2;
+    DBEdit3 = m_ui->DBEdit3;
+    DBEdit4 = m_ui->DBEdit4;
+    DBEdit5 = m_ui->DBEdit5;
+    btSubmit = m_ui->btSubmit;
+    btNew = m_ui->btNew;
+    btBack = m_ui->btBack;
+    Label0 = m_ui->Label0;
 
-    EditBox = new TButtonEdit(this);
-    EditBox->setObjectName(QStringLiteral("EditBox"));
-    EditBox->setHint(QStringLiteral("利用人姓名、单位、编号"));
-    EditBox->setGeometry(5, 40, 240, 26);
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrUsingPerson::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrUsingPerson::EditBoxButtonClick);
-
-    DBGrid1 = new TDBGridEh(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setDataSet(CDS);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -77,55 +77,23 @@ TfrUsingPerson::TfrUsingPerson(QWidget *lendPage, QWidget *parent, ChooseCallbac
         if (CDS->active() && cDM)
             cDM->SaveGridLayout(DBGrid1, QStringLiteral("UsingPerson"));
     });
-
-    btClose = makeButton(this, "btClose", {}, QStringLiteral("关闭此页"));
-    btClose->setCaption(QStringLiteral("×"));
-    btApp = makeButton(this, "btApp", QStringLiteral("增加"), QStringLiteral("增加利用人"));
-    btDel = makeButton(this, "btDel", QStringLiteral("删除"), QStringLiteral("删除利用人"));
     connect(btClose, &TPNGButton::clicked, this, &TfrUsingPerson::btCloseClick);
     connect(btApp, &TPNGButton::clicked, this, &TfrUsingPerson::btAppClick);
     connect(btDel, &TPNGButton::clicked, this, &TfrUsingPerson::btDelClick);
 
-    // The veil swallows clicks while the entry box is open.
-    TransPnl1 = new TTransPnl(this);
-    TransPnl1->setObjectName(QStringLiteral("TransPnl1"));
-    TransPnl1->hide();
-
-    Box1 = new TBox(this);
-    Box1->setObjectName(QStringLiteral("Box1"));
-    Box1->setBorderColor(0xFFC03E);
     Box1->setAutoFillBackground(true);
     QPalette pal = Box1->palette();
     pal.setColor(QPalette::Window, toQColor(clCream));
     Box1->setPalette(pal);
-    auto *grid = new QGridLayout(Box1);
-    grid->setContentsMargins(12, 30, 12, 12);
-    QLineEdit **targets[] = {&DBEdit1, &DBEdit2, &DBEdit3, &DBEdit4, &DBEdit5};
-    for (int i = 0; i < 5; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(Captions[i]), Box1), i, 0);
-        auto *e = new QLineEdit(Box1);
-        e->setObjectName(QStringLiteral("DBEdit%1").arg(i + 1));
-        connect(e, &QLineEdit::textEdited, this, &TfrUsingPerson::DBEdit1Change);
-        grid->addWidget(e, i, 1, 1, 2);
-        *targets[i] = e;
-    }
-    btSubmit = makeButton(Box1, "btSubmit", QStringLiteral("保存"), {});
-    btNew = makeButton(Box1, "btNew", QStringLiteral("新增"), {});
-    btNew->setEnabled(false);
-    Label0 = new QLabel(Box1);
-    Label0->setObjectName(QStringLiteral("Label0"));
-    Label0->hide();
-    grid->addWidget(Label0, 5, 0);
-    grid->addWidget(btSubmit, 5, 1);
-    grid->addWidget(btNew, 5, 2);
-    btBack = makeButton(Box1, "btBack", {}, QStringLiteral("关闭此页"));
-    btBack->setCaption(QStringLiteral("×"));
+    for (int i = 0; i < 5; ++i)
+        connect(edits(i), &QLineEdit::textEdited, this, &TfrUsingPerson::DBEdit1Change);
     connect(btSubmit, &TPNGButton::clicked, this, &TfrUsingPerson::btSubmitClick);
     connect(btNew, &TPNGButton::clicked, this, &TfrUsingPerson::btNewClick);
     connect(btBack, &TPNGButton::clicked, this, &TfrUsingPerson::btBackClick);
-    Box1->hide();
     bindDrag(Box1);
 }
+
+TfrUsingPerson::~TfrUsingPerson() = default;
 
 QLineEdit *TfrUsingPerson::edits(int i) const
 {
@@ -138,11 +106,6 @@ void TfrUsingPerson::resizeEvent(QResizeEvent *event)
     TfrBase::resizeEvent(event);
     const QRect r = rect();
     btClose->move(r.width() - btClose->width() - 1, -2);
-    EditBox->setGeometry(5, 40, qMax(60, r.width() - 10), 26);
-    const QRect gridRect = r.adjusted(5, 80, -5, -80);
-    DBGrid1->setGeometry(gridRect);
-    btApp->move(gridRect.left(), gridRect.bottom() + 15);
-    btDel->move(gridRect.left() + btApp->width() + 10, gridRect.bottom() + 15);
     TransPnl1->setGeometry(r);
     const int h = qMax(Box1->sizeHint().height(), 220);
     Box1->setGeometry(20, (r.height() - h) / 2, qMax(100, r.width() - 40), h);

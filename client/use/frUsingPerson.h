@@ -5,9 +5,12 @@
 #include "frBase.h"
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
+
+namespace Ui { class TfrUsingPerson; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TBox; class TButtonEdit; class TPNGButton; class TTransPnl; }
@@ -23,6 +26,7 @@ public:
     // then WM_KILLFRAME, which closes the chooser.
     using ChooseCallback = std::function<void(const QString &lendUser, const QString &workUnits)>;
     static TfrUsingPerson *CreateIn(QWidget *lendPage, QWidget *parent, ChooseCallback choose);
+    ~TfrUsingPerson() override;
 
     folioman::data::TClientDataSet *CDS;
 
@@ -68,6 +72,7 @@ private:
     bool sendChanges();
     QLineEdit *edits(int i) const;
 
+    std::unique_ptr<Ui::TfrUsingPerson> m_ui;
     ChooseCallback m_choose;
 };
 

@@ -19,6 +19,15 @@ class TLiBox : public QListWidget
     Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(uint hotFontColor READ hotFontColor WRITE setHotFontColor)
     Q_PROPERTY(uint selFontColor READ selFontColor WRITE setSelFontColor)
+    Q_PROPERTY(uint color READ color WRITE setColor)
+    Q_PROPERTY(uint hotColor READ hotColor WRITE setHotColor)
+    Q_PROPERTY(uint hotBorderColor READ hotBorderColor WRITE setHotBorderColor)
+    Q_PROPERTY(uint itemColor READ itemColor WRITE setItemColor)
+    Q_PROPERTY(uint itemBorderColor READ itemBorderColor WRITE setItemBorderColor)
+    Q_PROPERTY(uint selColor READ selColor WRITE setSelColor)
+    Q_PROPERTY(uint selBorderColor READ selBorderColor WRITE setSelBorderColor)
+    Q_PROPERTY(int paddingX READ paddingX WRITE setPaddingX)
+    Q_PROPERTY(int paddingY READ paddingY WRITE setPaddingY)
 public:
     explicit TLiBox(QWidget *parent = nullptr);
 
@@ -47,6 +56,25 @@ public:
     void setHotFontColor(TColor value) { HotFontColor = value; viewport()->update(); }
     TColor selFontColor() const { return SelFontColor; }
     void setSelFontColor(TColor value) { SelFontColor = value; viewport()->update(); }
+    TColor color() const { return Color; }
+    void setColor(TColor value) { Color = value; viewport()->update(); }
+    TColor hotColor() const { return HotColor; }
+    void setHotColor(TColor value) { HotColor = value; viewport()->update(); }
+    TColor hotBorderColor() const { return HotBorderColor; }
+    void setHotBorderColor(TColor value) { HotBorderColor = value; viewport()->update(); }
+    TColor itemColor() const { return ItemColor; }
+    void setItemColor(TColor value) { ItemColor = value; viewport()->update(); }
+    TColor itemBorderColor() const { return ItemBorderColor; }
+    void setItemBorderColor(TColor value) { ItemBorderColor = value; viewport()->update(); }
+    TColor selColor() const { return SelColor; }
+    void setSelColor(TColor value) { SelColor = value; viewport()->update(); }
+    TColor selBorderColor() const { return SelBorderColor; }
+    void setSelBorderColor(TColor value) { SelBorderColor = value; viewport()->update(); }
+    // The inset of each item's drawn row on either side (x) and above and below it (y).
+    int paddingX() const { return PaddingX; }
+    void setPaddingX(int value) { PaddingX = value; viewport()->update(); }
+    int paddingY() const { return PaddingY; }
+    void setPaddingY(int value) { PaddingY = value; viewport()->update(); }
     std::function<void(QRect &)> onAdjustItemRect;
 
     void AdjustItemRect(QRect &r) const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Photographs the use statistics page with its chart, a registration opened from the use records
-# and the archiving log in the real main window on a virtual X display, over the rows the query
-# test inserts into the real server.
+# and the archiving log (its conditions and a result) in the real main window on a virtual X
+# display, over the rows the query test inserts into the real server.
 # Usage: scripts/screenshots/use-stats.sh [output folder] (default build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"

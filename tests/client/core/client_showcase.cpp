@@ -146,7 +146,7 @@ static int showRecords(QApplication &app, const QString &what)
     } else if (what == QLatin1String("attachupload")) {
         Globals().LinkField = QStringLiteral("ArchiveNo");
         list->PNGButton3Click();
-        if (auto *page = list->Panel0->findChild<TfrAttachUpload *>())
+        if (auto *page = list->PageHost()->findChild<TfrAttachUpload *>())
             page->addPending({QStringLiteral("/tmp/scans/F1-ML-2016-0001.jpg"), QStringLiteral("/tmp/scans/F1-ML-2017-0002.pdf"),
                               QStringLiteral("/tmp/scans/other.txt")});
     } else if (what == QLatin1String("involume")) {

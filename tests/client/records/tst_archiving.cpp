@@ -10,6 +10,7 @@
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
 #include "Dialogs.h"
+#include "FormWidgets.h"
 #include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "MouseHelpers.h"
@@ -32,6 +33,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 
 
@@ -85,7 +87,7 @@ class TestArchiving : public QObject
                 box->Catelog()->OpenCategory(i);
                 auto *list = qobject_cast<TfrPrepareEdit *>(box->Catelog()->OpenedList(i));
                 if (list) {
-                    list->EditBox->clear();
+                    formWidget<folioman::kit::TButtonEdit>(list, "EditBox")->clear();
                     list->EditBoxButtonClick();
                 }
                 return list;
@@ -114,12 +116,15 @@ class TestArchiving : public QObject
                 return r;
         return -1;
     }
+    // The archiving layer of a list.
+    static TArchiveLayer *layerOf(const QObject *list) { return formWidget<TArchiveLayer>(list, "ArchiveLayer"); }
     // A click on the tick cell of the row titled title (the layer's column is the first).
     static void clickTick(TfrRecordList &list, const QString &title)
     {
         const int row = rowOf(list, title);
         QVERIFY2(row >= 0, qPrintable(title));
-        clickAt(list.DBGrid1->viewport(), list.DBGrid1->visualRect(list.DBGrid1->model()->index(row, 0)).center());
+        auto *grid = formWidget<TDBGridEh>(&list, "DBGrid1");
+        clickAt(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
     }
     // Another operator's client ticked (and stored) the row titled title.
     void tickedElsewhere(int level, const QString &title)
@@ -214,15 +219,15 @@ private slots:
         QCOMPARE(list->CDS->recordCount(), 3);
         list->btArchiveClick();
         QVERIFY(list->ArchiveLayerShown());
-        QCOMPARE(list->DBGrid1->Columns().at(0)->FieldName(), QStringLiteral("archiving"));
-        QCOMPARE(list->DBGrid1->Columns().at(0)->Title(), QStringLiteral("选择"));
+        QCOMPARE(formWidget<TDBGridEh>(list, "DBGrid1")->Columns().at(0)->FieldName(), QStringLiteral("archiving"));
+        QCOMPARE(formWidget<TDBGridEh>(list, "DBGrid1")->Columns().at(0)->Title(), QStringLiteral("选择"));
         QCOMPARE(list->CDS->recordCount(), 3); // the listed rows stay
         clickTick(*list, "甲卷");
         QCOMPARE(list->ArchiveTicks().TickedRowIds(), QList<int>{a});
-        QVERIFY(!list->btSub->isVisible()); // no 卷内 over the ticked row
-        list->ArchiveLayer->Edit1->setText("001");
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(list, "btSub")->isVisible()); // no 卷内 over the ticked row
+        layerOf(list)->Edit1->setText("001");
         shotOf(*m_main, "prepare-archiving");
-        clickAt(list->ArchiveLayer->btArchiveNow, list->ArchiveLayer->btArchiveNow->rect().center());
+        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
         answer(1);
 
         for (const char *title : {"甲卷"})
@@ -269,9 +274,10 @@ private slots:
         clickTick(*list, "乙卷");
         QVERIFY(list->ArchiveTicks().TickedRowIds().isEmpty());
         QCOMPARE(list->CDS->changeCount(), 0);
-        list->ArchiveLayer->CheckBox->click();
+        layerOf(list)->CheckBox->click();
         QCOMPARE(list->ArchiveTicks().TickedRowIds().size(), 1);
-        clickAt(list->PNGButton6, list->PNGButton6->rect().center());
+        auto *PNGButton6 = formWidget<folioman::kit::TPNGButton>(list, "PNGButton6");
+        clickAt(PNGButton6, PNGButton6->rect().center());
         QVERIFY(!list->ArchiveLayerShown());
         QCOMPARE(state(0, "甲卷"), 0);
     }
@@ -283,7 +289,7 @@ private slots:
         TfrPrepareEdit *list = prepareList();
         list->btArchiveClick();
         clickTick(*list, "甲卷");
-        clickAt(list->ArchiveLayer->btArchiveNow, list->ArchiveLayer->btArchiveNow->rect().center());
+        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
         answer(2);
         QCOMPARE(state(0, "甲卷"), 0);
         QCOMPARE(logRows(), 0);
@@ -349,7 +355,7 @@ private slots:
         exec("INSERT INTO wsdj (MainTitle) VALUES ('无权归档的来文')");
         TfrDataFile *reg = registerList();
         QVERIFY(reg);
-        QVERIFY(reg->btArchive->isVisible());
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(reg, "btArchive")->isVisible());
         reg->btArchiveClick();
         QVERIFY(!reg->ArchiveLayerShown());
         QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"你无此权限!", 800}, {"你无此权限!", 800}}));
@@ -379,12 +385,12 @@ private slots:
         QCOMPARE(reg->CDS->recordCount(), 3);
         reg->btArchiveClick();
         QVERIFY(reg->ArchiveLayerShown());
-        QCOMPARE(reg->ArchiveLayer->Edit1->text(), Globals().FondsNo);
-        reg->ArchiveLayer->Edit1->setText(fonds);
-        reg->ArchiveLayer->Edit2->setText(QStringLiteral("2024"));
+        QCOMPARE(layerOf(reg)->Edit1->text(), Globals().FondsNo);
+        layerOf(reg)->Edit1->setText(fonds);
+        layerOf(reg)->Edit2->setText(QStringLiteral("2024"));
         clickTick(*reg, "甲来文");
         shotOf(*m_main, "register-archiving");
-        clickAt(reg->ArchiveLayer->btArchiveNow, reg->ArchiveLayer->btArchiveNow->rect().center());
+        clickAt(layerOf(reg)->btArchiveNow, layerOf(reg)->btArchiveNow->rect().center());
 
         QCOMPARE(number("SELECT COUNT(*) FROM utwsjh"), formalBefore + 1);
         const QString row = " FROM utwsjh WHERE MainTitle='甲来文'";
@@ -422,9 +428,10 @@ private slots:
         TfrDataFile *reg = registerList();
         QVERIFY(reg);
         reg->btArchiveClick();
-        QWidget *grid = reg->DBGrid1->viewport();
+        QWidget *grid = formWidget<TDBGridEh>(reg, "DBGrid1")->viewport();
         const auto cell = [reg](const char *title) {
-            return reg->DBGrid1->visualRect(reg->DBGrid1->model()->index(rowOf(*reg, title), 0)).center();
+            auto *g = formWidget<TDBGridEh>(reg, "DBGrid1");
+            return g->visualRect(g->model()->index(rowOf(*reg, title), 0)).center();
         };
         pressAt(grid, cell("一号"));
         dragTo(grid, cell("二号"));

@@ -47,6 +47,7 @@
 
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 namespace win = folioman::win;
 
 namespace {
@@ -122,14 +123,14 @@ class TestAttachments : public QObject
         s.main->resize(1200, 800);
         s.list = new TfrDataEdit(t(), s.main.get());
         s.list->resize(1000, 700);
-        s.list->EditBox->setText(QString());
+        formWidget<folioman::kit::TButtonEdit>(s.list, "EditBox")->setText(QString());
         s.list->EditBoxButtonClick();
         s.list->CDS->first();
         s.main->show();
         s.list->show();
         if (!QTest::qWaitForWindowExposed(s.main.get()))
             return s;
-        QTest::mouseDClick(s.list->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+        QTest::mouseDClick(formWidget<TDBGridEh>(s.list, "DBGrid1")->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
         s.form = s.list->RecordForm();
         s.frame = s.form ? s.form->AttachmentFrame() : nullptr;
         return s;
@@ -567,8 +568,8 @@ private slots:
         Screen s = openForm();
         QVERIFY(s.list);
         s.list->killFrame(s.form);
-        QTest::mouseClick(s.list->PNGButton3, Qt::LeftButton);
-        auto *page = s.list->Panel0->findChild<TfrAttachUpload *>();
+        QTest::mouseClick(formWidget<folioman::kit::TPNGButton>(s.list, "PNGButton3"), Qt::LeftButton);
+        auto *page = s.list->PageHost()->findChild<TfrAttachUpload *>();
         QVERIFY(page);
         QVERIFY(page->isVisibleTo(s.list));
         QCOMPARE(page->LinkField(), QStringLiteral("ArchiveNo"));
@@ -606,7 +607,7 @@ private slots:
         Globals().LinkField = QStringLiteral("NoSuchField");
         auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
         list->resize(1000, 700);
-        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
         QCOMPARE(page->LinkField(), QString()); // not a visible field of the table: none
         QVERIFY(part<folioman::kit::TButtonEdit>(page, "edtFieldname")->text().isEmpty());
         page->btAppClick();
@@ -631,7 +632,7 @@ private slots:
                  QStringLiteral("DocNo"));
         QTRY_VERIFY(!part<QWidget>(page, "Panel0")->isVisibleTo(page));
         // the page is shown again, not made twice
-        QCOMPARE(TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope()), page);
+        QCOMPARE(TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope()), page);
     }
 
     // The record map holds only what the list may show: the formal list its formal records, the
@@ -659,7 +660,7 @@ private slots:
             list = std::make_unique<TfrDataEdit>(t(), nullptr);
         else
             list = std::make_unique<TfrPrepareEdit>(t(), nullptr);
-        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
         const QHash<QString, QString> map = page->RecordMap();
         for (const QString &key : in)
             QCOMPARE(map.value(key), QString::number(rowIdOf(key)));
@@ -678,7 +679,7 @@ private slots:
         QCOMPARE(code, 0);
         Globals().LinkField = QStringLiteral("DocNo");
         auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
-        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
         QCOMPARE(page->LinkField(), QStringLiteral("DocNo"));
         const QHash<QString, QString> map = page->RecordMap();
         QCOMPARE(map.keys(), QStringList{"D-1"});
@@ -690,7 +691,7 @@ private slots:
     {
         Globals().LinkField = QStringLiteral("ArchiveNo");
         auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
-        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->Panel0, t(), list->TreeScope());
+        TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
         QTemporaryDir batch;
         const QStringList keys{"A-0006", "A-0007", "A-0009", "A-0010", "A-0011"};
         for (const QString &k : keys)
@@ -782,7 +783,7 @@ private slots:
         s.list->killFrame(s.form);
         Globals().LinkField = QStringLiteral("ArchiveNo");
         s.list->PNGButton3Click();
-        auto *page = s.list->Panel0->findChild<TfrAttachUpload *>();
+        auto *page = s.list->PageHost()->findChild<TfrAttachUpload *>();
         QVERIFY(page);
         page->addPending({src("A-0001.jpg"), src("A-0002.pdf"), src("B-1.txt")});
         QTest::qWait(200);

@@ -7,6 +7,7 @@
 #include "DBGridEh.h"
 #include "DataPacket.h"
 #include "Dialogs.h"
+#include "FormWidgets.h"
 #include "GridColumn.h"
 #include "MouseHelpers.h"
 #include "PNGButton.h"
@@ -116,12 +117,13 @@ class TestCombine : public QObject
     QPoint tickCell(TfrRecordList &list, const QString &title)
     {
         const int row = rowOf(list, title);
-        return list.DBGrid1->visualRect(list.DBGrid1->model()->index(row, 0)).center();
+        auto *grid = formWidget<TDBGridEh>(&list, "DBGrid1");
+        return grid->visualRect(grid->model()->index(row, 0)).center();
     }
     void clickTick(TfrRecordList &list, const QString &title)
     {
         QVERIFY2(rowOf(list, title) >= 0, qPrintable(title));
-        clickAt(list.DBGrid1->viewport(), tickCell(list, title));
+        clickAt(formWidget<TDBGridEh>(&list, "DBGrid1")->viewport(), tickCell(list, title));
     }
     // Fills in the new-volume form that 填写案卷 opened and presses 立即组卷; the form closes
     // whatever the outcome, except when nothing is ticked (then it stays and is closed here).
@@ -214,14 +216,22 @@ private slots:
         TfrRecordList *a = openList(3);
         QVERIFY(a);
         a->ListBox1Click(1);
-        QVERIFY(a->btCombine->isVisibleTo(a));
-        clickAt(a->btCombine, a->btCombine->rect().center());
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(a, "btCombine")->isVisibleTo(a));
+        auto *btCombine = formWidget<folioman::kit::TPNGButton>(a, "btCombine");
+        clickAt(btCombine, btCombine->rect().center());
         QVERIFY(a->CombineLayerShown());
-        QCOMPARE(a->DBGrid1->Columns().front()->FieldName(), QStringLiteral("combine"));
-        QCOMPARE(a->DBGrid1->Columns().front()->Title(), QStringLiteral("选择"));
-        QCOMPARE(a->Label1->text(), QStringLiteral("在这里你可直接修改“档号”"));
+        QCOMPARE(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->FieldName(), QStringLiteral("combine"));
+        QCOMPARE(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->Title(), QStringLiteral("选择"));
+        QCOMPARE(formWidget<QLabel>(a, "Label1")->text(), QStringLiteral("在这里你可直接修改“档号”"));
         QCOMPARE(a->CDS->recordCount(), 7);             // the combined one is not listed
         QCOMPARE(rowOf(*a, QStringLiteral("已组卷文件")), -1);
+        // The layer's close button at its top right corner covers none of its other widgets.
+        auto *layer = formWidget<QWidget>(a, "Box4");
+        auto *close = formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1");
+        for (QWidget *w : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != close && w->isVisible())
+                QVERIFY2(!w->geometry().intersects(close->geometry()),
+                         qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()));
 
         // The other operator ticks 戊 and its client has stored the tick: it is about to make
         // its own volume.
@@ -236,10 +246,10 @@ private slots:
 
         // This operator ticks 甲 by a click, 乙 to 丁 by dragging, and takes 丁 back.
         clickTick(*a, QStringLiteral("甲"));
-        pressAt(a->DBGrid1->viewport(), tickCell(*a, QStringLiteral("乙")));
-        dragTo(a->DBGrid1->viewport(), tickCell(*a, QStringLiteral("丙")));
-        dragTo(a->DBGrid1->viewport(), tickCell(*a, QStringLiteral("丁")));
-        releaseAt(a->DBGrid1->viewport(), tickCell(*a, QStringLiteral("丁")));
+        pressAt(formWidget<TDBGridEh>(a, "DBGrid1")->viewport(), tickCell(*a, QStringLiteral("乙")));
+        dragTo(formWidget<TDBGridEh>(a, "DBGrid1")->viewport(), tickCell(*a, QStringLiteral("丙")));
+        dragTo(formWidget<TDBGridEh>(a, "DBGrid1")->viewport(), tickCell(*a, QStringLiteral("丁")));
+        releaseAt(formWidget<TDBGridEh>(a, "DBGrid1")->viewport(), tickCell(*a, QStringLiteral("丁")));
         clickTick(*a, QStringLiteral("丁"));
         QCOMPARE(a->CombineTicks().TickedRowIds().size(), 3);
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
@@ -273,9 +283,10 @@ private slots:
         QCOMPARE(placeOf(QStringLiteral("旧卷文件一")), o + "/1");
         QCOMPARE(number("SELECT COUNT(*) FROM " + documents() + " WHERE pid=" + m), 3);
 
-        clickAt(a->btCloselayer1, a->btCloselayer1->rect().center());
+        auto *btCloselayer1 = formWidget<folioman::kit::TPNGButton>(a, "btCloselayer1");
+        clickAt(btCloselayer1, btCloselayer1->rect().center());
         QVERIFY(!a->CombineLayerShown());
-        QVERIFY(a->DBGrid1->Columns().front()->FieldName() != QStringLiteral("combine"));
+        QVERIFY(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().front()->FieldName() != QStringLiteral("combine"));
     }
 
     // The ticks on their own: 0 and 1 alternate, fixed values stay, and only what this account
@@ -369,16 +380,16 @@ private slots:
         a->ListBox1Click(1);
         a->btCombineClick();
         a->btCombineClick(); // once more: the layer stays as it is, with one tick column
-        QCOMPARE(a->DBGrid1->Columns().at(1)->FieldName().compare("combine", Qt::CaseInsensitive) == 0
-                     && a->DBGrid1->Columns().at(1)->Title() == QStringLiteral("选择"),
+        QCOMPARE(formWidget<TDBGridEh>(a, "DBGrid1")->Columns().at(1)->FieldName().compare("combine", Qt::CaseInsensitive) == 0
+                     && formWidget<TDBGridEh>(a, "DBGrid1")->Columns().at(1)->Title() == QStringLiteral("选择"),
                  false);
         // A double click on a tick ticks and unticks it, and opens no record form.
-        QTest::mouseDClick(a->DBGrid1->viewport(), Qt::LeftButton, {}, tickCell(*a, QStringLiteral("乙")));
+        QTest::mouseDClick(formWidget<TDBGridEh>(a, "DBGrid1")->viewport(), Qt::LeftButton, {}, tickCell(*a, QStringLiteral("乙")));
         QVERIFY(a->CombineTicks().TickedRowIds().isEmpty());
         QVERIFY(!a->RecordForm());
-        a->CheckBox1->click();
+        formWidget<QCheckBox>(a, "CheckBox1")->click();
         QCOMPARE(a->CombineTicks().TickedRowIds().size(), 3);
-        a->CheckBox1->click();
+        formWidget<QCheckBox>(a, "CheckBox1")->click();
         QVERIFY(a->CombineTicks().TickedRowIds().isEmpty());
         QCOMPARE(a->CDS->changeCount(), 6); // nothing sent yet
         a->btCloselayer1Click();
@@ -417,7 +428,7 @@ private slots:
         QVERIFY(rowOf(*p, QStringLiteral("公开")) >= 0 && rowOf(*p, QStringLiteral("本角色")) >= 0);
         // The other role's document carries a tick stored by its own operator.
         exec("UPDATE " + documents() + " SET combine=1 WHERE MainTitle='他角色'");
-        p->CheckBox1->click();
+        formWidget<QCheckBox>(p, "CheckBox1")->click();
         makeVolume(*p, QStringLiteral("PREVOL"));
         const QString v = text("SELECT row_id FROM " + volumes() + " WHERE MainTitle='PREVOL'");
         QCOMPARE(placeOf(QStringLiteral("公开")), v + "/-1");
@@ -473,7 +484,8 @@ private slots:
             names->setCurrentRow(1);
             return int(QDialog::Accepted);
         });
-        clickAt(list->PNGButton2, list->PNGButton2->rect().center());
+        auto *PNGButton2 = formWidget<folioman::kit::TPNGButton>(list, "PNGButton2");
+        clickAt(PNGButton2, PNGButton2->rect().center());
         QCOMPARE(offered, (QStringList{"说明", "案卷目录"}));
         QCOMPARE(m_fx.toasts.last(), (QPair<QString, int>{QStringLiteral("3行导入成功!"), 700}));
         QCOMPARE(number("SELECT COUNT(*) FROM " + volumes()), 3);
@@ -487,8 +499,8 @@ private slots:
         list->CDS->last();
         QCOMPARE(list->CDS->fieldByName(QStringLiteral("MainTitle"))->asString(), QStringLiteral("第三卷"));
         QCOMPARE(list->CDS->fieldByName(QStringLiteral("row_id"))->asInteger(), number("SELECT MAX(row_id) FROM " + volumes()));
-        QVERIFY(list->DBGrid1->isVisibleTo(list));
-        QVERIFY(!list->ProgressBar1->isVisibleTo(list));
+        QVERIFY(formWidget<TDBGridEh>(list, "DBGrid1")->isVisibleTo(list));
+        QVERIFY(!formWidget<QProgressBar>(list, "ProgressBar1")->isVisibleTo(list));
     }
 
     void importRefused_data()
@@ -560,14 +572,15 @@ private slots:
             rows << QVariantList{QStringLiteral("第%1件").arg(i)};
         const QString path = m_dir.filePath("long.xlsx");
         folioman::test::WriteXlsx(path, {{QStringLiteral("S"), rows}});
-        QTimer::singleShot(0, list->btCancelImport, [list] {
-            QVERIFY(list->btCancelImport->isVisible());
-            clickAt(list->btCancelImport, list->btCancelImport->rect().center());
+        QTimer::singleShot(0, formWidget<folioman::kit::TPNGButton>(list, "btCancelImport"), [list] {
+            QVERIFY(formWidget<folioman::kit::TPNGButton>(list, "btCancelImport")->isVisible());
+            auto *btCancelImport = formWidget<folioman::kit::TPNGButton>(list, "btCancelImport");
+            clickAt(btCancelImport, btCancelImport->rect().center());
         });
         list->ImportFile(path);
         QCOMPARE(m_fx.toasts.last().first, QStringLiteral("导入已取消，没有导入任何记录"));
         QCOMPARE(number("SELECT COUNT(*) FROM " + volumes()), 0);
-        QVERIFY(!list->btCancelImport->isVisible());
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(list, "btCancelImport")->isVisible());
 
         SheetImportPlan plan;
         plan.table = volumes();

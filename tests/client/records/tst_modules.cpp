@@ -5,6 +5,7 @@
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "Dialogs.h"
+#include "FormWidgets.h"
 #include "ModuleWidgets.h"
 #include "IceTabSet.h"
 #include "LiBox.h"
@@ -26,6 +27,7 @@
 using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::test::RecordCategory;
+using folioman::test::formWidget;
 
 
 
@@ -165,6 +167,45 @@ private slots:
         QVERIFY(inFront(data));
     }
 
+    // The catalogue's looks come from its form through the kit controls' properties: items as
+    // buttons in cream, a light blue fill and a red frame under the pointer, no frame otherwise.
+    void catalogueLooks_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        const auto colour = [](TColor c) { return QVariant::fromValue(uint(c)); };
+        QTest::newRow("list item style") << "ListBox1" << QByteArray("itemStyle") << QVariant::fromValue(isButton);
+        QTest::newRow("list item height") << "ListBox1" << QByteArray("itemHeight") << QVariant(38);
+        QTest::newRow("list padding") << "ListBox1" << QByteArray("paddingX") << QVariant(8);
+        QTest::newRow("list colour") << "ListBox1" << QByteArray("color") << colour(clCream);
+        QTest::newRow("hot fill") << "ListBox1" << QByteArray("hotColor") << colour(0xC4E1FF);
+        QTest::newRow("hot frame") << "ListBox1" << QByteArray("hotBorderColor") << colour(clRed);
+        QTest::newRow("item fill") << "ListBox1" << QByteArray("itemColor") << colour(clNone);
+        QTest::newRow("chosen frame") << "ListBox1" << QByteArray("selBorderColor") << colour(clNone);
+        QTest::newRow("box frame") << "Box1" << QByteArray("borderColor") << colour(clNone);
+        QTest::newRow("box margin") << "Box1" << QByteArray("marginX") << QVariant(20);
+        QTest::newRow("box padding") << "Box1" << QByteArray("paddingY") << QVariant(8);
+    }
+    void catalogueLooks()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        auto main = mainWindow();
+        QVERIFY(main);
+        pressModule(*main, 2);
+        auto *box = static_cast<TfrModule *>(main->moduleFrame(2));
+        QWidget *w = formWidget(box->Catelog(), widget);
+        QVERIFY(w);
+        const QVariant actual = w->property(property.constData());
+        QVERIFY2(actual.isValid(), property.constData());
+        if (value.metaType() == QMetaType::fromType<TItemStyle>())
+            QCOMPARE(actual.value<TItemStyle>(), value.value<TItemStyle>());
+        else
+            QCOMPARE(actual, value);
+    }
+
     // Choosing a category opens its list in a tab; choosing it again selects that tab.
     void categoryOpensInATab_data()
     {
@@ -197,6 +238,7 @@ private slots:
         QCOMPARE(list->size(), pagesOf(box)->size());
         QVERIFY(inFront(list));
         QVERIFY(strip->ShowNewTab());
+        shotOf(*main, QStringLiteral("list-start-%1").arg(module));
 
         // The list works: a search lists the category's records.
         list->EditBoxButtonClick();
@@ -379,7 +421,7 @@ private slots:
         auto *list = qobject_cast<TfrRecordList *>(c->SingleList());
         QVERIFY(list);
         QCOMPARE(bool(qobject_cast<TfrDataFile *>(list)), registerOnly);
-        QCOMPARE(list->Label0->text(), heading);
+        QCOMPARE(formWidget<QLabel>(list, "Label0")->text(), heading);
         QCOMPARE(list->parentWidget(), pagesOf(box));
         QVERIFY(list->isVisible());
         QVERIFY(!c->isVisible());

@@ -3,6 +3,7 @@
 // numbers, the numbering page and the rights the lists test.
 #include "ArchiveNo.h"
 #include "ButtonEdit.h"
+#include "FormWidgets.h"
 #include "PNGButton.h"
 #include "SqlText.h"
 #include "ClientDataSet.h"
@@ -16,6 +17,7 @@
 #include "RecordSearch.h"
 #include "TableDesc.h"
 #include "TestSupport.h"
+#include "TrPanel.h"
 #include "cDM.h"
 #include "frDataEdit.h"
 #include "frEditCode.h"
@@ -73,7 +75,7 @@ class TestRecords : public QObject
     }
     void search(TfrRecordList &list, const QString &text)
     {
-        list.EditBox->setText(text);
+        formWidget<folioman::kit::TButtonEdit>(&list, "EditBox")->setText(text);
         list.EditBoxButtonClick();
     }
 
@@ -205,8 +207,8 @@ private slots:
         search(*list, text);
         QVERIFY(m_fx.toasts.isEmpty());
         QCOMPARE(list->CDS->recordCount(), found);
-        QCOMPARE(list->Panel2->isVisibleTo(list.get()), found == 0);
-        QCOMPARE(list->DBGrid1->isVisibleTo(list.get()), found > 0);
+        QCOMPARE(formWidget<QLabel>(list, "Panel2")->isVisibleTo(list.get()), found == 0);
+        QCOMPARE(formWidget<TDBGridEh>(list, "DBGrid1")->isVisibleTo(list.get()), found > 0);
         for (list->CDS->first(); !list->CDS->eof(); list->CDS->next())
             QCOMPARE(list->CDS->fieldByName("archiving")->asInteger(), -1);
     }
@@ -244,7 +246,7 @@ private slots:
     void navigationTree()
     {
         auto list = formal();
-        QVERIFY(list->btLayout->isVisibleTo(list.get()));
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(list, "btLayout")->isVisibleTo(list.get()));
         QCOMPARE(NavigationTreeSql(t(), FormalTreeScope(), list->Settings().groupfield),
                  " SELECT    FilingYear,Retention FROM " + t()
                      + " WHERE archiving=-1  AND FilingYear<> ''  AND Retention<> ''  GROUP BY FilingYear,Retention"
@@ -252,8 +254,8 @@ private slots:
         exec("INSERT INTO " + t() + " (FilingYear, Retention, MainTitle) VALUES ('2020', '', '无期限')");
         list->btLayoutClick();
         exec("DELETE FROM " + t() + " WHERE MainTitle='无期限'");
-        QVERIFY(list->PLeft->isVisibleTo(list.get()));
-        QTreeWidget *tree = list->TreeView1;
+        QVERIFY(formWidget<QWidget>(list, "PLeft")->isVisibleTo(list.get()));
+        QTreeWidget *tree = formWidget<QTreeWidget>(list, "TreeView1");
         QStringList years;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             years << tree->topLevelItem(i)->text(0);
@@ -320,7 +322,7 @@ private slots:
         TfrPrepareEdit list(t(), nullptr);
         list.btLayoutClick();
         int total = 0;
-        QTreeWidget *tree = list.TreeView1;
+        QTreeWidget *tree = formWidget<QTreeWidget>(&list, "TreeView1");
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int k = 0; k < tree->topLevelItem(i)->childCount(); ++k) {
                 list.TreeView1Change(tree->topLevelItem(i)->child(k));
@@ -458,7 +460,11 @@ private slots:
         list->PNGButton7Click();
         TfrEditCode *page = list->EditCodePage();
         QVERIFY(page);
-        QVERIFY(list->Panel5->isVisible());
+        QVERIFY(formWidget<QWidget>(list, "Panel5")->isVisible());
+        // The list beside the page lies under a veil that lets 30 percent of it through.
+        auto *veil = formWidget<folioman::kit::TTrPanel>(list, "TransPnl1");
+        QVERIFY(veil->isVisible());
+        QCOMPARE(veil->alphaByte(), 30);
         page->DBGrid1CellClick("CatalogNo");
         page->DBGrid1CellClick("MainTitle"); // a fixed field cannot be chosen
         page->PNGButton3Click();
@@ -476,7 +482,7 @@ private slots:
         QCOMPARE(page->PNGButton4Click(), 227);
         QCOMPARE(m_fx.toasts.last(), qMakePair(QStringLiteral("227行档号已更新!"), 800));
         QTRY_VERIFY(!list->EditCodePage());
-        QVERIFY(!list->Panel5->isVisible());
+        QVERIFY(!formWidget<QWidget>(list, "Panel5")->isVisible());
         QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='7'"), QStringLiteral("F1-0007-2017"));
         QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='123456'"), QStringLiteral("F1-123456-2015"));
         QCOMPARE(value("SELECT ArchiveNo FROM " + t + " WHERE PieceNo='8'"), QStringLiteral("A-0008"));
@@ -549,12 +555,12 @@ private slots:
     {
         const RecordCategory one = folioman::test::CreateRecordCategory(1, QStringLiteral("测试人事档案"), 10);
         TfrDataEdit list(one.tables.first(), nullptr);
-        QVERIFY(!list.ListBox1->isVisibleTo(&list));
+        QVERIFY(!formWidget<QListWidget>(&list, "ListBox1")->isVisibleTo(&list));
         QVERIFY(!list.HasChildLevel());
-        QVERIFY(list.DBGrid1->ColumnByField(QStringLiteral("btn")) == nullptr);
+        QVERIFY(formWidget<TDBGridEh>(&list, "DBGrid1")->ColumnByField(QStringLiteral("btn")) == nullptr);
         search(list, "");
         QCOMPARE(list.CDS->recordCount(), 10);
-        QVERIFY(!list.btSub2->isVisibleTo(&list));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(&list, "btSub2")->isVisibleTo(&list));
     }
 
     // The lists are reached from the main window's library modules.
@@ -601,10 +607,10 @@ private slots:
         auto *chooser = main.overlayFrame();
         QVERIFY(chooser);
         QVERIFY(QMetaObject::invokeMethod(chooser, "templateChosen", Q_ARG(int, 0)));
-        QTRY_VERIFY(list->Panel0->findChild<TfrPrintItem *>());
-        auto *frame = list->Panel0->findChild<TfrPrintItem *>();
+        QTRY_VERIFY(list->PageHost()->findChild<TfrPrintItem *>());
+        auto *frame = list->PageHost()->findChild<TfrPrintItem *>();
         QCOMPARE(frame->TemplateName(), QStringLiteral("文书档案目录"));
-        QVERIFY(list->Panel0->isVisibleTo(list.get()));
+        QVERIFY(list->PageHost()->isVisibleTo(list.get()));
         const QStringList vars = frame->variables();
         QVERIFY2(vars.contains(QStringLiteral("ReportName='文书档案目录'")), qPrintable(vars.join('|')));
         QVERIFY2(vars.contains(QStringLiteral("ArchiveNo='档号'")), qPrintable(vars.join('|')));
@@ -613,8 +619,8 @@ private slots:
         QPointer<TfrPrintItem> alive(frame);
         list->killFrame(frame);
         QVERIFY(alive.isNull());
-        QVERIFY(!list->Panel0->isVisibleTo(list.get()));
-        QVERIFY(list->Panel0->findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
+        QVERIFY(!list->PageHost()->isVisibleTo(list.get()));
+        QVERIFY(list->PageHost()->findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     void formBuiltFromStoredLayout()
@@ -737,7 +743,7 @@ private slots:
         main.show();
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QTest::mouseDClick(list->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+        QTest::mouseDClick(formWidget<TDBGridEh>(list, "DBGrid1")->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
         TfrDataItem *form = list->RecordForm();
         QVERIFY(form);
         QCOMPARE(form->RowId(), first);
@@ -812,35 +818,35 @@ private slots:
     void levelChooser()
     {
         auto list = formal();
-        QCOMPARE(list->ListBox1->count(), 2);
-        QVERIFY(list->ListBox1->isVisibleTo(list.get()));
-        QCOMPARE(list->ListBox1->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(list->DBGrid1->Columns().front()->FieldName(), QStringLiteral("btn"));
-        QCOMPARE(list->DBGrid1->Columns().front()->Title(), QStringLiteral("层次"));
-        QCOMPARE(list->btSub->caption(), QStringLiteral("卷"));
-        QCOMPARE(list->btSub->toolTip(), QStringLiteral("查看卷目录"));
+        QCOMPARE(formWidget<QListWidget>(list, "ListBox1")->count(), 2);
+        QVERIFY(formWidget<QListWidget>(list, "ListBox1")->isVisibleTo(list.get()));
+        QCOMPARE(formWidget<QListWidget>(list, "ListBox1")->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(formWidget<TDBGridEh>(list, "DBGrid1")->Columns().front()->FieldName(), QStringLiteral("btn"));
+        QCOMPARE(formWidget<TDBGridEh>(list, "DBGrid1")->Columns().front()->Title(), QStringLiteral("层次"));
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(list, "btSub")->caption(), QStringLiteral("卷"));
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(list, "btSub")->toolTip(), QStringLiteral("查看卷目录"));
         list->btPrintClick();
         QCOMPARE(m_fx.toasts, (QList<QPair<QString, int>>{{"你还没有查询可打印档案", 500}}));
         search(*list, "A-0003");
         QSignalSpy sub(list.get(), &TfrRecordList::subListRequested);
-        QVERIFY(list->btSub2->isVisibleTo(list.get()));
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(list, "btSub2")->isVisibleTo(list.get()));
         list->btSubClick();
         QCOMPARE(sub.count(), 1);
         QCOMPARE(sub.first().first().toInt(), 3);
-        QVERIFY(!list->btCombine->isVisibleTo(list.get()));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(list, "btCombine")->isVisibleTo(list.get()));
         list->ListBox1Click(1);
-        QVERIFY(list->btCombine->isVisibleTo(list.get())); // documents may be combined
-        QCOMPARE(list->ListBox1->item(1)->checkState(), Qt::Checked);
-        QCOMPARE(list->ListBox1->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(list, "btCombine")->isVisibleTo(list.get())); // documents may be combined
+        QCOMPARE(formWidget<QListWidget>(list, "ListBox1")->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(formWidget<QListWidget>(list, "ListBox1")->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(list->CurrentLevel()->tablename, m_two.tables.at(1));
         QCOMPARE(list->ParentLevel()->tablename, t());
-        QCOMPARE(list->Label0->text(), QStringLiteral("卷内文件"));
-        QVERIFY(list->DBGrid1->Columns().front()->FieldName() != QStringLiteral("btn")); // the last level
+        QCOMPARE(formWidget<QLabel>(list, "Label0")->text(), QStringLiteral("卷内文件"));
+        QVERIFY(formWidget<TDBGridEh>(list, "DBGrid1")->Columns().front()->FieldName() != QStringLiteral("btn")); // the last level
         search(*list, "");
         QCOMPARE(list->CDS->recordCount(), 225);
         list->PNGButton6Click();
-        QVERIFY(!list->DBGrid1->isVisibleTo(list.get()));
-        QVERIFY(list->Panel3->isVisibleTo(list.get()));
+        QVERIFY(!formWidget<TDBGridEh>(list, "DBGrid1")->isVisibleTo(list.get()));
+        QVERIFY(formWidget<QWidget>(list, "Panel3")->isVisibleTo(list.get()));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
 #include "Dialogs.h"
+#include "FormWidgets.h"
 #include "GridColumn.h"
 #include "ModuleWidgets.h"
 #include "IceTabSet.h"
@@ -111,22 +112,22 @@ private slots:
         auto *file = qobject_cast<TfrDataFile *>(stripOf(box)->Tabs()[0]->Control());
         QVERIFY(file);
         QCOMPARE(&file->Desc(), &c->Desc(reg)); // borrowed, not copied
-        QCOMPARE(file->Label0->text(), QStringLiteral("收发文登记"));
-        QVERIFY(file->Panel3->isVisible());
-        QVERIFY(!file->DBGrid1->isVisible());
+        QCOMPARE(formWidget<QLabel>(file, "Label0")->text(), QStringLiteral("收发文登记"));
+        QVERIFY(formWidget<QWidget>(file, "Panel3")->isVisible());
+        QVERIFY(!formWidget<TDBGridEh>(file, "DBGrid1")->isVisible());
         QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->currentIndex(), -1);
         QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->count(), 2);
         QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(0), QStringLiteral("未归档"));
         QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(1), QStringLiteral("已归档"));
-        QVERIFY(file->HelpLabel->text().contains(QStringLiteral("关键词1 空格 关键词2")));
+        QVERIFY(formWidget<QLabel>(file, "HelpLabel")->text().contains(QStringLiteral("关键词1 空格 关键词2")));
         // One level, no child table: no chooser, no 卷内, no btn column, no numbering or combining.
         QCOMPARE(int(file->Chain().size()), 1);
         QVERIFY(!file->HasChildLevel());
-        QVERIFY(!file->ListBox1->isVisibleTo(file));
-        QVERIFY(!file->DBGrid1->ColumnByField(QStringLiteral("btn")));
-        QVERIFY(!file->PNGButton7->isVisibleTo(file));
-        QVERIFY(!file->btCombine->isVisibleTo(file));
-        QCOMPARE(file->PNGButton6->toolTip(), QStringLiteral("选择归档情况"));
+        QVERIFY(!formWidget<QListWidget>(file, "ListBox1")->isVisibleTo(file));
+        QVERIFY(!formWidget<TDBGridEh>(file, "DBGrid1")->ColumnByField(QStringLiteral("btn")));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(file, "PNGButton7")->isVisibleTo(file));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(file, "btCombine")->isVisibleTo(file));
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(file, "PNGButton6")->toolTip(), QStringLiteral("选择归档情况"));
 
         // The formal catalogue never offers it.
         main.SkinCommand(3, 0);
@@ -181,14 +182,14 @@ private slots:
         auto f = list();
         f->show();
         formWidget<QComboBox>(f, "ComboBox1")->setCurrentIndex(status);
-        f->EditBox->setText(words);
+        formWidget<folioman::kit::TButtonEdit>(f, "EditBox")->setText(words);
         f->EditBoxButtonClick();
         QCOMPARE(f->CDS->recordCount(), found);
-        QCOMPARE(f->DBGrid1->isVisible(), found > 0);
-        QCOMPARE(f->Panel2->isVisible(), found == 0);
-        QCOMPARE(f->btArchive->isVisible(), found > 0);
-        QCOMPARE(f->btPrint->isVisible(), found > 0);
-        QVERIFY(!f->btSub2->isVisible());
+        QCOMPARE(formWidget<TDBGridEh>(f, "DBGrid1")->isVisible(), found > 0);
+        QCOMPARE(formWidget<QLabel>(f, "Panel2")->isVisible(), found == 0);
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(f, "btArchive")->isVisible(), found > 0);
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(f, "btPrint")->isVisible(), found > 0);
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(f, "btSub2")->isVisible());
         QVERIFY(m_fx.toasts.isEmpty());
     }
 
@@ -204,7 +205,7 @@ private slots:
         TfrDataFile f(big, nullptr);
         f.EditBoxButtonClick();
         QCOMPARE(f.CDS->recordCount(), 2105);
-        f.EditBox->setText(QStringLiteral("件21"));
+        formWidget<folioman::kit::TButtonEdit>(&f, "EditBox")->setText(QStringLiteral("件21"));
         f.EditBoxButtonClick();
         QCOMPARE(f.CDS->recordCount(), 1 + 10 + 6); // 件21, 件210-件219, 件2100-件2105
     }
@@ -238,17 +239,17 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         f->EditBoxButtonClick();
-        TColumnEh *arch = f->DBGrid1->ColumnByField(QStringLiteral("archiving"));
+        TColumnEh *arch = formWidget<TDBGridEh>(f, "DBGrid1")->ColumnByField(QStringLiteral("archiving"));
         QVERIFY(arch);
         QCOMPARE(arch->KeyList(), (QStringList{"-1", "0", "1", "2"}));
         QCOMPARE(arch->PickList(), (QStringList{"已归档", "未归档", "拟归档"}));
-        QVERIFY(!f->DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))
-                || f->DBGrid1->ColumnByField(QStringLiteral("EntityStatus"))->KeyList().isEmpty());
-        const int archCol = f->DBGrid1->columnIndex(arch);
-        const int titleCol = f->DBGrid1->columnIndex(f->DBGrid1->ColumnByField(QStringLiteral("MainTitle")));
-        QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, f->DBGrid1->CellRect(archCol, 0).center());
+        QVERIFY(!formWidget<TDBGridEh>(f, "DBGrid1")->ColumnByField(QStringLiteral("EntityStatus"))
+                || formWidget<TDBGridEh>(f, "DBGrid1")->ColumnByField(QStringLiteral("EntityStatus"))->KeyList().isEmpty());
+        const int archCol = formWidget<TDBGridEh>(f, "DBGrid1")->columnIndex(arch);
+        const int titleCol = formWidget<TDBGridEh>(f, "DBGrid1")->columnIndex(formWidget<TDBGridEh>(f, "DBGrid1")->ColumnByField(QStringLiteral("MainTitle")));
+        QTest::mouseDClick(formWidget<TDBGridEh>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, formWidget<TDBGridEh>(f, "DBGrid1")->CellRect(archCol, 0).center());
         QVERIFY(!f->RecordForm());
-        QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, f->DBGrid1->CellRect(titleCol, 0).center());
+        QTest::mouseDClick(formWidget<TDBGridEh>(f, "DBGrid1")->viewport(), Qt::LeftButton, {}, formWidget<TDBGridEh>(f, "DBGrid1")->CellRect(titleCol, 0).center());
         QVERIFY(f->RecordForm());
         exec("DELETE FROM dbugridinterface WHERE tablename='wsdj' AND gfield='archiving'");
     }
@@ -259,13 +260,13 @@ private slots:
         auto f = list();
         f->show();
         f->EditBoxButtonClick();
-        QVERIFY(f->DBGrid1->isVisible());
+        QVERIFY(formWidget<TDBGridEh>(f, "DBGrid1")->isVisible());
         f->PNGButton6Click();
-        QVERIFY(!f->DBGrid1->isVisible());
-        QVERIFY(f->Panel3->isVisible());
+        QVERIFY(!formWidget<TDBGridEh>(f, "DBGrid1")->isVisible());
+        QVERIFY(formWidget<QWidget>(f, "Panel3")->isVisible());
         QVERIFY(formWidget<QComboBox>(f, "ComboBox1")->isVisible());
-        QVERIFY(f->btArchive->isVisible());
-        QCOMPARE(f->Panel1->height(), 100);
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(f, "btArchive")->isVisible());
+        QCOMPARE(formWidget<QWidget>(f, "Panel1")->height(), 100);
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (!shots.isEmpty())
             f->grab().save(QDir(shots).filePath(QStringLiteral("register-start.png")));

@@ -81,7 +81,7 @@ class TestSubdoc : public QObject
             list = std::make_unique<TfrPrepareEdit>(first, formWidget<QWidget>(m_main, "Panel1"));
         list->setGeometry(formWidget<QWidget>(m_main, "Panel1")->rect());
         list->show();
-        list->EditBox->setText(archiveNo);
+        formWidget<folioman::kit::TButtonEdit>(list, "EditBox")->setText(archiveNo);
         list->EditBoxButtonClick();
         if (list->CDS->recordCount() != 1)
             return nullptr;
@@ -178,13 +178,13 @@ private slots:
         QVERIFY(sub);
         QCOMPARE(library == 1, qobject_cast<TfrPrepareSubdoc *>(sub) == nullptr);
         QVERIFY(sub->isVisibleTo(list.get()));
-        QVERIFY(list->Panel0->isVisibleTo(list.get()));
+        QVERIFY(list->PageHost()->isVisibleTo(list.get()));
         QCOMPARE(sub->VolumeId(), rowIdOf(volumes(), volume));
-        QCOMPARE(sub->Label0->text(), QStringLiteral("卷内文件"));
+        QCOMPARE(formWidget<QLabel>(sub, "Label0")->text(), QStringLiteral("卷内文件"));
         // the way back names the volume by its typical fields
-        QCOMPARE(sub->btNav->caption(), named);
-        QCOMPARE(sub->btNav->toolTip(), QStringLiteral("返回上一层"));
-        QVERIFY(sub->btUnknit->isVisibleTo(sub)); // the volume level may be taken apart
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btNav")->caption(), named);
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(sub, "btNav")->toolTip(), QStringLiteral("返回上一层"));
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(sub, "btUnknit")->isVisibleTo(sub)); // the volume level may be taken apart
         QStringList numbers;
         for (sub->CDS->first(); !sub->CDS->eof(); sub->CDS->next()) {
             numbers << sub->CDS->fieldByName("ArchiveNo")->asString();
@@ -193,9 +193,9 @@ private slots:
         QCOMPARE(numbers, shown);
         // the last level: no level column, no 卷内
         QVERIFY(!sub->HasChildLevel());
-        QVERIFY(sub->DBGrid1->Columns().front()->FieldName() != QStringLiteral("btn"));
-        QVERIFY(!sub->btSub2->isVisibleTo(sub));
-        TColumnEh *status = sub->DBGrid1->ColumnByField("EntityStatus");
+        QVERIFY(formWidget<TDBGridEh>(sub, "DBGrid1")->Columns().front()->FieldName() != QStringLiteral("btn"));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(sub, "btSub2")->isVisibleTo(sub));
+        TColumnEh *status = formWidget<TDBGridEh>(sub, "DBGrid1")->ColumnByField("EntityStatus");
         QVERIFY(status);
         QCOMPARE(status->PickList(), (QStringList{"未入库", "未借", "借出"}));
         QCOMPARE(status->Visible(), statusColumn);
@@ -206,7 +206,7 @@ private slots:
         // a double click on a document opens its entry form; the list's 返回 is under it then
         sub->CDS->first();
         const int firstDoc = sub->CDS->fieldByName("row_id")->asInteger();
-        QTest::mouseDClick(sub->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(60, 10));
+        QTest::mouseDClick(formWidget<TDBGridEh>(sub, "DBGrid1")->viewport(), Qt::LeftButton, {}, QPoint(60, 10));
         TfrDataItem2 *form = sub->RecordForm();
         QVERIFY(form);
         QCOMPARE(form->RowId(), firstDoc);
@@ -215,13 +215,13 @@ private slots:
         QPointer<TfrDataItem2> formAlive(form);
         form->btCloseClick();
         QTRY_VERIFY(formAlive.isNull());
-        QVERIFY(sub->Panel0->isHidden());
+        QVERIFY(sub->PageHost()->isHidden());
 
         // 附件 mounts files on the documents this list shows
-        press(sub->PNGButton3);
-        auto *upload = sub->Panel0->findChild<TfrAttachUpload *>();
+        press(formWidget<folioman::kit::TPNGButton>(sub, "PNGButton3"));
+        auto *upload = sub->PageHost()->findChild<TfrAttachUpload *>();
         QVERIFY(upload);
-        QVERIFY(sub->Panel0->isVisibleTo(sub));
+        QVERIFY(sub->PageHost()->isVisibleTo(sub));
         QCOMPARE(upload->TableName(), documents());
         QCOMPARE(upload->Scope(), "pid=" + QString::number(sub->VolumeId()) + (library == 1 ? " AND archiving=-1" : ""));
         QPointer<TfrAttachUpload> uploadAlive(upload);
@@ -230,9 +230,9 @@ private slots:
 
         // 返回 hands the list back to the volume list, which frees it
         QPointer<TfrDataSubdoc> alive(sub);
-        press(sub->btBack);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "btBack"));
         QTRY_VERIFY(alive.isNull());
-        QVERIFY(!list->Panel0->isVisibleTo(list.get()));
+        QVERIFY(!list->PageHost()->isVisibleTo(list.get()));
     }
 
     // 新增 inside a volume: the document belongs to the volume and is combined into it (-1), so
@@ -270,10 +270,10 @@ private slots:
         const int before = count("SELECT COUNT(*) FROM " + documents() + " WHERE pid=" + QString::number(v));
         QCOMPARE(sub->CDS->isEmpty(), before == 0);
 
-        press(sub->PNGButton1);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "PNGButton1"));
         TfrDataItem2 *form = sub->RecordForm();
         QVERIFY(form);
-        QVERIFY(sub->Panel0->isVisibleTo(sub));
+        QVERIFY(sub->PageHost()->isVisibleTo(sub));
         QCOMPARE(form->VolumeId(), v);
         QCOMPARE(form->RowId(), 0);
         QVERIFY(!formWidget<TPNGButton>(form, "btNew")->isEnabled());
@@ -297,9 +297,9 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE oper='录入员甲' AND row_id=" + QString::number(id)), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE MainTitle='New document' AND row_id=" + QString::number(id)), 1);
         // the list's view followed the stored document
-        QVERIFY(sub->DBGrid1->isVisibleTo(sub));
-        QCOMPARE(sub->Panel1->height(), 65);
-        QCOMPARE(sub->Panel4->height(), 100);
+        QVERIFY(formWidget<TDBGridEh>(sub, "DBGrid1")->isVisibleTo(sub));
+        QCOMPARE(formWidget<QWidget>(sub, "Panel1")->height(), 65);
+        QCOMPARE(formWidget<QWidget>(sub, "Panel4")->height(), 100);
 
         // a second document from the form starts with the first one's carried fields
         type(editorOf(form, "FondsNo"), QStringLiteral("F7"));
@@ -318,7 +318,7 @@ private slots:
         QPointer<TfrDataItem2> alive(form);
         form->btCloseClick();
         QTRY_VERIFY(alive.isNull());
-        QVERIFY(sub->Panel0->isHidden());
+        QVERIFY(sub->PageHost()->isHidden());
         QCOMPARE(sub->CDS->recordCount(), before + 2); // the list keeps what the form stored
     }
 
@@ -425,20 +425,20 @@ private slots:
         QVERIFY(list);
         TfrDataSubdoc *sub = list->SubdocList();
         QVERIFY(sub);
-        press(sub->PNGButton4);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "PNGButton4"));
         // the table's one template is taken without asking
         QVERIFY(!m_main->overlayShown());
-        auto *page = sub->Panel0->findChild<TfrPrintItem *>();
+        auto *page = sub->PageHost()->findChild<TfrPrintItem *>();
         QVERIFY(page);
         QCOMPARE(page->TemplateName(), QStringLiteral("卷内目录"));
-        QVERIFY(sub->Panel0->isVisibleTo(sub));
+        QVERIFY(sub->PageHost()->isVisibleTo(sub));
         const QStringList vars = page->variables();
         QVERIFY2(vars.contains(QStringLiteral("ReportName='卷内目录'")), qPrintable(vars.join('|')));
         QVERIFY2(vars.contains(QStringLiteral("MainTitle='题名'")), qPrintable(vars.join('|')));
         QPointer<TfrPrintItem> alive(page);
         sub->killFrame(page);
         QVERIFY(alive.isNull());
-        QVERIFY(sub->Panel0->isHidden());
+        QVERIFY(sub->PageHost()->isHidden());
     }
 
     // 拆卷: the volume row goes, its documents return to "not combined", the list closes and the
@@ -459,7 +459,7 @@ private slots:
             asked << q;
             return 2;
         });
-        press(sub->btUnknit);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "btUnknit"));
         QTRY_COMPARE(asked.size(), 1);
         QCOMPARE(asked.first(), QStringLiteral("拆卷后直接删除案卷条目，卷内目录设置为未组卷\r现在就要拆卷吗?"));
         QTest::qWait(50);
@@ -468,7 +468,7 @@ private slots:
 
         setConfirmAnswerer([](const QString &) { return 1; });
         QPointer<TfrDataSubdoc> alive(sub);
-        press(sub->btUnknit);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "btUnknit"));
         // one volume deleted and three documents updated
         QTRY_COMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("共4行已拆卷!"), 2500));
         QCOMPARE(count("SELECT COUNT(*) FROM " + volumes() + " WHERE row_id=" + QString::number(v)), 0);
@@ -525,7 +525,7 @@ private slots:
         TfrDataSubdoc *sub = list->SubdocList();
         QVERIFY(sub);
         setConfirmAnswerer([](const QString &) { return 1; });
-        press(sub->btUnknit);
+        press(formWidget<folioman::kit::TPNGButton>(sub, "btUnknit"));
         QTRY_COMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("该案卷已借出，或在收藏、借阅登记中，不能拆卷！"), 2500));
         QCOMPARE(count("SELECT COUNT(*) FROM " + volumes() + " WHERE row_id=" + QString::number(v)), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM " + documents() + " WHERE pid=" + QString::number(v)), 1);
@@ -570,38 +570,40 @@ private slots:
         TfrDataSubdoc *sub = list->SubdocList();
         QVERIFY(sub);
         QVERIFY(sub->HasChildLevel());
+        auto *grid = formWidget<TDBGridEh>(sub, "DBGrid1");
+        auto *floating = formWidget<folioman::kit::TPNGButton>(sub, "btSub");
         QCOMPARE(sub->TableDesc()->childtable, third);
-        QCOMPARE(sub->DBGrid1->Columns().front()->FieldName(), QStringLiteral("btn"));
-        QCOMPARE(sub->DBGrid1->Columns().front()->Title(), QStringLiteral("层次"));
-        QCOMPARE(sub->DBGrid1->FrozenCols(), 1);
-        QVERIFY(sub->btSub2->isVisibleTo(sub));
-        QCOMPARE(sub->btSub->caption(), sub->TableDesc()->entity_unit);
-        QCOMPARE(sub->btSub->toolTip(), "查看" + sub->TableDesc()->entity_unit + "目录");
+        QCOMPARE(grid->Columns().front()->FieldName(), QStringLiteral("btn"));
+        QCOMPARE(grid->Columns().front()->Title(), QStringLiteral("层次"));
+        QCOMPARE(grid->FrozenCols(), 1);
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(sub, "btSub2")->isVisibleTo(sub));
+        QCOMPARE(floating->caption(), sub->TableDesc()->entity_unit);
+        QCOMPARE(floating->toolTip(), "查看" + sub->TableDesc()->entity_unit + "目录");
         QCOMPARE(sub->CDS->recordCount(), 1);
         const int doc = sub->CDS->fieldByName("row_id")->asInteger();
         QCOMPARE(doc, rowIdOf(second, project));
 
         // the floating 卷内 stands in the level column of the current row
-        QTRY_VERIFY(sub->btSub->isVisibleTo(sub->DBGrid1));
-        QCOMPARE(sub->btSub->width(), 42);
-        const QRect cell = sub->DBGrid1->CellRect(0, sub->DBGrid1->currentRow());
-        QVERIFY2(sub->btSub->geometry().intersects(sub->DBGrid1->viewport()->geometry()), "on the grid");
-        QCOMPARE(sub->btSub->height(), cell.height() + 2);
-        press(sub->btSub);
+        QTRY_VERIFY(floating->isVisibleTo(grid));
+        QCOMPARE(floating->width(), 42);
+        const QRect cell = grid->CellRect(0, grid->currentRow());
+        QVERIFY2(floating->geometry().intersects(grid->viewport()->geometry()), "on the grid");
+        QCOMPARE(floating->height(), cell.height() + 2);
+        press(floating);
         TfrDataSubdoc *nested = sub->SubdocList();
         QVERIFY(nested);
         QCOMPARE(library == 1, qobject_cast<TfrPrepareSubdoc *>(nested) == nullptr);
         QVERIFY(nested->isVisibleTo(sub));
         QCOMPARE(nested->TableDesc()->tablename, third);
         QCOMPARE(nested->VolumeId(), doc);
-        QCOMPARE(nested->btNav->caption(), named);
+        QCOMPARE(formWidget<folioman::kit::TPNGButton>(nested, "btNav")->caption(), named);
         QVERIFY(!nested->HasChildLevel());
         QCOMPARE(nested->CDS->recordCount(), 1);
         QCOMPARE(nested->CDS->fieldByName("ArchiveNo")->asString(), project);
         QCOMPARE(nested->CDS->fieldByName("pid")->asInteger(), doc);
         // the projects of the first level are not taken apart, the volumes of the second are
-        QVERIFY(!sub->btUnknit->isVisibleTo(sub));
-        QVERIFY(nested->btUnknit->isVisibleTo(nested));
+        QVERIFY(!formWidget<folioman::kit::TPNGButton>(sub, "btUnknit")->isVisibleTo(sub));
+        QVERIFY(formWidget<folioman::kit::TPNGButton>(nested, "btUnknit")->isVisibleTo(nested));
 
         nested->PNGButton1Click();
         TfrDataItem2 *form = nested->RecordForm();
@@ -615,10 +617,10 @@ private slots:
 
         // closing the nested list leaves the second level open
         QPointer<TfrDataSubdoc> alive(nested);
-        press(nested->btNav);
+        press(formWidget<folioman::kit::TPNGButton>(nested, "btNav"));
         QTRY_VERIFY(alive.isNull());
         QVERIFY(list->SubdocList() == sub);
-        QVERIFY(sub->Panel0->isHidden());
+        QVERIFY(sub->PageHost()->isHidden());
     }
 
     // A child level without its registration gives no list, and says why.

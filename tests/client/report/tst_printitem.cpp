@@ -176,6 +176,16 @@ private Q_SLOTS:
         // the frame follows its size
         frame->resize(900, 600);
         QCOMPARE(frame->Form()->geometry(), QRect(0, 55, 900, 545));
+        // and so does its bar: 退出 50 pixels in from the right edge, 打印, 设置 and 设计 6 apart to
+        // its left, the zoom button at the left
+        const auto at = [frame](const char *name) {
+            return formWidget<folioman::kit::TPNGButton>(frame, QString::fromLatin1(name))->geometry();
+        };
+        for (int i = 0; i < 4; ++i) {
+            const char *names[] = {"PNGButton1", "PNGButton2", "PNGButton3", "PNGButton4"};
+            QCOMPARE(at(names[i]), QRect(900 - 50 - 72 - i * 78, 3, 72, 34));
+        }
+        QCOMPARE(at("btScale"), QRect(20, 8, 28, 28));
 
         // 打印: no printer on this machine, the pages go to a PDF file
         const QString pdf = QDir(test::stateDir()).filePath(QStringLiteral("list.pdf"));

@@ -19,6 +19,7 @@
 #include "SearchSql.h"
 #include "SqlText.h"
 #include "FormWidgets.h"
+#include "TrPanel.h"
 #include "TestSupport.h"
 #include "cDM.h"
 #include "fmMain.h"
@@ -719,6 +720,9 @@ private slots:
         auto *page = qobject_cast<TfrConfigGrid *>(menu->OptionFrame());
         QVERIFY(page);
         QVERIFY(formWidget<QWidget>(menu, "Panel5")->isVisibleTo(menu));
+        // The veil beside the option panel lets 30 percent of the frame through, as its form says.
+        QVERIFY(formWidget<TTrPanel>(menu, "TransPnl1")->isVisibleTo(menu));
+        QCOMPARE(formWidget<TTrPanel>(menu, "TransPnl1")->alphaByte(), 30);
         QVERIFY(page->CDS->locate("gfield", "PieceNo"));
         page->CDS->edit();
         page->CDS->fieldByName("allowquery")->setAsInteger(1);

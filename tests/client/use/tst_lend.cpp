@@ -94,12 +94,12 @@ class TestLend : public QObject
     {
         TfrUsing *module = useModule();
         // The menu opens a further page from a "新任务" tab, as the user reaches it.
-        if (module->IceTabSet1->Tabs().Count() > 0)
+        if (folioman::test::formWidget<TIceTabSet>(module, "IceTabSet1")->Tabs().Count() > 0)
             module->IceTabSet1NewButtonClick();
-        auto *b = module->MenuFrame->findChild<TPNGButton *>(QString::fromLatin1(button));
+        auto *b = module->menu()->findChild<TPNGButton *>(QString::fromLatin1(button));
         clickAt(b, b->rect().center());
-        for (int i = 0; i < module->IceTabSet1->Tabs().Count(); ++i)
-            if (auto *page = qobject_cast<Page *>(module->IceTabSet1->Tabs()[i]->Control()))
+        for (int i = 0; i < folioman::test::formWidget<TIceTabSet>(module, "IceTabSet1")->Tabs().Count(); ++i)
+            if (auto *page = qobject_cast<Page *>(folioman::test::formWidget<TIceTabSet>(module, "IceTabSet1")->Tabs()[i]->Control()))
                 return page;
         return nullptr;
     }
@@ -245,6 +245,19 @@ private slots:
         // The last field of the registration (status) has no line.
         QVERIFY(!vars.join('\n').contains("p_status="));
         shot("lending-preview");
+        // The steps lie in the 70 pixels below the preview, 10 apart and 40 in from the right edge;
+        // the report's buttons and the title above it, the cross in the corner.
+        const auto at = [frame](const char *name) { return part<TPNGButton>(frame, name)->geometry(); };
+        const int w = frame->width(), h = frame->height();
+        QCOMPARE(at("PNGButton1"), QRect(w - 40 - 90, h - 60, 90, 32));
+        QCOMPARE(at("btPrint"), QRect(w - 40 - 190, h - 60, 90, 34));
+        QCOMPARE(at("PNGButton3"), QRect(w - 40 - 290, h - 60, 90, 32));
+        QCOMPARE(at("btClose"), QRect(w - 25, -2, 24, 24));
+        QCOMPARE(at("btOption"), QRect(w - 25 - 30 - 72, 3, 72, 34));
+        QCOMPARE(at("btDesign").right() + 1 + 5, at("btOption").left());
+        QCOMPARE(at("btScaled"), QRect(at("btDesign").left() - 15 - 28, 3, 28, 28));
+        QCOMPARE(part<QLabel>(frame, "Label0")->geometry(), QRect(20, 12, 200, 30));
+        QVERIFY(!part<TPNGButton>(frame, "btExit")->isVisible());
 
         confirm(frame);
         QVERIFY(!m_toasts.isEmpty());
@@ -283,9 +296,9 @@ private slots:
             QFile::copy(pdf, QDir(shots).filePath("lend-retrieval-form.pdf"));
 
         // After the refresh the basket is empty and the counter reads 0件.
-        auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->MenuFrame);
+        auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->menu());
         QTRY_COMPARE_WITH_TIMEOUT(page->CDS->recordCount(), 0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(menu->Label11->text(), QString("0件"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(folioman::test::formWidget<QLabel>(menu, "Label11")->text(), QString("0件"), 3000);
         press(part<TPNGButton>(frame, "PNGButton1"));
         QTRY_VERIFY(!page->SubFrame);
         QVERIFY(!part(page, "Panel3")->isVisible());
@@ -371,7 +384,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(part<QLabel>(page, "Label1")->isVisible());
         press(inPanel<TPNGButton>(page, "btApp"));
-        TfrRevatFind *finder = page->SubFrame;
+        TfrRevatFind *finder = page->finder();
         QVERIFY(finder && finder->isVisible());
         QVERIFY(part<TTransPnl>(page, "TransPnl1")->isVisible());
         finder->EditBoxButtonClick();
@@ -397,8 +410,8 @@ private slots:
         press(part<TPNGButton>(finder, "btClose"));
         QTRY_VERIFY(!page->SubFrame);
         QVERIFY(!part<TTransPnl>(page, "TransPnl1")->isVisible());
-        auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->MenuFrame);
-        QTRY_COMPARE_WITH_TIMEOUT(menu->Label22->text(), QString("1件"), 3000);
+        auto *menu = qobject_cast<TfrUsingMenu *>(useModule()->menu());
+        QTRY_COMPARE_WITH_TIMEOUT(folioman::test::formWidget<QLabel>(menu, "Label22")->text(), QString("1件"), 3000);
         m_main->SkinCommand(5, 0);
         page->raise();
         shot("return");
@@ -421,8 +434,8 @@ private slots:
                  1);
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingregist WHERE row_id=%1 AND status=0 AND UsingType=0").arg(ret)), 1);
         QCOMPARE(number(QString("SELECT count(*) FROM dbusingdetail WHERE regrowid=%1 AND status=0").arg(ret)), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(menu->Label22->text(), QString("0件"), 3000);
-        QCOMPARE(menu->Label11->text(), QString("0件"));
+        QTRY_COMPARE_WITH_TIMEOUT(folioman::test::formWidget<QLabel>(menu, "Label22")->text(), QString("0件"), 3000);
+        QCOMPARE(folioman::test::formWidget<QLabel>(menu, "Label11")->text(), QString("0件"));
         // The returned volume is back in store and can be collected again.
         collect(volume(2));
     }
@@ -442,8 +455,8 @@ private slots:
         QVERIFY(page);
         press(inPanel<TPNGButton>(page, "btApp"));
         part<TButtonEdit>(page->SubFrame, "EditBox")->setText(archiveNo(1));
-        page->SubFrame->EditBoxButtonClick();
-        page->SubFrame->DBGrid1DblClick(0, 0);
+        page->finder()->EditBoxButtonClick();
+        page->finder()->DBGrid1DblClick(0, 0);
         QCOMPARE(page->CDS->recordCount(), 1);
         press(inPanel<TPNGButton>(page, "PNGButton2"));
         answerYes("现在就要归还档案吗?");
@@ -455,8 +468,8 @@ private slots:
 
         // The other account's own return page shows only its rows and its own registration.
         actAs("clerk");
-        auto *theirs = TfrRevat::CreateIn(useModule(), useModule()->Panel1);
-        theirs->setGeometry(useModule()->Panel1->rect());
+        auto *theirs = TfrRevat::CreateIn(useModule(), useModule()->pageArea());
+        theirs->setGeometry(useModule()->pageArea()->rect());
         theirs->raise();
         QCOMPARE(theirs->CDS->recordCount(), 2);
         QCOMPARE(theirs->RegRowId, 0);
@@ -491,8 +504,8 @@ private slots:
         const int myReg = myFrame->RegRowId;
 
         actAs("clerk");
-        auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->Panel1);
-        theirs->setGeometry(useModule()->Panel1->rect());
+        auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->pageArea());
+        theirs->setGeometry(useModule()->pageArea()->rect());
         theirs->raise();
         QCOMPARE(theirs->CDS->recordCount(), 1);
         // The same full name, another account: a registration of its own.
@@ -606,7 +619,7 @@ private slots:
         QCOMPARE(inPanel<TDBEdit>(again, "DBEdit1")->text(), QString("孙八"));
         // Another account with the same full name does not see it.
         actAs("clerk");
-        auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->Panel1);
+        auto *theirs = TfrLendDoc::CreateIn(useModule(), useModule()->pageArea());
         QCOMPARE(theirs->RegRowId, 0);
         QCOMPARE(inPanel<TDBEdit>(theirs, "DBEdit1")->text(), QString());
         delete theirs;
@@ -625,8 +638,8 @@ private slots:
         QVERIFY(lendThroughPage() > 0);
         auto *page = openPage<TfrRevat>("PNGButton4");
         press(inPanel<TPNGButton>(page, "btApp"));
-        page->SubFrame->EditBoxButtonClick();
-        page->SubFrame->DBGrid1DblClick(0, 0);
+        page->finder()->EditBoxButtonClick();
+        page->finder()->DBGrid1DblClick(0, 0);
         QCOMPARE(page->CDS->recordCount(), 1);
         press(part<TPNGButton>(page->SubFrame, "btClose"));
         QTRY_VERIFY(!page->SubFrame);
@@ -687,6 +700,58 @@ private slots:
         QTest::mouseClick(label, Qt::LeftButton);
         // The text posts the command of module 档案管理 to the main window.
         QTRY_VERIFY(m_main->moduleFrame(3) && m_main->moduleFrame(3)->isVisible());
+    }
+
+    // Both basket pages take a refresh, show their chooser at the right edge over a veil, and
+    // close it on a click on the veil or on WM_KILLFRAME.
+    void basketPagesRefreshAndCloseTheirChooser_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("chooserWidth");
+        QTest::newRow("lending") << "PNGButton1" << "btFind" << 0 << 500;
+        QTest::newRow("return") << "PNGButton4" << "btApp" << 1 << 550;
+    }
+    void basketPagesRefreshAndCloseTheirChooser()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, opener);
+        QFETCH(int, status);
+        QFETCH(int, chooserWidth);
+        TUseBasketPage *page = button == "PNGButton1" ? static_cast<TUseBasketPage *>(openPage<TfrLendDoc>("PNGButton1"))
+                                                      : static_cast<TUseBasketPage *>(openPage<TfrRevat>("PNGButton4"));
+        QVERIFY(page);
+        QCOMPARE(page->CDS->recordCount(), 0);
+        QVERIFY(part<QLabel>(page, "Label1")->isVisible());
+
+        // A row put into the basket elsewhere shows after the refresh.
+        exec(QString("INSERT INTO dbusingdetail (tablename, srowid, ArchiveNo, accid, status) VALUES (%1, %2, %3, %4, %5)")
+                 .arg(QuotedSql(m_volumes)).arg(volume(1)).arg(QuotedSql(archiveNo(1)), QuotedSql(m_admin.account))
+                 .arg(status));
+        folioman::win::PostMessage(page, folioman::win::WM_REFRESHDB);
+        QTRY_COMPARE_WITH_TIMEOUT(page->CDS->recordCount(), 1, 3000);
+        QVERIFY(part<TDBGridEh>(page, "DBGrid1")->isVisible());
+        QVERIFY(!part<QLabel>(page, "Label1")->isVisible());
+
+        for (const bool byVeil : {true, false}) {
+            press(inPanel<TPNGButton>(page, opener.toLatin1()));
+            QVERIFY(page->SubFrame && page->SubFrame->isVisible());
+            auto *veil = part<TTransPnl>(page, "TransPnl1");
+            QVERIFY(veil->isVisible() && part(page, "Panel0")->isVisible());
+            QCOMPARE(part(page, "Panel0")->geometry(),
+                     QRect(page->width() - chooserWidth, 0, chooserWidth, page->height()));
+            QCOMPARE(veil->geometry(), QRect(0, 0, page->width() - chooserWidth, page->height()));
+            QCOMPARE(page->SubFrame->size(), part(page, "Panel0")->size());
+            if (byVeil)
+                clickAt(veil, QPoint(5, 5));
+            else
+                folioman::win::PostMessage(page, WM_KILLFRAME, reinterpret_cast<qintptr>(page->SubFrame.data()));
+            QTRY_VERIFY(!page->SubFrame);
+            QVERIFY(!veil->isVisible() && !part(page, "Panel0")->isVisible());
+        }
+        // The basket stays as it was.
+        QCOMPARE(page->CDS->recordCount(), 1);
     }
 
     void removingTheLastBasketRow()

@@ -108,8 +108,8 @@ class TestStore : public QObject
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
         if (!container)
             return nullptr;
-        container->MenuFrame->openKind(kind);
-        return container->Panel1->findChild<TfrStoreList *>(QString(), Qt::FindDirectChildrenOnly);
+        container->menu()->openKind(kind);
+        return container->pageArea()->findChild<TfrStoreList *>(QString(), Qt::FindDirectChildrenOnly);
     }
     // The work list of the category with this title on the page.
     template <class Work> Work *openCategory(TfrStoreList *list, const QString &title)
@@ -312,12 +312,12 @@ private slots:
             close = formWidget<TPNGButton>(d, "btClose");
         }
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 1);
         QPointer<TfrStoreList> page(list);
         press(close);
         // Closing the only work list closes the whole page and its tab.
         QTRY_VERIFY(!page);
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 0);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 0);
     }
 
     void closingAWorkListOfSeveralReturnsToTheList()
@@ -334,7 +334,40 @@ private slots:
         QVERIFY(!list->WorkFrame());
         QVERIFY(!formWidget<QWidget>(list, "Panel0")->isVisible());
         auto *container = qobject_cast<TUseContainer *>(m_main->moduleFrame(7));
-        QCOMPARE(container->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(container, "IceTabSet1")->Tabs().Count(), 1);
+    }
+
+    void catalogueStaysOnItsPage_data()
+    {
+        QTest::addColumn<int>("pageHeight"); // 0: as the window gives it
+        QTest::addColumn<bool>("scrolls");   // the catalogue is taller than the page leaves it
+        QTest::newRow("tall") << 0 << false;
+        QTest::newRow("short") << 250 << true;
+    }
+    void catalogueStaysOnItsPage()
+    {
+        QFETCH(int, pageHeight);
+        QFETCH(bool, scrolls);
+        TfrStoreList *list = openPage(7, 1);
+        QVERIFY(list);
+        if (pageHeight > 0)
+            list->resize(list->width(), pageHeight);
+        auto *box = formWidget<TLiBox>(list, "ListBox1");
+        auto *frame = formWidget<QWidget>(list, "Box1");
+        QCOMPARE(frame->height(), scrolls ? list->height() - 160 : box->count() * 36 + 8);
+        QVERIFY(frame->height() > 0);
+        QCOMPARE(frame->geometry(), QRect(60, 60, list->width() - 120, frame->height()));
+        QCOMPARE(box->geometry(), frame->rect());
+        // The hint keeps 40 pixels under the box, and nothing leaves the page.
+        QCOMPARE(formWidget<QLabel>(list, "Label1")->y(), frame->geometry().bottom() + 40);
+        QVERIFY2(folioman::test::widgetsOutside(list).isEmpty(), qPrintable(folioman::test::widgetsOutside(list).join('\n')));
+        // Each category is a 32-pixel whole-row button, inset 12 pixels across and 2 down,
+        // its caption right of the picture column.
+        const QRect row = box->visualItemRect(box->item(0));
+        QCOMPARE(row.height(), 32);
+        QRect caption = row;
+        box->AdjustItemRect(caption);
+        QCOMPARE(caption, row.adjusted(12 + 32, 2, -12, -2));
     }
 
     void stateChoiceNarrowsTheSearch_data()

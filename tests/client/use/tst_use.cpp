@@ -2,6 +2,7 @@
 // rights, the tab containers' new-tab and close rules, collecting into the basket with its
 // outcomes, and the counters of two accounts kept apart.
 #include "FormWidgets.h"
+#include "Colors.h"
 #include "ClientFixture.h"
 #include "ClientGlobals.h"
 #include "DataPacket.h"
@@ -113,8 +114,8 @@ class TestUse : public QObject
     // Lets the main window's 400 ms refresh reach the menu.
     void waitForRefresh(TfrUsingMenu *menu, const QString &collected, const QString &returned)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(menu->Label11->text(), collected, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(menu->Label22->text(), returned, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(folioman::test::formWidget<QLabel>(menu, "Label11")->text(), collected, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(folioman::test::formWidget<QLabel>(menu, "Label22")->text(), returned, 3000);
     }
 
 private slots:
@@ -163,12 +164,12 @@ private slots:
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(id));
         QVERIFY(frame);
         QVERIFY(frame->isVisible());
-        QCOMPARE(frame->MenuFrame->metaObject()->className(), menu);
-        QVERIFY(frame->MenuFrame->isVisible());
-        QVERIFY(frame->IceTabSet1->isHidden());
+        QCOMPARE(frame->menu()->metaObject()->className(), menu);
+        QVERIFY(frame->menu()->isVisible());
+        QVERIFY(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->isHidden());
         QStringList seen;
         for (int i = 1; i <= 4; ++i)
-            seen << frame->MenuFrame->findChild<TPNGButton *>(QString("PNGButton%1").arg(i))->caption();
+            seen << frame->menu()->findChild<TPNGButton *>(QString("PNGButton%1").arg(i))->caption();
         QCOMPARE(seen, captions);
         shot(QByteArray::number(id).constData());
     }
@@ -197,13 +198,13 @@ private slots:
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(id));
         QVERIFY(frame);
         Globals().CurrentUser.user_able = ~(1 << bit);
-        press(frame->MenuFrame, button.toLatin1());
+        press(frame->menu(), button.toLatin1());
         QCOMPARE(m_toasts, (QList<QPair<QString, int>>{{"你无此权限!", 2500}}));
-        QCOMPARE(frame->IceTabSet1->Tabs().Count(), 0);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs().Count(), 0);
         Globals().CurrentUser.user_able = 1 << bit;
-        press(frame->MenuFrame, button.toLatin1());
+        press(frame->menu(), button.toLatin1());
         QCOMPARE(m_toasts.size(), 1);
-        QCOMPARE(frame->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs().Count(), 1);
     }
 
     void inertButtonsOpenNothing_data()
@@ -221,18 +222,18 @@ private slots:
         m_main->SkinCommand(id, 0);
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(id));
         Globals().CurrentUser.user_able = 0; // no right asked for either
-        press(frame->MenuFrame, button.toLatin1());
+        press(frame->menu(), button.toLatin1());
         QVERIFY(m_toasts.isEmpty());
-        QCOMPARE(frame->IceTabSet1->Tabs().Count(), 0);
-        QVERIFY(frame->IceTabSet1->isHidden());
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs().Count(), 0);
+        QVERIFY(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->isHidden());
     }
 
     void tabsFollowTheNewTabAndCloseRules()
     {
         auto *using_ = module<TfrUsing>(5);
         QVERIFY(using_);
-        TIceTabSet *strip = using_->IceTabSet1;
-        TUseMenu *menu = using_->MenuFrame;
+        TIceTabSet *strip = folioman::test::formWidget<TIceTabSet>(using_, "IceTabSet1");
+        TUseMenu *menu = using_->menu();
         press(menu, "PNGButton1");
         QVERIFY(!strip->isHidden());
         QCOMPARE(strip->Tabs().Count(), 1);
@@ -301,7 +302,7 @@ private slots:
         }
         QVERIFY(strip->isHidden());
         QVERIFY(menu->isVisible());
-        QCOMPARE(using_->Panel1->children().last(), menu);
+        QCOMPARE(using_->pageArea()->children().last(), menu);
     }
 
     void useModuleIgnoresKillFrameOthersCloseThePage_data()
@@ -318,18 +319,18 @@ private slots:
         QFETCH(bool, closes);
         m_main->SkinCommand(id, 0);
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(id));
-        press(frame->MenuFrame, "PNGButton1");
-        QPointer<QWidget> page = frame->IceTabSet1->Tabs()[0]->Control();
+        press(frame->menu(), "PNGButton1");
+        QPointer<QWidget> page = folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs()[0]->Control();
         // A message naming no open page changes nothing.
         QWidget stranger;
         KitMessage other(WM_KILLFRAME, reinterpret_cast<qintptr>(&stranger));
         QCoreApplication::sendEvent(frame, &other);
-        QCOMPARE(frame->IceTabSet1->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs().Count(), 1);
         KitMessage kill(WM_KILLFRAME, reinterpret_cast<qintptr>(page.data()));
         QCoreApplication::sendEvent(frame, &kill);
         QCOMPARE(page.isNull(), closes);
-        QCOMPARE(frame->IceTabSet1->Tabs().Count(), closes ? 0 : 1);
-        QCOMPARE(frame->IceTabSet1->isHidden(), closes);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->Tabs().Count(), closes ? 0 : 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->isHidden(), closes);
     }
 
     void collectingHasThreeOutcomes()
@@ -369,7 +370,7 @@ private slots:
     void countersFollowTheBasketsOfTheAccount()
     {
         auto *using_ = module<TfrUsing>(5);
-        auto *menu = qobject_cast<TfrUsingMenu *>(using_->MenuFrame);
+        auto *menu = qobject_cast<TfrUsingMenu *>(using_->menu());
         QVERIFY(menu);
         waitForRefresh(menu, "0件", "0件");
         shot("counters-empty");
@@ -439,18 +440,18 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, caption);
         auto *using_ = module<TfrUsing>(5);
-        auto *l = using_->MenuFrame->findChild<QLabel *>(label);
+        auto *l = using_->menu()->findChild<QLabel *>(label);
         QVERIFY(l);
         QTest::mouseClick(l, Qt::LeftButton);
-        QCOMPARE(using_->IceTabSet1->Tabs().Count(), 1);
-        QCOMPARE(using_->IceTabSet1->Tabs()[0]->Caption(), caption);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(using_, "IceTabSet1")->Tabs().Count(), 1);
+        QCOMPARE(folioman::test::formWidget<TIceTabSet>(using_, "IceTabSet1")->Tabs()[0]->Caption(), caption);
     }
     // The chooser inside the lending tab of module 5, the way the lending page shows it.
     TfrUsingPerson *openChooser(LendPageStandIn *&host, QStringList *chosen = nullptr)
     {
         auto *using_ = module<TfrUsing>(5);
-        press(using_->MenuFrame, "PNGButton1");
-        QWidget *page = using_->IceTabSet1->Tabs()[0]->Control();
+        press(using_->menu(), "PNGButton1");
+        QWidget *page = folioman::test::formWidget<TIceTabSet>(using_, "IceTabSet1")->Tabs()[0]->Control();
         host = new LendPageStandIn(page);
         host->setGeometry(page->rect());
         host->show();
@@ -481,6 +482,9 @@ private slots:
         clickAt(formWidget<TPNGButton>(c, "btApp"), formWidget<TPNGButton>(c, "btApp")->rect().center());
         QVERIFY(formWidget<TBox>(c, "Box1")->isVisible());
         QVERIFY(formWidget<TTransPnl>(c, "TransPnl1")->isVisible());
+        // The entry box is framed in the colour its form gives it.
+        const QImage framed = formWidget<TBox>(c, "Box1")->grab().toImage();
+        QCOMPARE(framed.pixelColor(0, framed.height() / 2), toQColor(0xFFC03E));
         fill(c, {"王五", "男", "档案局", "123"});
         clickAt(formWidget<TPNGButton>(c, "btSubmit"), formWidget<TPNGButton>(c, "btSubmit")->rect().center());
         QCOMPARE(m_toasts.last(), qMakePair(QString("已保存！"), 2500));

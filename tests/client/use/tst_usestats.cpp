@@ -2,10 +2,12 @@
 // vaultkeeper: use statistics with their totals and chart, use records with a registration's
 // detail, and the archiving log over a date range, each over a small set of rows inserted here.
 #include "ClientFixture.h"
+#include "FormWidgets.h"
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
 #include "DBGridEh.h"
 #include "DataPacket.h"
+#include "FormWidgets.h"
 #include "IceTabSet.h"
 #include "MouseHelpers.h"
 #include "PNGButton.h"
@@ -18,6 +20,7 @@
 #include "frCustodian.h"
 #include "frUsing.h"
 
+#include "Box.h"
 #include "ButtonEdit.h"
 #include "GridColumn.h"
 
@@ -31,6 +34,8 @@ using namespace folioman::kit;
 using namespace folioman::client;
 using folioman::data::DataPacket;
 using folioman::data::TClientDataSet;
+using folioman::test::formWidget;
+using folioman::test::widgetsOutside;
 
 Q_DECLARE_METATYPE(UseTotals)
 
@@ -89,9 +94,9 @@ class TestUseStats : public QObject
         auto *frame = qobject_cast<TUseContainer *>(m_main->moduleFrame(module));
         if (!frame)
             return nullptr;
-        auto *b = frame->MenuFrame->findChild<TPNGButton *>(QString::fromLatin1(button));
+        auto *b = frame->menu()->findChild<TPNGButton *>(QString::fromLatin1(button));
         clickAt(b, b->rect().center());
-        TIceTab *tab = frame->IceTabSet1->GetActiveTab();
+        TIceTab *tab = folioman::test::formWidget<TIceTabSet>(frame, "IceTabSet1")->GetActiveTab();
         return tab ? qobject_cast<Page *>(tab->Control()) : nullptr;
     }
     static void clickItem(QListWidget *list, int row)
@@ -164,21 +169,28 @@ private slots:
     {
         auto *stats = open<TfrLendQuery>(5, "PNGButton3");
         QVERIFY(stats);
-        QCOMPARE(stats->D1->date(), QDate(m_today.year(), m_today.month(), 1));
-        QCOMPARE(stats->D2->date(), m_today);
-        QCOMPARE(stats->GridTop, 140);
-        QVERIFY(stats->Panel1->isVisible());
-        QVERIFY(stats->DBGrid1->isHidden());
-        QVERIFY(stats->btPrint->isHidden());
-        QCOMPARE(stats->EditBox->hint(), QString("标题 档号  文号 利用人"));
+        QCOMPARE(formWidget<QDateEdit>(stats, "D1")->date(), QDate(m_today.year(), m_today.month(), 1));
+        QCOMPARE(formWidget<QDateEdit>(stats, "D2")->date(), m_today);
+        QCOMPARE(stats->gridTop(), 140);
+        QVERIFY(formWidget<QWidget>(stats, "Panel1")->isVisible());
+        QVERIFY(formWidget<TDBGridEh>(stats, "DBGrid1")->isHidden());
+        QVERIFY(formWidget<TPNGButton>(stats, "btPrint")->isHidden());
+        QCOMPARE(formWidget<TButtonEdit>(stats, "EditBox")->hint(), QString("标题 档号  文号 利用人"));
+        QCOMPARE(formWidget<TBox>(stats, "Box1")->borderColor(), clGray);
+        QVERIFY2(widgetsOutside(stats).isEmpty(), qPrintable(widgetsOutside(stats).join('\n')));
         shot("conditions");
-        stats->EditBox->setText("张三");
-        QTest::mouseDClick(stats->EditBox, Qt::LeftButton, {}, QPoint(20, stats->EditBox->height() / 2));
-        QCOMPARE(stats->EditBox->text(), QString());
+        formWidget<TButtonEdit>(stats, "EditBox")->setText("张三");
+        QTest::mouseDClick(formWidget<TButtonEdit>(stats, "EditBox"), Qt::LeftButton, {}, QPoint(20, formWidget<TButtonEdit>(stats, "EditBox")->height() / 2));
+        QCOMPARE(formWidget<TButtonEdit>(stats, "EditBox")->text(), QString());
         auto *log = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(log);
-        QCOMPARE(log->D1->date(), QDate(m_today.year(), m_today.month(), 1));
-        QCOMPARE(log->EditBox->hint(), QString("关键词  操作员"));
+        QCOMPARE(formWidget<QDateEdit>(log, "D1")->date(), QDate(m_today.year(), m_today.month(), 1));
+        QCOMPARE(formWidget<TButtonEdit>(log, "EditBox")->hint(), QString("关键词  操作员"));
+        // The log has neither use types nor an overdue filter; its help moves up into their room.
+        QVERIFY(!log->findChild<QListWidget *>("ListBox1"));
+        QVERIFY(!log->findChild<QCheckBox *>("CheckBox1"));
+        QCOMPARE(formWidget<QLabel>(log, "Label0")->pos(), QPoint(20, 60));
+        shot("archiving-conditions");
     }
 
     void statisticsListAndCountTheUse_data()
@@ -217,67 +229,75 @@ private slots:
         QFETCH(UseTotals, totals);
         auto *page = open<TfrLendQuery>(5, "PNGButton3");
         QVERIFY(page);
-        page->D1->setDate(m_today.addDays(-fromDaysAgo));
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
+        auto *grid = formWidget<TDBGridEh>(page, "DBGrid1");
+        auto *chart = formWidget<QChartView>(page, "Chart1");
+        auto *conditions = formWidget<QWidget>(page, "Panel1");
+        auto *back = formWidget<TPNGButton>(page, "PNGButton2");
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-fromDaysAgo));
         if (useType >= 0)
-            clickItem(page->ListBox1, useType);
+            clickItem(formWidget<QListWidget>(page, "ListBox1"), useType);
         QCOMPARE(page->chosenUseType(), useType);
-        page->CheckBox1->setChecked(overdue);
-        page->EditBox->setText(words); // typed Chinese does not go through key events
-        page->EditBox->setFocus();
-        QTest::keyClick(page->EditBox, Qt::Key_Return);
+        formWidget<QCheckBox>(page, "CheckBox1")->setChecked(overdue);
+        edit->setText(words); // typed Chinese does not go through key events
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
-        QCOMPARE(column(*page->CDS, "ArchiveNo"), archiveNos);
+        QCOMPARE(column(*rows, "ArchiveNo"), archiveNos);
         QCOMPARE(page->totals(), totals);
         if (archiveNos.isEmpty()) {
-            QVERIFY(page->Panel2->isVisible());
-            QVERIFY(page->DBGrid1->isHidden());
-            QVERIFY(page->Chart1->isHidden());
-            QCOMPARE(page->GridTop, 140);
+            QVERIFY(formWidget<QLabel>(page, "Panel2")->isVisible());
+            QVERIFY(grid->isHidden());
+            QVERIFY(chart->isHidden());
+            QCOMPARE(page->gridTop(), 140);
             return;
         }
         QCOMPARE(page->chartValues(),
                  (QList<double>{double(totals.lent), double(totals.copied), double(totals.returned), double(totals.overdue)}));
-        QVERIFY(page->DBGrid1->isVisible());
-        QVERIFY(page->Chart1->isVisible());
-        QVERIFY(page->btPrint->isVisible());
-        QVERIFY(page->Panel1->isHidden());
-        QCOMPARE(page->GridTop, 70);
-        QCOMPARE(page->DBGrid1->geometry().top(), 70);
-        QVERIFY(page->DBGrid1->geometry().right() < page->Chart1->geometry().left());
+        QVERIFY(grid->isVisible());
+        QVERIFY(chart->isVisible());
+        QVERIFY(formWidget<TPNGButton>(page, "btPrint")->isVisible());
+        QVERIFY(conditions->isHidden());
+        QCOMPARE(page->gridTop(), 70);
+        QCOMPARE(grid->geometry().top(), 70);
+        QVERIFY(grid->geometry().right() < chart->geometry().left());
         // The status column reads as words, and rows of a registration in preparation are out.
-        const int status = page->DBGrid1->columnIndex(page->DBGrid1->ColumnByField("status"));
+        const int status = grid->columnIndex(grid->ColumnByField("status"));
         QVERIFY(status >= 0);
-        const QString shown = page->DBGrid1->model()->index(0, status).data().toString();
+        const QString shown = grid->model()->index(0, status).data().toString();
         QVERIFY2(QStringList({"已归还", "已借出"}).contains(shown), qPrintable(shown));
         if (QTest::currentDataTag() == QLatin1String("all")) {
             // Every fifth row is shaded; a lent row's status is blue, a returned one's black.
-            QCOMPARE(page->DBGrid1->cellParams(4, status).background, QColor(0xED, 0xEE, 0xF1));
-            QCOMPARE(page->DBGrid1->cellParams(3, status).background, QColor(Qt::white));
-            const int statusField = page->CDS->fieldByName("status")->index();
-            for (int row = 0; row < page->CDS->recordCount(); ++row)
-                QCOMPARE(page->DBGrid1->cellParams(row, status).text,
-                         page->CDS->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
+            QCOMPARE(grid->cellParams(4, status).background, QColor(0xED, 0xEE, 0xF1));
+            QCOMPARE(grid->cellParams(3, status).background, QColor(Qt::white));
+            const int statusField = rows->fieldByName("status")->index();
+            for (int row = 0; row < rows->recordCount(); ++row)
+                QCOMPARE(grid->cellParams(row, status).text,
+                         rows->valueAt(row, statusField).toInt() == 1 ? QColor(0, 0, 0xFF) : QColor(0, 0, 0));
+            QVERIFY2(widgetsOutside(page).isEmpty(), qPrintable(widgetsOutside(page).join('\n')));
             shot("statistics");
         }
         // Back to the conditions.
-        clickAt(page->PNGButton2, page->PNGButton2->rect().center());
-        QCOMPARE(page->GridTop, 140);
-        QVERIFY(page->Panel1->isVisible());
-        QVERIFY(page->DBGrid1->isHidden());
-        QVERIFY(page->Chart1->isHidden());
+        clickAt(back, back->rect().center());
+        QCOMPARE(page->gridTop(), 140);
+        QVERIFY(conditions->isVisible());
+        QVERIFY(grid->isHidden());
+        QVERIFY(chart->isHidden());
     }
 
     void useTypeListKeepsAtMostOneChosen()
     {
         auto *page = open<TfrLendQuery>(5, "PNGButton3");
         QVERIFY(page);
-        clickItem(page->ListBox1, 1);
-        clickItem(page->ListBox1, 2);
-        QCOMPARE(ticked(page->ListBox1), QList<int>{2});
+        auto *useTypes = formWidget<QListWidget>(page, "ListBox1");
+        clickItem(useTypes, 1);
+        clickItem(useTypes, 2);
+        QCOMPARE(ticked(useTypes), QList<int>{2});
         QCOMPARE(page->chosenUseType(), 2);
         QVERIFY(page->SearchSql().contains(" T1.UsingType=2"));
-        clickItem(page->ListBox1, 2);
-        QCOMPARE(ticked(page->ListBox1), QList<int>{});
+        clickItem(useTypes, 2);
+        QCOMPARE(ticked(useTypes), QList<int>{});
         QCOMPARE(page->chosenUseType(), -1);
         QVERIFY(!page->SearchSql().contains("T1.UsingType="));
     }
@@ -303,87 +323,102 @@ private slots:
         QFETCH(QStringList, users);
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
-        QCOMPARE(page->EditBox->hint(), QString("利用人、利用单位、事由"));
-        page->D1->setDate(m_today.addDays(-60));
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
+        auto *overdueBox = formWidget<QCheckBox>(page, "CheckBox1");
+        QCOMPARE(edit->hint(), QString("利用人、利用单位、事由"));
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-60));
         if (overdue)
-            clickAt(page->CheckBox1, QPoint(8, page->CheckBox1->height() / 2));
-        QCOMPARE(page->CheckBox1->isChecked(), overdue);
+            clickAt(overdueBox, QPoint(8, overdueBox->height() / 2));
+        QCOMPARE(overdueBox->isChecked(), overdue);
         if (useType >= 0)
-            clickItem(page->ListBox1, useType);
-        page->EditBox->setText(words);
+            clickItem(formWidget<QListWidget>(page, "ListBox1"), useType);
+        edit->setText(words);
         page->EditBoxButtonClick();
-        QCOMPARE(column(*page->CDS, "LendUser"), users);
-        QCOMPARE(page->Panel2->isVisible(), users.isEmpty());
-        QCOMPARE(page->DBGrid1->isVisible(), !users.isEmpty());
+        QCOMPARE(column(*formWidget<TClientDataSet>(page, "CDS"), "LendUser"), users);
+        QCOMPARE(formWidget<QLabel>(page, "Panel2")->isVisible(), users.isEmpty());
+        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible(), !users.isEmpty());
     }
 
     void overdueTicksLoanAndReturnUnticksOverdue()
     {
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
-        clickAt(page->CheckBox1, QPoint(8, page->CheckBox1->height() / 2));
-        QVERIFY(page->CheckBox1->isChecked());
-        QCOMPARE(ticked(page->ListBox1), QList<int>{1});
+        auto *overdueBox = formWidget<QCheckBox>(page, "CheckBox1");
+        auto *useTypes = formWidget<QListWidget>(page, "ListBox1");
+        clickAt(overdueBox, QPoint(8, overdueBox->height() / 2));
+        QVERIFY(overdueBox->isChecked());
+        QCOMPARE(ticked(useTypes), QList<int>{1});
         QCOMPARE(page->chosenUseType(), -1); // ticked, not chosen
-        clickItem(page->ListBox1, 0);
+        clickItem(useTypes, 0);
         QCOMPARE(page->chosenUseType(), 0);
-        QVERIFY(!page->CheckBox1->isChecked());
-        QCOMPARE(page->ListBox1->item(0)->foreground().color(), QColor(0xFF, 0x80, 0x00));
-        QCOMPARE(page->ListBox1->item(1)->foreground().color(), QColor(0x80, 0x80, 0x80));
+        QVERIFY(!overdueBox->isChecked());
+        QCOMPARE(useTypes->item(0)->foreground().color(), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(useTypes->item(1)->foreground().color(), QColor(0x80, 0x80, 0x80));
     }
 
     void registrationOpensWithItsRecords()
     {
         auto *page = open<TfrLendMaster>(5, "PNGButton2");
         QVERIFY(page);
-        page->D1->setDate(m_today.addDays(-60));
-        page->EditBox->setText("张三");
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
+        auto *view = formWidget<TPNGButton>(page, "btView");
+        auto *overlay = formWidget<QWidget>(page, "Panel0");
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-60));
+        formWidget<TButtonEdit>(page, "EditBox")->setText("张三");
         page->EditBoxButtonClick();
-        QCOMPARE(page->CDS->recordCount(), 2);
-        page->CDS->first(); // the loan, 31 days old, before today's return
-        QVERIFY(page->btView->isVisible());
-        clickAt(page->btView, page->btView->rect().center());
-        TfrLendDetail *detail = page->DetailFrame;
+        QCOMPARE(rows->recordCount(), 2);
+        rows->first(); // the loan, 31 days old, before today's return
+        QVERIFY(view->isVisible());
+        clickAt(view, view->rect().center());
+        TfrLendDetail *detail = page->detailFrame();
         QVERIFY(detail);
+        auto *usingType = formWidget<QLabel>(detail, "UsingType");
+        auto *records = formWidget<TClientDataSet>(detail, "CDS");
+        auto *prior = formWidget<TPNGButton>(detail, "btPrior");
+        auto *next = formWidget<TPNGButton>(detail, "btNext");
+        auto *printNow = formWidget<TPNGButton>(detail, "PNGButton2");
+        auto *detailOverlay = formWidget<QWidget>(detail, "Panel0");
+        auto *quit = formWidget<TPNGButton>(detail, "PNGButton1");
         QVERIFY(detail->isVisible());
-        QVERIFY(page->Panel0->isVisible());
-        QCOMPARE(detail->LendUser->text(), QString("张三"));
-        QCOMPARE(detail->UsingType->text(), QString("借阅"));
-        QCOMPARE(column(*detail->CDS, "ArchiveNo"), (QStringList{"A-1", "A-2"}));
-        QVERIFY(!detail->btPrior->isEnabled());
-        QVERIFY(detail->btNext->isEnabled());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(formWidget<QLabel>(detail, "LendUser")->text(), QString("张三"));
+        QCOMPARE(usingType->text(), QString("借阅"));
+        QCOMPARE(column(*records, "ArchiveNo"), (QStringList{"A-1", "A-2"}));
+        QVERIFY(!prior->isEnabled());
+        QVERIFY(next->isEnabled());
+        QVERIFY2(widgetsOutside(detail).isEmpty(), qPrintable(widgetsOutside(detail).join('\n')));
         shot("records-detail");
 
         // A loan prints its retrieval form over its records.
-        clickAt(detail->PNGButton2, detail->PNGButton2->rect().center());
-        QVERIFY(detail->PrintFrame);
-        QCOMPARE(detail->PrintFrame->TemplateId(), 137);
-        const QStringList vars = detail->PrintFrame->variables();
+        clickAt(printNow, printNow->rect().center());
+        QVERIFY(detail->printFrame());
+        QCOMPARE(detail->printFrame()->TemplateId(), 137);
+        const QStringList vars = detail->printFrame()->variables();
         QVERIFY2(vars.contains("ReportName='借阅'"), qPrintable(vars.join('|')));
         QVERIFY(vars.contains("p_LendUser='张三'"));
         QVERIFY(vars.contains("p_UsingSpan=30"));
         QVERIFY(!vars.contains("p_status=1")); // the last field stays out
-        QVERIFY(detail->Panel0->isVisible());
-        QPointer<TfrPrintItem> preview(detail->PrintFrame.data());
+        QVERIFY(detailOverlay->isVisible());
+        QPointer<TfrPrintItem> preview(detail->printFrame());
         preview->PNGButton1Click();
         QTRY_VERIFY(preview.isNull());
-        QVERIFY(detail->Panel0->isHidden());
+        QVERIFY(detailOverlay->isHidden());
         QVERIFY(detail->isVisible());
 
-        clickAt(detail->btNext, detail->btNext->rect().center());
-        QCOMPARE(detail->UsingType->text(), QString("归还"));
-        QCOMPARE(column(*detail->CDS, "ArchiveNo"), QStringList{"A-2"});
-        QVERIFY(detail->btPrior->isEnabled());
-        QVERIFY(!detail->btNext->isEnabled());
+        clickAt(next, next->rect().center());
+        QCOMPARE(usingType->text(), QString("归还"));
+        QCOMPARE(column(*records, "ArchiveNo"), QStringList{"A-2"});
+        QVERIFY(prior->isEnabled());
+        QVERIFY(!next->isEnabled());
         // A return prints nothing.
-        clickAt(detail->PNGButton2, detail->PNGButton2->rect().center());
-        QVERIFY(!detail->PrintFrame);
-        QVERIFY(detail->Panel0->isHidden());
+        clickAt(printNow, printNow->rect().center());
+        QVERIFY(!detail->printFrame());
+        QVERIFY(detailOverlay->isHidden());
 
         QPointer<TfrLendDetail> gone(detail);
-        clickAt(detail->PNGButton1, detail->PNGButton1->rect().center());
+        clickAt(quit, quit->rect().center());
         QTRY_VERIFY(gone.isNull());
-        QVERIFY(page->Panel0->isHidden());
+        QVERIFY(overlay->isHidden());
     }
 
     void archivingLogOverADateRange_data()
@@ -410,16 +445,17 @@ private slots:
         QFETCH(QStringList, rows);
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
-        page->D1->setDate(from);
-        page->D2->setDate(to);
-        page->EditBox->setText(words); // typed Chinese does not go through key events
-        page->EditBox->setFocus();
-        QTest::keyClick(page->EditBox, Qt::Key_Return);
+        auto *edit = formWidget<TButtonEdit>(page, "EditBox");
+        formWidget<QDateEdit>(page, "D1")->setDate(from);
+        formWidget<QDateEdit>(page, "D2")->setDate(to);
+        edit->setText(words); // typed Chinese does not go through key events
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(m_toasts.isEmpty());
-        QCOMPARE(column(*page->CDS, "typicalfield"), rows);
-        QCOMPARE(page->DBGrid1->isVisible(), !rows.isEmpty());
-        QCOMPARE(page->btPrint->isVisible(), !rows.isEmpty());
-        QCOMPARE(page->Panel2->isVisible(), rows.isEmpty());
+        QCOMPARE(column(*formWidget<TClientDataSet>(page, "CDS"), "typicalfield"), rows);
+        QCOMPARE(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible(), !rows.isEmpty());
+        QCOMPARE(formWidget<TPNGButton>(page, "btPrint")->isVisible(), !rows.isEmpty());
+        QCOMPARE(formWidget<QLabel>(page, "Panel2")->isVisible(), rows.isEmpty());
         if (QTest::currentDataTag() == QLatin1String("last month"))
             shot("archiving-log");
     }
@@ -428,21 +464,23 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
-        page->D1->setDate(m_today.addDays(-30));
+        auto *print = formWidget<TPNGButton>(page, "btPrint");
+        auto *overlay = formWidget<QWidget>(page, "Panel0");
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
         for (int round = 0; round < 2; ++round) {
-            clickAt(page->btPrint, page->btPrint->rect().center());
+            clickAt(print, print->rect().center());
             // The group holds one template: the chooser takes it at once.
             QTRY_VERIFY(page->printFrame());
             QPointer<TfrPrintItem> preview(page->printFrame());
             QCOMPARE(preview->TemplateId(), 137);
             QVERIFY(preview->variables().contains("ReportName='调卷单'"));
-            QVERIFY(page->Panel0->isVisible());
+            QVERIFY(overlay->isVisible());
             preview->PNGButton1Click();
             QTRY_VERIFY(preview.isNull());
-            QVERIFY(page->Panel0->isHidden());
-            QVERIFY(page->DBGrid1->isVisible());
-            QCOMPARE(page->CDS->recordCount(), 2);
+            QVERIFY(overlay->isHidden());
+            QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible());
+            QCOMPARE(formWidget<TClientDataSet>(page, "CDS")->recordCount(), 2);
         }
     }
 
@@ -450,19 +488,20 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
-        page->D1->setDate(m_today.addDays(-30));
+        auto *grid = formWidget<TDBGridEh>(page, "DBGrid1");
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
-        TColumnEh *fit = page->DBGrid1->ColumnByField("typicalfield");
+        TColumnEh *fit = grid->ColumnByField("typicalfield");
         QVERIFY(fit);
-        const auto used = [page] {
+        const auto used = [grid] {
             int w = 0;
-            for (const TColumnEh *c : page->DBGrid1->Columns())
+            for (const TColumnEh *c : grid->Columns())
                 w += c->Visible() ? c->Width() : 0;
             return w;
         };
         for (int width : {1500, 1100}) {
             m_main->resize(width, 760);
-            QTRY_VERIFY(qAbs(used() - page->DBGrid1->viewport()->width()) <= 2);
+            QTRY_VERIFY(qAbs(used() - grid->viewport()->width()) <= 2);
             QVERIFY(fit->Width() > 320);
         }
         // Fitting is not a change of the stored layout.
@@ -486,17 +525,18 @@ private slots:
     {
         auto *page = open<TfrArchiveQuery>(6, "PNGButton4");
         QVERIFY(page);
-        page->D1->setDate(m_today.addDays(-30));
+        auto *rows = formWidget<TClientDataSet>(page, "CDS");
+        formWidget<QDateEdit>(page, "D1")->setDate(m_today.addDays(-30));
         page->EditBoxButtonClick();
-        QCOMPARE(page->CDS->recordCount(), 2);
+        QCOMPARE(rows->recordCount(), 2);
         exec("RENAME TABLE dbarchivedetail TO dbarchivedetail_away");
         page->EditBoxButtonClick();
         exec("RENAME TABLE dbarchivedetail_away TO dbarchivedetail");
         QCOMPARE(m_toasts.size(), 1);
         QCOMPARE(m_toasts.first().second, 2500);
         QVERIFY2(m_toasts.first().first.contains("dbarchivedetail"), qPrintable(m_toasts.first().first));
-        QCOMPARE(page->CDS->recordCount(), 2);
-        QVERIFY(page->DBGrid1->isVisible());
+        QCOMPARE(rows->recordCount(), 2);
+        QVERIFY(formWidget<TDBGridEh>(page, "DBGrid1")->isVisible());
     }
 };
 
