@@ -692,6 +692,9 @@ private slots:
         Globals().LinkField = QStringLiteral("ArchiveNo");
         auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
         TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
+        list->resize(1000, 700);
+        list->show(); // laid out as the user sees it
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         QTemporaryDir batch;
         const QStringList keys{"A-0006", "A-0007", "A-0009", "A-0010", "A-0011"};
         for (const QString &k : keys)
@@ -700,6 +703,13 @@ private slots:
         page->btAppClick();
         QVERIFY(page->Busy());
         QVERIFY(part<folioman::kit::TPNGButton>(page, "btCancel")->isVisibleTo(page));
+        // 停止 beside 挂接到档案, the bar across the page below them
+        const auto at = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const QRect upload = at(part<folioman::kit::TPNGButton>(page, "btUpload"));
+        QCOMPARE(at(part<folioman::kit::TPNGButton>(page, "btCancel")), upload.translated(120, 0));
+        auto *bar = part<QProgressBar>(page, "ProgressBar1");
+        QVERIFY(bar->isVisibleTo(page));
+        QCOMPARE(at(bar), QRect(20, upload.y() + 39, page->width() - 40, 8));
         QTest::mouseClick(part<folioman::kit::TPNGButton>(page, "btCancel"), Qt::LeftButton);
         waitIdle(page);
         int copied = 0;
