@@ -13,6 +13,7 @@
 #include "PNGButton.h"
 #include "SqlText.h"
 #include "TrPanel.h"
+#include "WaitCursor.h"
 #include "cDM.h"
 #include "fmShowTop.h"
 #include "frEditCode.h"
@@ -666,14 +667,14 @@ void TickColumn::SetAll(bool on)
 {
     if (!m_data->active() || m_data->isEmpty())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // A row that cannot be ticked must not leave the grid frozen under a wait cursor.
+    const folioman::kit::WaitCursor wait;
     m_data->disableControls();
+    const auto enable = qScopeGuard([this] { m_data->enableControls(); });
     const int at = m_data->recNo();
     for (m_data->first(); !m_data->eof(); m_data->next())
         setCurrent(on ? 1 : 0);
     m_data->setRecNo(at);
-    m_data->enableControls();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 QList<int> TickColumn::TickedRowIds() const
