@@ -212,6 +212,10 @@ private slots:
         QCOMPARE(form->RowId(), firstDoc);
         QCOMPARE(editorOf(form, "ArchiveNo")->text(), shown.first());
         QVERIFY(formWidget(form, "Box1")->isVisibleTo(form)); // two documents or more: prior and next
+        // 角色 in the pre-archive form only, on the bar before 返回
+        auto *back = formWidget<TPNGButton>(form, "btBack");
+        QCOMPARE(formWidget<TPNGButton>(form, "btPermit")->isVisibleTo(form), library == 0);
+        QCOMPARE(back->x() - formWidget<TPNGButton>(form, "btNew")->x(), (library == 0 ? 5 : 4) * 79);
         QPointer<TfrDataItem2> formAlive(form);
         form->btCloseClick();
         QTRY_VERIFY(formAlive.isNull());
