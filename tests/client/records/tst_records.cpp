@@ -468,6 +468,12 @@ private slots:
         page->DBGrid1CellClick("CatalogNo");
         page->DBGrid1CellClick("MainTitle"); // a fixed field cannot be chosen
         page->PNGButton3Click();
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            page->grab().save(QDir(shots).filePath(QStringLiteral("numbering-order.png")));
+        auto *start = formWidget<TPNGButton>(page, "PNGButton4"); // its caption is shown whole
+        QVERIFY2(start->width() >= start->fontMetrics().horizontalAdvance(start->caption()) + 8,
+                 qPrintable(QString::number(start->width())));
         QVERIFY(formWidget(page, "Box1")->isVisible());
         QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->count(), 3);
         QCOMPARE(formWidget<QLabel>(page, "Label0")->text(), QStringLiteral("档号 = 全宗号-归档年度-件号"));
