@@ -283,7 +283,7 @@ TfrDataItem2 *TfrDataItem2::Create(TfrDataSubdoc *owner)
 }
 
 TfrDataItem2::TfrDataItem2(TfrDataSubdoc *owner, bool prepare)
-    : TfrDataItem(owner, owner->Panel0, owner->TableDesc(), owner->CDS, prepare), m_list(owner)
+    : TfrDataItem(owner, owner->PageHost(), owner->TableDesc(), owner->CDS, prepare), m_list(owner)
 {
     m_rule = LeftEdgeRule::B;
     m_changedTime = 500;
