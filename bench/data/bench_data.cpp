@@ -1,15 +1,25 @@
 // Load, encode and decode of a 100,000-row, 10-column packet.
 // --no-tz-pin leaves TZ unset, to show what reading the time zone per value costs.
+// --memory N (instead of the benchmarks) prints what a client holds for an answer of N rows of
+// those 10 columns, decoded into the dataset as the data module does, against the bytes of its
+// values: text as UTF-8 bytes, numbers, dates and date-times 8 bytes each, booleans 1, Null 0.
+// --memory-packet N: the same through a decoded packet, as before the flat rows.
 #include <map>
 #include "ClientDataSet.h"
+#include "FlatRows.h"
 #include "PacketCodec.h"
+#include "ProcStatus.h"
 #include "TimeZone.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCborValue>
+#include <QFile>
+
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace folioman::data;
@@ -138,6 +148,20 @@ void BM_DecodeAndLoad(benchmark::State &state)
     }
 }
 
+// What the data module does with an answer: decoded straight into the dataset's flat rows.
+void BM_DecodeFlatAndLoad(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        TClientDataSet ds;
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        ds.setData(std::move(fields), std::move(rows));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 void BM_SortByString(benchmark::State &state)
 {
     TClientDataSet ds;
@@ -148,6 +172,77 @@ void BM_SortByString(benchmark::State &state)
     }
 }
 
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+double valueBytes(const DataPacket &p)
+{
+    double n = 0;
+    for (const Row &row : p.rows)
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            if (!v.isValid())
+                continue;
+            switch (p.fields.at(i).type) {
+            case FieldType::String:
+            case FieldType::Memo: n += double(v.toString().toUtf8().size()); break;
+            case FieldType::Blob: n += double(v.toByteArray().size()); break;
+            case FieldType::Boolean: n += 1; break;
+            default: n += 8; break;
+            }
+        }
+    return n;
+}
+
+// Each way in its own run, so that the process's peak is that way's.
+int memoryFigures(int rows, bool throughPacket)
+{
+    double values = 0;
+    QByteArray wire;
+    {
+        const DataPacket p = makePacket(rows);
+        values = valueBytes(p);
+        wire = packetToBytes(p);
+    }
+    malloc_trim(0);
+    {
+        // Building the packet above set the process's high-water mark: start it again here.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            std::printf("(the peak could not be reset: it includes building the packet)\n");
+    }
+    const double rssStart = folioman::bench::statusMiB("VmRSS");
+    const std::size_t heapStart = heapInUse();
+    TClientDataSet ds;
+    if (throughPacket) {
+        DataPacket decoded = packetFromBytes(wire);
+        const std::size_t packetHeap = heapInUse() - heapStart;
+        ds.setData(std::move(decoded));
+        std::printf("decoded packet on the heap      %8.1f MiB  %.2f x the values\n", packetHeap / 1048576.0,
+                    packetHeap / values);
+    } else {
+        QList<FieldDef> fields;
+        FlatRows flat;
+        packetBytesToFlat(wire, fields, flat);
+        ds.setData(std::move(fields), std::move(flat));
+    }
+    const std::size_t heldHeap = heapInUse() - heapStart;
+    malloc_trim(0);
+    std::printf("%s\n", throughPacket ? "through a decoded packet (packetFromBytes, setData)"
+                                      : "decoded straight into the dataset's rows (packetBytesToFlat)");
+    std::printf("rows %d, bytes of values       %8.1f MiB (wire form %.1f MiB, held outside the figures)\n", rows,
+                values / 1048576.0, wire.size() / 1048576.0);
+    std::printf("dataset holding them, heap      %8.1f MiB  %.2f x the values\n", heldHeap / 1048576.0, heldHeap / values);
+    const double peak = folioman::bench::statusMiB("VmHWM"), settled = folioman::bench::statusMiB("VmRSS");
+    std::printf("process RSS: before decoding %.1f MiB, peak %.1f MiB, settled %.1f MiB\n", rssStart, peak, settled);
+    std::printf("above the start: peak %.1f MiB (%.2f x the values), settled %.1f MiB (%.2f x)\n", peak - rssStart,
+                (peak - rssStart) * 1048576.0 / values, settled - rssStart, (settled - rssStart) * 1048576.0 / values);
+    return ds.recordCount() == rows ? 0 : 1;
+}
+
 } // namespace
 
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
@@ -156,6 +251,7 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFlatAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortInteger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -168,6 +264,8 @@ int main(int argc, char **argv)
     argc = int(end - argv);
     if (pin)
         folioman::win::pinLocalTimeZone(); // as the programs do
+    if (argc == 3 && (std::strcmp(argv[1], "--memory") == 0 || std::strcmp(argv[1], "--memory-packet") == 0))
+        return memoryFigures(std::atoi(argv[2]), std::strcmp(argv[1], "--memory-packet") == 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

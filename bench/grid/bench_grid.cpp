@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace folioman::data;
 
 using folioman::data::DataPacket;
@@ -21,6 +23,12 @@ using folioman::data::FieldDef;
 using folioman::data::FieldType;
 
 namespace {
+
+long heapKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
 
 long rssKiB()
 {
@@ -72,6 +80,7 @@ int main(int argc, char *argv[])
     TClientDataSet ds;
     ds.setData(makePacket(rows));
     const long before = rssKiB();
+    const long heapBefore = heapKiB();
 
     TDBGridEh grid;
     grid.resize(1000, 700);
@@ -91,6 +100,7 @@ int main(int argc, char *argv[])
     const double firstPaintMs = ms(t);
     const long firstPaintCells = cellsAsked;
     const long after = rssKiB();
+    const long heapAfter = heapKiB();
 
     const int visibleRows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
 
@@ -170,7 +180,8 @@ int main(int argc, char *argv[])
     std::printf("sort by text, ascending    %.2f ms\n", sortAscMs);
     std::printf("sort by integer            %.2f ms\n", sortIntMs);
     std::printf("dataset alone: text desc   %.2f ms, text asc %.2f ms\n", bareDescMs, bareAscMs);
-    std::printf("memory added by the grid   %ld KiB (RSS %ld -> %ld KiB)\n", after - before, before, after);
+    std::printf("memory added by the grid   %ld KiB (RSS %ld -> %ld KiB), heap %ld KiB\n", after - before, before,
+                after, heapAfter - heapBefore);
     std::printf("pages of the first record after the integer sort: %s\n", qPrintable(firstPages));
     return frame.isNull() ? 1 : 0;
 }

@@ -1,14 +1,19 @@
-// Prints: the console's backup of a database with 200,000 records, its load into an empty
-// database and a full restore (safety backup included), against mariadb-dump and the mariadb
+// Prints: the console's backup of a database with 200,000 records against mariadb-dump on the
+// same server and data, round by round (medians and pairwise ratios); then its load into an
+// empty database and a full restore (safety backup included), and mariadb-dump and the mariadb
 // client on a standalone MariaDB server (/usr/sbin/mariadbd on a private socket, same InnoDB
 // settings) holding the same data.
-// Run: FOLIOMAN_HOME=$(mktemp -d) build/bin/bench_server_admin
+// Run: FOLIOMAN_HOME=$(mktemp -d) build/bin/bench_server_admin [--backup-only]
 #include "ConsoleLog.h"
 #include "Connection.h"
 #include "Database.h"
 #include "DatabaseDump.h"
 #include "Error.h"
+#include "EmbeddedServer.h"
 #include "Paths.h"
+
+#include "BenchFigures.h"
+#include "StandaloneServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,11 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace folioman;
@@ -29,13 +33,7 @@ namespace {
 
 constexpr int Volumes = 20000;
 constexpr int Documents = 180000;
-constexpr int Rounds = 3;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+constexpr int Rounds = 5;
 
 QString readText(const QString &path)
 {
@@ -61,73 +59,61 @@ double runTool(const QString &program, const QStringList &args, const QString &i
     return t.nsecsElapsed() / 1e6;
 }
 
-class StandaloneServer
+// The client programs' options for a server on socket.
+QStringList clientArgs(const QString &socket, const QString &db = {})
 {
-public:
-    explicit StandaloneServer(const QString &dir) : m_dir(dir)
-    {
-        QDir().mkpath(dir + QStringLiteral("/data"));
-        QByteArray boot = "CREATE DATABASE IF NOT EXISTS mysql;\nUSE mysql;\n";
-        for (const char *f : {"mysql_system_tables.sql", "mysql_performance_tables.sql", "mysql_system_tables_data.sql"}) {
-            QFile file(win::programPath(QStringLiteral("share/system/") + QString::fromLatin1(f)));
-            if (!file.open(QIODevice::ReadOnly))
-                throw Error(QStringLiteral("missing ") + file.fileName());
-            boot += file.readAll();
-        }
-        QProcess bootstrap;
-        bootstrap.start(QStringLiteral("/usr/sbin/mariadbd"), options() << QStringLiteral("--bootstrap"));
-        if (!bootstrap.waitForStarted())
-            throw Error(QStringLiteral("cannot start /usr/sbin/mariadbd"));
-        bootstrap.write(boot);
-        bootstrap.closeWriteChannel();
-        if (!bootstrap.waitForFinished(300000) || bootstrap.exitCode() != 0)
-            throw Error(QStringLiteral("bootstrap failed: ") + QString::fromUtf8(bootstrap.readAllStandardError()));
-        m_server.setStandardOutputFile(dir + QStringLiteral("/server.log"));
-        m_server.setStandardErrorFile(dir + QStringLiteral("/server.log"), QIODevice::Append);
-        m_server.start(QStringLiteral("/usr/sbin/mariadbd"),
-                       options() << QStringLiteral("--socket=") + socket() << QStringLiteral("--skip-networking")
-                                 << QStringLiteral("--skip-grant-tables")
-                                 << QStringLiteral("--pid-file=") + dir + QStringLiteral("/mysqld.pid"));
-        for (int i = 0; i < 600 && !QFileInfo::exists(socket()); ++i)
-            QThread::msleep(100);
-        if (!QFileInfo::exists(socket()))
-            throw Error(QStringLiteral("the standalone server did not come up; see ") + dir + QStringLiteral("/server.log"));
-    }
-    ~StandaloneServer()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(60000))
-            m_server.kill();
-    }
-    QString socket() const { return m_dir + QStringLiteral("/mysqld.sock"); }
-    QStringList client(const QString &db = {}) const
-    {
-        QStringList a{QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket(), QStringLiteral("--user=root"),
-                      QStringLiteral("--default-character-set=utf8mb4")};
-        if (!db.isEmpty())
-            a << db;
-        return a;
-    }
-    void sql(const QString &statement) const
-    {
-        runTool(QStringLiteral("mariadb"), client() << QStringLiteral("-e") << statement);
-    }
+    QStringList a{QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket, QStringLiteral("--user=root"),
+                  QStringLiteral("--default-character-set=utf8mb4")};
+    if (!db.isEmpty())
+        a << db;
+    return a;
+}
 
-private:
-    QStringList options() const
-    {
-        QStringList o{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir + QStringLiteral("/data"),
-                      QStringLiteral("--lc-messages-dir=") + win::programPath(QStringLiteral("share")),
-                      QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci"),
-                      QStringLiteral("--innodb_buffer_pool_size=17M"), QStringLiteral("--innodb_log_buffer_size=2M"),
-                      QStringLiteral("--innodb_file_per_table=1"), QStringLiteral("--lower_case_table_names=1")};
-        if (geteuid() == 0)
-            o << QStringLiteral("--user=root");
-        return o;
-    }
-    QString m_dir;
-    QProcess m_server;
-};
+// mariadb-dump as the bare side: one consistent snapshot, routines, triggers and blobs in
+// hexadecimal, as the console's backup holds them. Answers the wall time in ms.
+double runMariadbDump(const QString &socket, const QString &file)
+{
+    return runTool(QStringLiteral("mariadb-dump"),
+                   clientArgs(socket) << QStringLiteral("--single-transaction") << QStringLiteral("--routines")
+                                      << QStringLiteral("--triggers") << QStringLiteral("--hex-blob")
+                                      << QStringLiteral("--result-file=") + file << QStringLiteral("folioman"));
+}
+
+// User plus system CPU time in ms of this process (who = RUSAGE_SELF) or of its children
+// already waited for (RUSAGE_CHILDREN).
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The dump alone, without the console's gate, log row and synced rename.
+void dumpInto(const QString &file, const admin::DumpReaders &readers)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("cannot write ") + file);
+    mysql::Connection snapshot(QStringLiteral("folioman"));
+    admin::writeDump(snapshot, out, {}, readers);
+}
+
+void printFigure(const char *what, const std::vector<double> &ms)
+{
+    std::printf("%-58s median %7.0f ms (min %.0f, max %.0f, of %zu)\n", what, bench::median(ms),
+                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size());
+}
+
+// The pairwise ratios a[i] / b[i]: the pairs ran one after the other, so the machine's drift
+// cancels within a pair.
+void printRatio(const char *what, const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    std::printf("%-58s median %7.2f  (min %.2f, max %.2f)\n", what, bench::median(r), *std::min_element(r.begin(), r.end()),
+                *std::max_element(r.begin(), r.end()));
+}
 
 QString categoryTable(mysql::Connection &c, const char *suffix)
 {
@@ -143,6 +129,8 @@ QString categoryTable(mysql::Connection &c, const char *suffix)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // --backup-only: the backups side by side with mariadb-dump, without the loads and restores.
+    const bool backupOnly = app.arguments().contains(QStringLiteral("--backup-only"));
     try {
         db::startDatabase();
         auto c = mysql::openConnection();
@@ -170,16 +158,55 @@ int main(int argc, char *argv[])
         const QString dir = win::statePath(QStringLiteral("bench"));
         QDir().mkpath(dir);
         const QString ours = dir + QStringLiteral("/folioman.sql");
+        const QString plain = dir + QStringLiteral("/plain.sql");
+        const QString theirs = dir + QStringLiteral("/mariadb-dump.sql");
 
-        std::vector<double> backupMs;
+        // Round by round, on the program's own server: the console's whole backup (maintenance
+        // gate, a connection of its own, the file synced and renamed into place, the log row),
+        // the dump alone into a plain file (with its helpers, then without), and mariadb-dump
+        // on the same server and data.
+        std::vector<double> backupMs, dumpMs, aloneMs, toolMs, dumpCpuMs, toolCpuMs;
         admin::DumpStats stats;
         for (int r = 0; r < Rounds; ++r) {
             t.restart();
             stats = admin::backupDatabase(*c, session, ours);
             backupMs.push_back(t.nsecsElapsed() / 1e6);
+
+            admin::DumpReaders helpers;
+            helpers.open = [] { return std::make_unique<mysql::Connection>(QStringLiteral("folioman")); };
+            double cpu = cpuMs(RUSAGE_SELF);
+            t.restart();
+            dumpInto(plain, helpers);
+            dumpMs.push_back(t.nsecsElapsed() / 1e6);
+            dumpCpuMs.push_back(cpuMs(RUSAGE_SELF) - cpu);
+
+            t.restart();
+            dumpInto(plain, admin::DumpReaders());
+            aloneMs.push_back(t.nsecsElapsed() / 1e6);
+
+            cpu = cpuMs(RUSAGE_CHILDREN);
+            toolMs.push_back(runMariadbDump(mysql::EmbeddedServer::socketPath(), theirs));
+            toolCpuMs.push_back(cpuMs(RUSAGE_CHILDREN) - cpu);
         }
-        std::printf("console backup:                 median %8.0f ms (of %d), %lld rows, %.1f MB\n", median(backupMs),
-                    Rounds, stats.rows, stats.bytes / 1e6);
+        std::printf("%lld rows (%lld key ranges read side by side), console backup %.1f MB, mariadb-dump %.1f MB\n",
+                    stats.rows, stats.ranges, stats.bytes / 1e6, QFileInfo(theirs).size() / 1e6);
+        printFigure("console backup (gate, synced file, log row)", backupMs);
+        printFigure("the dump alone, into a plain file", dumpMs);
+        printFigure("the same on one connection (no helpers)", aloneMs);
+        printFigure("mariadb-dump --single-transaction, same server", toolMs);
+        printFigure("  CPU time of the dump alone (this process)", dumpCpuMs);
+        printFigure("  CPU time of mariadb-dump", toolCpuMs);
+        printRatio("ratio console backup / mariadb-dump", backupMs, toolMs);
+        printRatio("ratio dump alone / mariadb-dump", dumpMs, toolMs);
+        printRatio("ratio dump on one connection / mariadb-dump", aloneMs, toolMs);
+        QFile::remove(plain);
+        QFile::remove(theirs);
+        if (backupOnly) {
+            QFile::remove(ours);
+            c.reset();
+            db::stopDatabase();
+            return 0;
+        }
 
         std::vector<double> loadMs;
         for (int r = 0; r < Rounds; ++r) {
@@ -191,36 +218,37 @@ int main(int argc, char *argv[])
             loadMs.push_back(t.nsecsElapsed() / 1e6);
         }
         c->run(QStringLiteral("DROP DATABASE loadtest"));
-        std::printf("console load into empty db:     median %8.0f ms (of %d)\n", median(loadMs), Rounds);
+        printFigure("console load into an empty database", loadMs);
 
         t.restart();
         admin::restoreDatabase(*c, session, ours, dir + QStringLiteral("/safety.sql"));
         std::printf("console restore (with safety backup and replace): %.0f ms\n", t.nsecsElapsed() / 1e6);
+        QFile::remove(dir + QStringLiteral("/safety.sql"));
 
         if (!QFileInfo::exists(QStringLiteral("/usr/sbin/mariadbd"))) {
-            std::printf("no /usr/sbin/mariadbd: the comparison with the MariaDB tools is skipped\n");
+            std::printf("no /usr/sbin/mariadbd: the comparison with a standalone server is skipped\n");
         } else {
-            StandaloneServer server(dir + QStringLiteral("/standalone"));
-            server.sql(QStringLiteral("CREATE DATABASE folioman DEFAULT CHARACTER SET utf8mb4"));
-            const double setupMs = runTool(QStringLiteral("mariadb"), server.client(QStringLiteral("folioman")), ours);
-            std::printf("mariadb < console backup (standalone server): %8.0f ms\n", setupMs);
+            bench::StandaloneServer server;
+            runTool(QStringLiteral("mariadb"), clientArgs(server.socket()) << QStringLiteral("-e")
+                                                   << QStringLiteral("CREATE DATABASE folioman DEFAULT CHARACTER SET utf8mb4"));
+            const double setupMs = runTool(QStringLiteral("mariadb"), clientArgs(server.socket(), QStringLiteral("folioman")), ours);
+            std::printf("mariadb < console backup (standalone server): %.0f ms\n", setupMs);
 
-            const QString theirs = dir + QStringLiteral("/mariadb-dump.sql");
-            std::vector<double> dumpMs, toolLoadMs;
+            std::vector<double> standaloneMs, toolLoadMs;
             for (int r = 0; r < Rounds; ++r)
-                dumpMs.push_back(runTool(QStringLiteral("mariadb-dump"),
-                                         server.client() << QStringLiteral("--single-transaction") << QStringLiteral("--routines")
-                                                         << QStringLiteral("--triggers") << QStringLiteral("--hex-blob")
-                                                         << QStringLiteral("folioman"),
-                                         {}, theirs));
+                standaloneMs.push_back(runMariadbDump(server.socket(), theirs));
             for (int r = 0; r < Rounds; ++r) {
-                server.sql(QStringLiteral("DROP DATABASE IF EXISTS loadtest; CREATE DATABASE loadtest DEFAULT CHARACTER SET utf8mb4"));
-                toolLoadMs.push_back(runTool(QStringLiteral("mariadb"), server.client(QStringLiteral("loadtest")), theirs));
+                runTool(QStringLiteral("mariadb"),
+                        clientArgs(server.socket())
+                            << QStringLiteral("-e")
+                            << QStringLiteral("DROP DATABASE IF EXISTS loadtest; CREATE DATABASE loadtest DEFAULT CHARACTER SET utf8mb4"));
+                toolLoadMs.push_back(runTool(QStringLiteral("mariadb"), clientArgs(server.socket(), QStringLiteral("loadtest")), theirs));
             }
-            std::printf("mariadb-dump --single-transaction: median %8.0f ms (of %d), %.1f MB\n", median(dumpMs), Rounds,
-                        QFileInfo(theirs).size() / 1e6);
-            std::printf("mariadb < dump into empty db:   median %8.0f ms (of %d)\n", median(toolLoadMs), Rounds);
+            printFigure("mariadb-dump --single-transaction, standalone server", standaloneMs);
+            printFigure("mariadb < dump into an empty database (standalone)", toolLoadMs);
+            QFile::remove(theirs);
         }
+        QFile::remove(ours);
         c.reset();
         db::stopDatabase();
     } catch (const Error &e) {

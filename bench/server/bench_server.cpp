@@ -13,6 +13,7 @@
 #include "Password.h"
 #include "RpcConnection.h"
 #include "SingleInstance.h"
+#include "ProcStatus.h"
 #include "StandaloneServer.h"
 #include "TimeZone.h"
 #include "VaultServer.h"
@@ -112,13 +113,7 @@ qint64 serverPid()
 // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
 double statusMiB(qint64 pid, const char *key)
 {
-    QFile f(QString("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
+    return folioman::bench::statusMiB(key, pid);
 }
 
 // The processor time a process has used (user and system), from the kernel's accounting.

@@ -104,18 +104,22 @@ void TcDM::requireSob() const
         throw Error(NotConnected);
 }
 
-void TcDM::QueryData(const QString &SQL, DataPacket &Data)
+QByteArray TcDM::queryBytes(const QString &SQL)
 {
     requireSob();
-    folioman::kit::WaitCursor cursor; // for the length of one remote call
     try {
         OpenConnection();
-        // The packet is decoded straight from the reply's bytes, without a CBOR tree.
-        Data = folioman::data::packetFromBytes(
-            DCOMCon.callRaw(QStringLiteral("QuerySQL"), {Globals().CurrentSob, SQL}));
+        return DCOMCon.callRaw(QStringLiteral("QuerySQL"), {Globals().CurrentSob, SQL});
     } catch (const Error &e) {
         throw Error(e.text());
     }
+}
+
+void TcDM::QueryData(const QString &SQL, DataPacket &Data)
+{
+    folioman::kit::WaitCursor cursor; // for the length of one remote call
+    // The packet is decoded straight from the reply's bytes, without a CBOR tree.
+    Data = folioman::data::packetFromBytes(queryBytes(SQL));
 }
 
 QStringList TcDM::AttachList(const QString &Folder)
@@ -137,9 +141,12 @@ QStringList TcDM::AttachList(const QString &Folder)
 
 void TcDM::QueryData(const QString &SQL, TClientDataSet &Data)
 {
-    DataPacket packet;
-    QueryData(SQL, packet);
-    Data.setData(std::move(packet));
+    folioman::kit::WaitCursor cursor;
+    // Decoded into the dataset's flat rows: the answer is never held as a QVariant per value.
+    QList<folioman::data::FieldDef> fields;
+    folioman::data::FlatRows rows;
+    folioman::data::packetBytesToFlat(queryBytes(SQL), fields, rows);
+    Data.setData(std::move(fields), std::move(rows));
 }
 
 int TcDM::ApplyDelta(const QString &TableName, const Delta &Delta, const QString &KeyField)

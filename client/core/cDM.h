@@ -106,6 +106,8 @@ signals:
 
 public:
 private:
+    // QuerySQL's reply as it came, for the two QueryData.
+    QByteArray queryBytes(const QString &SQL);
     void requireSob() const;
     void createGridMenu();
 

@@ -159,7 +159,9 @@ void TCopyJob::waitForEnd()
 void TCopyJob::runAll()
 {
     for (int i = 0; i < m_tasks.size(); ++i) {
-        if (m_cancel) {
+        // Stopping takes effect between two files: the first file is the one being copied
+        // from start() on, even before this thread reaches it.
+        if (i > 0 && m_cancel) {
             m_cancelled = true;
             return;
         }

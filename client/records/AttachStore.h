@@ -65,6 +65,7 @@ public:
     ~TCopyJob() override;
 
     void start();
+    // Ends the job after the file being copied (the first one when it has not begun yet).
     void cancel() { m_cancel = true; }
     bool running() const { return m_running; }
     const QList<CopyTask> &tasks() const { return m_tasks; }

@@ -9,6 +9,7 @@
 #include "SqlText.h"
 #include "cDM.h"
 
+#include <QFont>
 #include <QLabel>
 
 #include <cstdlib>
@@ -138,6 +139,13 @@ QStringList SplitPickList(const QString &text)
     return out;
 }
 
+QFont RecordFormFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(15);
+    return f;
+}
+
 int BuildForm(QWidget *form, TDataSource *source, data::TClientDataSet *records, const QString &table,
               const BuildOptions &options)
 {
@@ -156,7 +164,11 @@ int BuildForm(QWidget *form, TDataSource *source, data::TClientDataSet *records,
             continue; // a layout left behind by a dropped column must not stop the form
         const RowPlacement &at = layout.rows.at(i);
 
+        // Named after the field, so that a form's code and its tests find a field's editor; a
+        // row of rule B without a field is named after its place in the layout.
+        const QString name = row.gfield.isEmpty() ? QStringLiteral("row%1").arg(i) : row.gfield;
         auto *label = new QLabel(row.gdescription, form);
+        label->setObjectName(QStringLiteral("lb") + name);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setGeometry(at.label);
@@ -206,6 +218,7 @@ int BuildForm(QWidget *form, TDataSource *source, data::TClientDataSet *records,
             edit->setDataField(row.gfield);
             editor = edit;
         }
+        editor->setObjectName(name);
         editor->setGeometry(at.editor);
         editor->show();
         label->show();

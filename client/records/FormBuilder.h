@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace folioman::data { class TClientDataSet; }
@@ -55,6 +56,9 @@ FormLayout PlaceLayoutRows(const QList<LayoutRow> &rows, LeftEdgeRule rule);
 // in double quotes; a ";" at the very end adds an empty last item.
 QStringList SplitPickList(const QString &text);
 
+// The font of the forms built here, 宋体 at 15 pixels (a .ui font has no pixel size).
+QFont RecordFormFont();
+
 struct BuildOptions
 {
     LeftEdgeRule rule = LeftEdgeRule::A;
@@ -63,7 +67,9 @@ struct BuildOptions
 
 // Builds the labels and editors of table's layout on form, bound through source to records,
 // in dorder (which is also the tab order), and answers the layout's bottom. A row naming a
-// field the records do not hold is skipped (an unbound row of rule B is kept unbound).
+// field the records do not hold is skipped (an unbound row of rule B is kept unbound). Each
+// editor is called by its field (gfield), its label "lb" + the field; an unbound row's editor
+// "row<n>" and its label "lbrow<n>", n its 0-based place in the layout.
 int BuildForm(QWidget *form, kit::TDataSource *source, data::TClientDataSet *records, const QString &table,
               const BuildOptions &options = {});
 

@@ -75,15 +75,12 @@ TfrAttachUpload::TfrAttachUpload(QWidget *host, const QString &table, const QStr
     Label4 = m_ui->Label4;
     ListBox2 = m_ui->ListBox2;
     TransPnl1 = m_ui->TransPnl1;
+    pinToTopRight(btClose);
     edtFieldname->button()->setCaption(QStringLiteral("选择"));
     edtFieldname->button()->setToolTip(QStringLiteral("保存更改"));
-    // The drop box shows its entries in columns; 移去 sits on the entry it removes.
-    ListBox1->setFlow(QListView::TopToBottom);
-    ListBox1->setWrapping(true);
+    // 移去 sits on the entry it removes.
     btDelete->setParent(ListBox1->viewport());
     btDelete->hide();
-    TransPnl1->setAlphaByte(30);
-    ListBox2->setItemStyle(kit::isButton);
 
     connect(btApp, &TPNGButton::clicked, this, &TfrAttachUpload::btAppClick);
     connect(btUpload, &TPNGButton::clicked, this, &TfrAttachUpload::btUploadClick);
@@ -308,27 +305,10 @@ void TfrAttachUpload::ListBox1Change(int index)
 void TfrAttachUpload::resizeEvent(QResizeEvent *e)
 {
     TAttachFrame::resizeEvent(e);
-    const int w = width(), h = height();
-    btClose->move(w - btClose->width() - 1, -2);
-    Label3->setGeometry(20, 20, std::max(0, w - 300), 24);
-    edtFieldname->setGeometry(std::max(20, w - 270), 16, 200, 28);
-    Label5->setGeometry(20, 66, 260, 24);
-    btApp->move(290, 62);
-    Box1->setGeometry(20, 110, std::max(0, w - 40), std::max(0, h - 270));
-    ListBox1->setGeometry(Box1->rect().adjusted(2, 2, -2, -2));
-    const int below = Box1->geometry().bottom() + 1;
-    Label1->setGeometry(20, below + 20, 400, 22);
-    Label2->setGeometry(20, below + 50, 70, 22);
-    btUpload->move(100, below + 45);
-    btCancel->move(220, below + 45);
-    ProgressBar1->setGeometry(20, below + 84, std::max(0, w - 40), 8);
-    Label0->setGeometry(20, below + 96, std::max(0, w - 40), 20);
-    btBack->move(w - 200, h - 100);
-    const int chooser = std::min(320, w);
-    Panel0->setGeometry(w - chooser, 0, chooser, h);
-    Label4->setGeometry(8, 5, chooser - 16, 26);
-    ListBox2->setGeometry(8, 36, chooser - 16, std::max(0, h - 41));
-    TransPnl1->setGeometry(0, 0, w - chooser, h);
+    // The chooser and its layer lie over the laid-out page.
+    const int chooser = std::min(320, width());
+    Panel0->setGeometry(width() - chooser, 0, chooser, height());
+    TransPnl1->setGeometry(0, 0, width() - chooser, height());
 }
 
 bool TfrAttachUpload::eventFilter(QObject *watched, QEvent *e)

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QProgressBar>
-#include <QResizeEvent>
 #include <QSet>
 
 namespace folioman::client {
@@ -192,19 +191,6 @@ void TfrAttachment::ListBox1DblClick()
     } catch (const Error &e) {
         ShowTips(e.text(), 2500);
     }
-}
-
-void TfrAttachment::resizeEvent(QResizeEvent *e)
-{
-    TAttachFrame::resizeEvent(e);
-    const int listBottom = std::max(0, height() - 115);
-    ListBox1->setGeometry(0, 0, width(), listBottom);
-    Label1->setGeometry(10, listBottom + 10, width() - 20, 15);
-    Label2->setGeometry(10, listBottom + 30, 80, 20);
-    btApp->move(std::max(90, width() - btApp->width() - 20), listBottom + 25);
-    btUpload->move(std::max(90, width() - btUpload->width() - 20), listBottom + 55);
-    Label0->setGeometry(10, listBottom + 86, width() - 20, 20);
-    ProgressBar1->setGeometry(15, listBottom + 108, std::max(0, width() - 30), 6);
 }
 
 } // namespace folioman::client

@@ -37,7 +37,6 @@ public:
     void ListBox1Change(int index);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
     void copiesStarted() override;
     void copiesEnded(const QList<int> &copied, const QString &failure, const QStringList &missing,
                      bool cancelled) override;

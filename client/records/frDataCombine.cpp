@@ -1,4 +1,5 @@
 #include "frDataCombine.h"
+#include "ui_frDataCombine.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QResizeEvent>
 
 namespace folioman::client {
 
@@ -36,38 +36,28 @@ TfrPrepareCombine *TfrPrepareCombine::CreateIn(TfrRecordList *host, QWidget *par
 }
 
 TfrDataCombine::TfrDataCombine(TfrRecordList *host, QWidget *parent, TTableDesc *level, int library)
-    : TfrBase(parent), m_host(host), m_level(level), m_library(library)
+    : TfrBase(parent), m_host(host), m_level(level), m_library(library), m_ui(std::make_unique<Ui::TfrDataCombine>())
 {
     HostFrame = host;
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(15);
-    setFont(f);
-    GSeparator1 = new TGSeparator(this);
-    GSeparator1->setOrientation(Qt::Vertical);
-    // Red border on the left, top and bottom edges.
-    GSeparator1->setBorderColor(clRed);
-    GSeparator1->setBevelEdges(beLeft | beTop | beBottom);
+    // Before the widgets are made: the buttons keep the font they are made with for their hot
+    // look.
+    setFont(RecordFormFont());
+    m_ui->setupUi(this);
+    GSeparator1 = m_ui->GSeparator1;
+    Label0 = m_ui->Label0;
+    btSubmit = m_ui->btSubmit;
+    btClose = m_ui->btClose;
+    pinToTopRight(btClose);
     CDS = new data::TClientDataSet(this);
     TDS = new TDataSource(this);
     TDS->setDataSet(CDS);
-    Label0 = new QLabel(this);
-    Label0->setGeometry(20, 10, 400, 30);
-    QFont head = Label0->font();
-    head.setBold(true);
-    Label0->setFont(head);
-    btSubmit = new TPNGButton(this);
-    btSubmit->setCaption(QStringLiteral("立即组卷"));
-    btSubmit->setToolTip(QStringLiteral("立即组卷"));
-    btSubmit->setFixedSize(100, 32);
-    btClose = new TPNGButton(this);
-    btClose->setCaption(QStringLiteral("×"));
-    btClose->setToolTip(QStringLiteral("关闭此页"));
-    btClose->setFixedSize(30, 30);
     connect(btSubmit, &TPNGButton::clicked, this, &TfrDataCombine::btSubmitClick);
     connect(btClose, &TPNGButton::clicked, this, &TfrDataCombine::btCloseClick);
     bindDrag(this);
     bindDrag(Label0);
 }
+
+TfrDataCombine::~TfrDataCombine() = default;
 
 void TfrDataCombine::open()
 {
@@ -76,9 +66,8 @@ void TfrDataCombine::open()
     QCoreApplication::processEvents();
     Label0->setText(m_level->content_desc);
     cDM->QueryData(QStringLiteral("SELECT * FROM  ") + SqlIdentifier(m_level->tablename) + QStringLiteral(" Limit 0  "), *CDS);
-    const int bottom = BuildForm(this, TDS, CDS, m_level->tablename);
+    const int bottom = BuildForm(GSeparator1, TDS, CDS, m_level->tablename);
     btSubmit->move(120, bottom + 20);
-    GSeparator1->lower();
 }
 
 void TfrDataCombine::btSubmitClick()
@@ -107,13 +96,6 @@ void TfrDataCombine::btSubmitClick()
 void TfrDataCombine::btCloseClick()
 {
     postKillFrame();
-}
-
-void TfrDataCombine::resizeEvent(QResizeEvent *e)
-{
-    TfrBase::resizeEvent(e);
-    GSeparator1->setGeometry(rect());
-    btClose->move(width() - btClose->width() - 1, -2);
 }
 
 } // namespace folioman::client

@@ -6,7 +6,11 @@
 // holds one record and closes after 立即组卷 whatever the outcome.
 #include "frBase.h"
 
+#include <memory>
+
 class QLabel;
+
+namespace Ui { class TfrDataCombine; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TDataSource; class TGSeparator; class TPNGButton; }
@@ -23,11 +27,8 @@ public:
     // Puts the form on parent for the volume level; the list is the host that links the
     // documents and frees the form on WM_KILLFRAME.
     static TfrDataCombine *CreateIn(TfrRecordList *host, QWidget *parent, TTableDesc *volumeLevel);
+    ~TfrDataCombine() override;
 
-    kit::TGSeparator *GSeparator1 = nullptr;
-    QLabel *Label0 = nullptr;
-    kit::TPNGButton *btSubmit = nullptr; // 立即组卷
-    kit::TPNGButton *btClose = nullptr;
     data::TClientDataSet *CDS = nullptr;
     kit::TDataSource *TDS = nullptr;
 
@@ -38,13 +39,20 @@ public:
 
 protected:
     TfrDataCombine(TfrRecordList *host, QWidget *parent, TTableDesc *level, int library);
-    void resizeEvent(QResizeEvent *e) override;
     void open();
 
 private:
+    // The form's own widgets; tests find them by objectName. The volume's editors sit on
+    // GSeparator1, each called by its field (see BuildForm).
+    kit::TGSeparator *GSeparator1;
+    QLabel *Label0;
+    kit::TPNGButton *btSubmit; // 立即组卷
+    kit::TPNGButton *btClose;
+
     TfrRecordList *m_host;
     TTableDesc *m_level;
     int m_library; // 1 formal, 0 pre-archive: the new volume's archiving value follows it
+    std::unique_ptr<Ui::TfrDataCombine> m_ui;
 };
 
 class TfrPrepareCombine : public TfrDataCombine

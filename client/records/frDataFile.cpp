@@ -1,4 +1,5 @@
 #include "frDataFile.h"
+#include "ui_frDataFile.h"
 
 #include "ClientDataSet.h"
 #include "CommonRoutines.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -35,7 +35,7 @@ const QString RegisterHelp = QStringLiteral(
 } // namespace
 
 TfrDataFile::TfrDataFile(const TTableDesc &desc, QWidget *parent)
-    : TfrRecordList(0, desc.tablename, parent, true), m_desc(desc)
+    : TfrRecordList(0, desc.tablename, parent, true), m_desc(desc), m_ui(std::make_unique<Ui::TfrDataFile>())
 {
     setObjectName(QStringLiteral("frDataFile"));
     HelpLabel->setText(QString(RegisterHelp).replace(QLatin1Char('\r'), QLatin1Char('\n')));
@@ -47,17 +47,11 @@ TfrDataFile::TfrDataFile(const TTableDesc &desc, QWidget *parent)
     PNGButton6->setToolTip(QStringLiteral("选择归档情况"));
 
     auto *status = new QWidget(Panel3);
-    auto *row = new QHBoxLayout(status);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("归档情况"), status));
-    ComboBox1 = new QComboBox(status);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(160);
+    m_ui->setupUi(status);
+    ComboBox1 = m_ui->ComboBox1;
     const QStringList statuses = cDM->GetPickList(QStringLiteral("FileStatus")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     ComboBox1->addItems(statuses);
     ComboBox1->setCurrentIndex(-1);
-    row->addWidget(ComboBox1);
-    row->addStretch();
     static_cast<QVBoxLayout *>(Panel3->layout())->insertWidget(0, status);
 
     // The base selected the level while it was being built, before this class's column set-up
@@ -73,6 +67,8 @@ TfrDataFile::TfrDataFile(const TTableDesc &desc, QWidget *parent)
     disconnect(PNGButton6, nullptr, this, nullptr);
     connect(PNGButton6, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::PNGButton6Click);
 }
+
+TfrDataFile::~TfrDataFile() = default;
 
 TfrDataFile *TfrDataFile::CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent)
 {

@@ -5,7 +5,11 @@
 // table utwsjh. Only the pre-archive catalogue opens it.
 #include "frDataEdit.h"
 
+#include <memory>
+
 class QComboBox;
+
+namespace Ui { class TfrDataFile; }
 
 namespace folioman::client {
 
@@ -16,8 +20,7 @@ public:
     // The register of the category desc (borrowed: the catalogue keeps it) in parent.
     static TfrDataFile *CreateIn(QWidget *owner, const TTableDesc &desc, QWidget *parent);
     TfrDataFile(const TTableDesc &desc, QWidget *parent);
-
-    QComboBox *ComboBox1 = nullptr; // 归档情况: the file status a search is limited to
+    ~TfrDataFile() override;
 
     const TTableDesc &Desc() const { return m_desc; }
     // The chosen file status, empty when none is chosen.
@@ -47,7 +50,11 @@ protected:
     void ImportStored(int rows) const override;
 
 private:
+    // The register's own widgets; tests find them by objectName.
+    QComboBox *ComboBox1; // 归档情况: the file status a search is limited to
+
     const TTableDesc &m_desc;
+    std::unique_ptr<Ui::TfrDataFile> m_ui;
 };
 
 } // namespace folioman::client

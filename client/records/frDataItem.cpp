@@ -1,4 +1,5 @@
 #include "frDataItem.h"
+#include "ui_frDataItem.h"
 
 #include "AttachStore.h"
 #include "ClientDataSet.h"
@@ -16,9 +17,8 @@
 #include "frDataSubdoc.h"
 #include "VolumeUse.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
+#include <QLayout>
 
 namespace folioman::client {
 
@@ -26,15 +26,6 @@ using namespace folioman::kit;
 using folioman::data::TField;
 
 namespace {
-
-TPNGButton *barButton(QWidget *parent, const QString &caption, const QString &hint = {})
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setFixedSize(72, 30);
-    return b;
-}
 
 int rowIdOf(const data::TClientDataSet *data)
 {
@@ -63,44 +54,32 @@ TfrPrepareItem *TfrPrepareItem::CreateIn(TfrRecordList *host, QWidget *parent, T
 
 TfrDataItem::TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data,
                          bool prepare)
-    : TfrBase(parent), m_host(host), m_level(level), m_data(data), m_prepare(prepare)
+    : TfrBase(parent), m_host(host), m_level(level), m_data(data), m_prepare(prepare),
+      m_ui(std::make_unique<Ui::TfrDataItem>())
 {
     HostFrame = host;
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(15);
-    setFont(f);
+    // Before the widgets are made: the buttons keep the font they are made with for their hot
+    // look.
+    setFont(RecordFormFont());
+    m_ui->setupUi(this);
+    FieldBox = m_ui->FieldBox;
+    Label0 = m_ui->Label0;
+    btClose = m_ui->btClose;
+    Panel1 = m_ui->Panel1;
+    btNew = m_ui->btNew;
+    btSubmit = m_ui->btSubmit;
+    btscan = m_ui->btscan;
+    btDelete = m_ui->btDelete;
+    btPermit = m_ui->btPermit;
+    btBack = m_ui->btBack;
+    Box1 = m_ui->Box1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton1 = m_ui->PNGButton1;
+    Box2 = m_ui->Box2;
+    pinToTopRight(btClose);
     TDS = new TDataSource(this);
-    Label0 = new QLabel(this);
-    Label0->setGeometry(20, 10, 400, 30);
-    btClose = barButton(this, QStringLiteral("×"), QStringLiteral("关闭此页"));
-    btClose->setFixedSize(30, 30);
-
-    Panel1 = new QWidget(this);
-    auto *bar = new QHBoxLayout(Panel1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    btNew = barButton(Panel1, QStringLiteral("新增"));
-    btSubmit = barButton(Panel1, QStringLiteral("保存"));
-    btscan = barButton(Panel1, QStringLiteral("扫描"), QStringLiteral("快拍仪扫描图像"));
-    btDelete = barButton(Panel1, QStringLiteral("删除"), QStringLiteral("删除此条目"));
-    if (prepare)
-        btPermit = barButton(Panel1, QStringLiteral("角色"));
-    btBack = barButton(Panel1, QStringLiteral("返回"));
-    for (TPNGButton *b : {btNew, btSubmit, btscan, btDelete, btPermit, btBack})
-        if (b)
-            bar->addWidget(b);
-    Panel1->setGeometry(120, 70, prepare ? 6 * 78 : 5 * 78, 32);
-
-    Box1 = new QWidget(this);
-    auto *nav = new QHBoxLayout(Box1);
-    nav->setContentsMargins(0, 0, 0, 0);
-    PNGButton2 = barButton(Box1, QStringLiteral("<"), QStringLiteral("上一条"));
-    PNGButton1 = barButton(Box1, QStringLiteral(">"), QStringLiteral("下一条"));
-    PNGButton2->setFixedSize(36, 30);
-    PNGButton1->setFixedSize(36, 30);
-    nav->addWidget(PNGButton2);
-    nav->addWidget(PNGButton1);
-    Box2 = new QWidget(this);
-    Box2->setFixedWidth(258);
+    btPermit->setVisible(prepare);
+    Panel1->resize(Panel1->sizeHint());
 
     connect(btNew, &TPNGButton::clicked, this, &TfrDataItem::btNewClick);
     connect(btSubmit, &TPNGButton::clicked, this, &TfrDataItem::btSubmitClick);
@@ -111,6 +90,8 @@ TfrDataItem::TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data
     connect(PNGButton1, &TPNGButton::clicked, this, &TfrDataItem::PNGButton1Click);
     bindDrag(this);
 }
+
+TfrDataItem::~TfrDataItem() = default;
 
 void TfrDataItem::open()
 {
@@ -125,10 +106,9 @@ void TfrDataItem::open()
     }
     BuildOptions options;
     options.rule = m_rule;
-    const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString(), options);
+    const int bottom = BuildForm(FieldBox, TDS, m_data, m_level ? m_level->tablename : QString(), options);
     Panel1->move(Panel1->x(), bottom + 20);
-    Box1->setGeometry(Panel1->geometry().right() + 30, bottom + 18, 80, 34);
-    Box2->raise();
+    Box1->move(Panel1->geometry().right() + 30, bottom + 18);
     if (m_data->recordCount() == 1)
         Box1->hide();
     setGeometry(parentWidget() ? parentWidget()->rect() : QRect(0, 0, 1000, 700));
@@ -146,7 +126,7 @@ void TfrDataItem::showAttch()
 {
     if (!m_attach) {
         m_attach = new TfrAttachment(Box2);
-        m_attach->setGeometry(Box2->rect());
+        Box2->layout()->addWidget(m_attach);
     }
     m_attach->HostFrame = this;
     m_attach->RowId = m_rowId;
@@ -295,15 +275,6 @@ void TfrDataItem::PNGButton1Click()
     followRecord();
 }
 
-void TfrDataItem::resizeEvent(QResizeEvent *e)
-{
-    TfrBase::resizeEvent(e);
-    btClose->move(width() - btClose->width() - 1, -2);
-    Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
-    if (m_attach)
-        m_attach->setGeometry(Box2->rect());
-}
-
 // The in-volume forms.
 
 TfrDataItem2 *TfrDataItem2::Create(TfrDataSubdoc *owner)
@@ -312,7 +283,7 @@ TfrDataItem2 *TfrDataItem2::Create(TfrDataSubdoc *owner)
 }
 
 TfrDataItem2::TfrDataItem2(TfrDataSubdoc *owner, bool prepare)
-    : TfrDataItem(owner, owner->Panel0, owner->TableDesc(), owner->CDS, prepare), m_list(owner)
+    : TfrDataItem(owner, owner->PageHost(), owner->TableDesc(), owner->CDS, prepare), m_list(owner)
 {
     m_rule = LeftEdgeRule::B;
     m_changedTime = 500;

@@ -6,7 +6,11 @@
 #include "FormBuilder.h"
 #include "frBase.h"
 
+#include <memory>
+
 class QLabel;
+
+namespace Ui { class TfrDataItem; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TDataSource; class TPNGButton; }
@@ -25,21 +29,7 @@ public:
     // Opens the form on parent for the list's current level and dataset; a record the list has
     // just appended (row_id 0) is put in edit with the operator's name.
     static TfrDataItem *CreateIn(TfrRecordList *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data);
-
-    QLabel *Label0 = nullptr;
-    kit::TPNGButton *btClose = nullptr;
-    QWidget *Panel1 = nullptr;
-    kit::TPNGButton *btNew = nullptr;
-    kit::TPNGButton *btSubmit = nullptr;
-    kit::TPNGButton *btscan = nullptr;
-    kit::TPNGButton *btDelete = nullptr;
-    kit::TPNGButton *btPermit = nullptr; // pre-archive forms only
-    kit::TPNGButton *btBack = nullptr;
-    QWidget *Box1 = nullptr;
-    kit::TPNGButton *PNGButton2 = nullptr; // 上一条
-    kit::TPNGButton *PNGButton1 = nullptr; // 下一条
-    QWidget *Box2 = nullptr;
-    kit::TDataSource *TDS = nullptr;
+    ~TfrDataItem() override;
 
     int RowId() const { return m_rowId; }
     data::TClientDataSet *DataSet() const { return m_data; }
@@ -60,7 +50,6 @@ protected:
     // host is the list that opened the form: a TfrRecordList, or a TfrDataSubdoc for the
     // in-volume forms.
     TfrDataItem(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data, bool prepare);
-    void resizeEvent(QResizeEvent *e) override;
     void open();
 
     // 新增: the host appends the record with its fixed and carried-over values.
@@ -79,6 +68,26 @@ protected:
     bool m_prepare;
 
 private:
+    // The form's own widgets; tests find them by objectName. The editors built from the stored
+    // layout sit in FieldBox, each called by its field (see BuildForm).
+    QWidget *FieldBox;
+    QLabel *Label0;
+    kit::TPNGButton *btClose;
+    QWidget *Panel1; // the button bar
+    kit::TPNGButton *btNew;
+    kit::TPNGButton *btSubmit;
+    kit::TPNGButton *btscan;
+    kit::TPNGButton *btDelete;
+    kit::TPNGButton *btPermit; // shown in the pre-archive forms only
+    kit::TPNGButton *btBack;
+    QWidget *Box1;
+    kit::TPNGButton *PNGButton2; // 上一条
+    kit::TPNGButton *PNGButton1; // 下一条
+    QWidget *Box2; // the attachment box
+    kit::TDataSource *TDS;
+
+    std::unique_ptr<Ui::TfrDataItem> m_ui;
+
     void followRecord();
     // Waits for running attachment copies; false when the form was freed meanwhile.
     bool waitForCopies();

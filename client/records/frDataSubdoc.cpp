@@ -149,6 +149,7 @@ void TfrDataSubdoc::buildScreen()
     Label0 = m_ui->Label0;
     btNav = m_ui->btNav;
     btClose = m_ui->btClose;
+    pinToTopRight(btClose);
     btSub = m_ui->btSub;
     DBGrid1 = m_ui->DBGrid1;
     Panel4 = m_ui->Panel4;
@@ -571,8 +572,6 @@ void TfrDataSubdoc::resizeEvent(QResizeEvent *e)
     TfrBase::resizeEvent(e);
     Panel0->setGeometry(rect());
     TransPnl1->setGeometry(rect());
-    btClose->move(width() - btClose->width() - 1, -2);
-    btClose->raise();
     for (QObject *o : Panel0->children())
         if (auto *w = qobject_cast<QWidget *>(o))
             w->setGeometry(Panel0->rect());

@@ -99,9 +99,6 @@ protected:
     bool readChildLevel();
 
 private:
-    // The entry form of a document opens into the list's page host.
-    friend class TfrDataItem2;
-
     // The form's widgets; tests find them by objectName.
     QWidget *Panel1 = nullptr;
     QLabel *Label0 = nullptr;

@@ -1,4 +1,5 @@
 #include "frEditCode.h"
+#include "ui_frEditCode.h"
 
 #include "ClientDataSet.h"
 #include "DBGridEh.h"
@@ -9,28 +10,13 @@
 #include "cDM.h"
 #include "fmShowTop.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 namespace folioman::client {
 
 using namespace folioman::kit;
 using folioman::data::TClientDataSet;
-
-namespace {
-
-TPNGButton *button(QWidget *parent, const QString &caption, const QString &hint = {})
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setMinimumSize(64, 28);
-    return b;
-}
-
-} // namespace
 
 TfrEditCode *TfrEditCode::CreateIn(QWidget *listFrame, int library, const QString &table, QWidget *parent)
 {
@@ -41,58 +27,25 @@ TfrEditCode *TfrEditCode::CreateIn(QWidget *listFrame, int library, const QStrin
 }
 
 TfrEditCode::TfrEditCode(QWidget *listFrame, int library, const QString &table, QWidget *parent)
-    : TfrBase(parent), m_list(listFrame), m_library(library), m_table(table)
+    : TfrBase(parent), m_list(listFrame), m_library(library), m_table(table), m_ui(std::make_unique<Ui::TfrEditCode>())
 {
     HostFrame = listFrame;
+    m_ui->setupUi(this);
+    DBGrid1 = m_ui->DBGrid1;
+    Heading = m_ui->Heading;
+    Note = m_ui->Note;
+    Box1 = m_ui->Box1;
+    ListBox1 = m_ui->ListBox1;
+    Label0 = m_ui->Label0;
+    Label3 = m_ui->Label3;
+    PNGButton1 = m_ui->PNGButton1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton3 = m_ui->PNGButton3;
+    PNGButton4 = m_ui->PNGButton4;
+    btClose = m_ui->btClose;
+    btCloselayer1 = m_ui->btCloselayer1;
     CDS = new TClientDataSet(this);
-    auto *lay = new QVBoxLayout(this);
-    auto *head = new QHBoxLayout;
-    Heading = new QLabel(QStringLiteral("选择要组成档号字段"), this);
-    btClose = button(this, QStringLiteral("×"), QStringLiteral("关闭此页"));
-    head->addWidget(Heading);
-    head->addStretch();
-    head->addWidget(btClose);
-    lay->addLayout(head);
-
-    DBGrid1 = new TDBGridEh(this);
     DBGrid1->setDataSet(CDS);
-    lay->addWidget(DBGrid1, 1);
-    PNGButton3 = button(this, QStringLiteral("确认"));
-    lay->addWidget(PNGButton3, 0, Qt::AlignLeft);
-    Note = new QLabel(QStringLiteral("注：字符数为0表示按实际字符数，非0则表示不足时前补0;"), this);
-    Note->setWordWrap(true);
-    lay->addWidget(Note);
-
-    Box1 = new QWidget(this);
-    auto *box = new QVBoxLayout(Box1);
-    auto *boxHead = new QHBoxLayout;
-    boxHead->addWidget(new QLabel(QStringLiteral("调整位置"), Box1));
-    boxHead->addStretch();
-    btCloselayer1 = button(Box1, QStringLiteral("×"), QStringLiteral("关闭此层"));
-    boxHead->addWidget(btCloselayer1);
-    box->addLayout(boxHead);
-    auto *row = new QHBoxLayout;
-    ListBox1 = new QListWidget(Box1);
-    row->addWidget(ListBox1, 1);
-    auto *moves = new QVBoxLayout;
-    PNGButton1 = button(Box1, QStringLiteral("上移"), QStringLiteral("向上移动"));
-    PNGButton2 = button(Box1, QStringLiteral("下移"), QStringLiteral("向下移动"));
-    PNGButton1->setEnabled(false);
-    PNGButton2->setEnabled(false);
-    moves->addWidget(PNGButton1);
-    moves->addWidget(PNGButton2);
-    moves->addStretch();
-    row->addLayout(moves);
-    box->addLayout(row);
-    Label0 = new QLabel(Box1);
-    Label3 = new QLabel(Box1);
-    box->addWidget(Label0);
-    box->addWidget(Label3);
-    PNGButton4 = button(Box1, QStringLiteral("开始编档号"));
-    PNGButton4->setEnabled(false);
-    box->addWidget(PNGButton4, 0, Qt::AlignLeft);
-    Box1->hide();
-    lay->addWidget(Box1, 1);
 
     cDM->QueryData(QStringLiteral(" SELECT * FROM dbugridinterface WHERE gfield>'' AND  tablename=") + QuotedSql(table)
                        + QStringLiteral(" ORDER BY allowcalcu ,dorder "),
@@ -139,6 +92,8 @@ TfrEditCode::TfrEditCode(QWidget *listFrame, int library, const QString &table, 
         PNGButton2->setEnabled(r >= 0);
     });
 }
+
+TfrEditCode::~TfrEditCode() = default;
 
 void TfrEditCode::DBGrid1CellClick(const QString &field)
 {

@@ -8,9 +8,13 @@
 
 #include "frBase.h"
 
+#include <memory>
+
 class QLabel;
 class QListWidget;
 class TDBGridEh;
+
+namespace Ui { class TfrEditCode; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TPNGButton; }
@@ -25,20 +29,9 @@ public:
     static TfrEditCode *CreateIn(QWidget *listFrame, int library, const QString &table, QWidget *parent);
     TfrEditCode(QWidget *listFrame, int library, const QString &table, QWidget *parent);
 
-    TDBGridEh *DBGrid1 = nullptr;
+    ~TfrEditCode() override;
+
     folioman::data::TClientDataSet *CDS = nullptr;
-    QLabel *Heading = nullptr;   // 选择要组成档号字段
-    QLabel *Note = nullptr;
-    QWidget *Box1 = nullptr;     // 调整位置
-    QListWidget *ListBox1 = nullptr;
-    QLabel *Label0 = nullptr;
-    QLabel *Label3 = nullptr;
-    folioman::kit::TPNGButton *PNGButton1 = nullptr; // 向上移动
-    folioman::kit::TPNGButton *PNGButton2 = nullptr; // 向下移动
-    folioman::kit::TPNGButton *PNGButton3 = nullptr; // 确认
-    folioman::kit::TPNGButton *PNGButton4 = nullptr; // 开始编档号
-    folioman::kit::TPNGButton *btClose = nullptr;
-    folioman::kit::TPNGButton *btCloselayer1 = nullptr;
 
     const QList<NumberingEntry> &Entries() const { return m_entries; }
 
@@ -52,6 +45,21 @@ public:
     void btCloselayer1Click();
 
 private:
+    // The page's own widgets; tests find them by objectName.
+    TDBGridEh *DBGrid1;
+    QLabel *Heading; // 选择要组成档号字段
+    QLabel *Note;
+    QWidget *Box1;   // 调整位置
+    QListWidget *ListBox1;
+    QLabel *Label0;
+    QLabel *Label3;
+    folioman::kit::TPNGButton *PNGButton1; // 向上移动
+    folioman::kit::TPNGButton *PNGButton2; // 向下移动
+    folioman::kit::TPNGButton *PNGButton3; // 确认
+    folioman::kit::TPNGButton *PNGButton4; // 开始编档号
+    folioman::kit::TPNGButton *btClose;
+    folioman::kit::TPNGButton *btCloselayer1;
+
     void updatePreview();
     void syncListSelection(int row);
 
@@ -59,6 +67,7 @@ private:
     int m_library;
     QString m_table;
     QList<NumberingEntry> m_entries;
+    std::unique_ptr<Ui::TfrEditCode> m_ui;
 };
 
 } // namespace folioman::client

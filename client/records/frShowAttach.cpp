@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QProgressBar>
-#include <QResizeEvent>
 
 namespace folioman::client {
 
@@ -122,16 +121,6 @@ void TfrShowAttach::copiesEnded(const QList<int> &copied, const QString &failure
     Label0->setText(lines.join(QLatin1Char('\n')));
     if (!failure.isEmpty() || !missing.isEmpty())
         ShowTips(lines.mid(saved.isEmpty() ? 0 : 2).join(QLatin1Char('\n')), 2500);
-}
-
-void TfrShowAttach::resizeEvent(QResizeEvent *e)
-{
-    TAttachFrame::resizeEvent(e);
-    const int listBottom = std::max(0, height() - 80);
-    ListBox1->setGeometry(0, 0, width(), listBottom);
-    btUpload->move(10, listBottom + 10);
-    Label0->setGeometry(10, listBottom + 40, std::max(0, width() - 20), 30);
-    ProgressBar1->setGeometry(10, listBottom + 70, std::max(0, width() - 20), 6);
 }
 
 } // namespace folioman::client

@@ -29,7 +29,6 @@ public:
 
 protected:
     bool acceptsDrops() const override { return false; }
-    void resizeEvent(QResizeEvent *e) override;
     void copiesStarted() override;
     void copiesEnded(const QList<int> &copied, const QString &failure, const QStringList &missing,
                      bool cancelled) override;

@@ -1,4 +1,5 @@
 #include "frShowDetail.h"
+#include "ui_frShowDetail.h"
 
 #include "ClientDataSet.h"
 #include "ClientGlobals.h"
@@ -13,9 +14,8 @@
 #include "fmShowTop.h"
 #include "frShowAttach.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
+#include <QLayout>
 
 namespace folioman::client {
 
@@ -26,16 +26,6 @@ namespace {
 
 // The right the search frames test before they collect: 预归档库.
 constexpr int RightCollect = 7;
-
-TPNGButton *viewButton(QWidget *parent, const QString &caption, const QString &hint = {})
-{
-    auto *b = new TPNGButton(parent);
-    b->setCaption(caption);
-    b->setToolTip(hint);
-    b->setFixedSize(72, 30);
-    b->setBorderColor(BlendColor(Globals().SkinColor, clBlack, 215));
-    return b;
-}
 
 } // namespace
 
@@ -52,44 +42,37 @@ TfrShowDetail *TfrShowDetail::CreateIn(QWidget *host, QWidget *parent, TTableDes
 }
 
 TfrShowDetail::TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data)
-    : TfrBase(parent), m_level(level), m_data(data)
+    : TfrBase(parent), m_level(level), m_data(data), m_ui(std::make_unique<Ui::TfrShowDetail>())
 {
     HostFrame = host;
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(15);
-    setFont(f);
-    TDS = new TDataSource(this);
-    TDS->setDataSet(data);
-
-    Label0 = new QLabel(level ? level->content_desc : QString(), this);
+    // Before the widgets are made: the buttons keep the font they are made with for their hot
+    // look.
+    setFont(RecordFormFont());
+    m_ui->setupUi(this);
+    FieldBox = m_ui->FieldBox;
+    Label0 = m_ui->Label0;
+    btClose = m_ui->btClose;
+    btSubmit = m_ui->btSubmit;
+    btBack = m_ui->btBack;
+    Box1 = m_ui->Box1;
+    PNGButton2 = m_ui->PNGButton2;
+    PNGButton1 = m_ui->PNGButton1;
+    Box2 = m_ui->Box2;
     QFont heading = Label0->font();
     heading.setPixelSize(20);
     heading.setBold(true);
     Label0->setFont(heading);
-    Label0->setGeometry(20, 10, 400, 30);
+    TDS = new TDataSource(this);
+    TDS->setDataSet(data);
+    pinToTopRight(btClose);
+
+    Label0->setText(level ? level->content_desc : QString());
     bindDrag(Label0);
-
-    btClose = viewButton(this, QStringLiteral("×"), QStringLiteral("关闭"));
-    btClose->setFixedSize(30, 30);
-    btSubmit = viewButton(this, QStringLiteral("收藏"), QStringLiteral("选入我的收藏"));
-    btSubmit->setColor(rgbColor(0x2E, 0x9E, 0x4A));
-    btSubmit->setFontColor(clWhite);
+    // The borders follow the skin colour chosen at run time.
+    const TColor border = BlendColor(Globals().SkinColor, clBlack, 215);
+    for (TPNGButton *b : {btClose, btSubmit, btBack, PNGButton2, PNGButton1})
+        b->setBorderColor(border);
     btSubmit->setVisible(level && level->canusing);
-    btBack = viewButton(this, QStringLiteral("返回"));
-
-    Box1 = new QWidget(this);
-    auto *nav = new QHBoxLayout(Box1);
-    nav->setContentsMargins(0, 0, 0, 0);
-    PNGButton2 = viewButton(Box1, QStringLiteral("<"), QStringLiteral("上一条"));
-    PNGButton1 = viewButton(Box1, QStringLiteral(">"), QStringLiteral("下一条"));
-    PNGButton2->setFixedSize(36, 30);
-    PNGButton1->setFixedSize(36, 30);
-    nav->addWidget(PNGButton2);
-    nav->addWidget(PNGButton1);
-
-    Box2 = new QFrame(this);
-    Box2->setFixedWidth(258);
-    Box2->setObjectName(QStringLiteral("Box2"));
     const QColor skin = toQColor(Globals().SkinColor);
     Box2->setStyleSheet(QStringLiteral("QFrame#Box2{border:1px solid %1;}").arg(skin.name()));
 
@@ -103,13 +86,15 @@ TfrShowDetail::TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, 
         setGeometry(parent->rect());
 }
 
+TfrShowDetail::~TfrShowDetail() = default;
+
 void TfrShowDetail::buildForm()
 {
     BuildOptions options;
     options.plainEditsOnly = true;
-    const int bottom = BuildForm(this, TDS, m_data, m_level ? m_level->tablename : QString(), options);
+    const int bottom = BuildForm(FieldBox, TDS, m_data, m_level ? m_level->tablename : QString(), options);
     // Found records are shown, never edited here.
-    for (TDBEdit *edit : findChildren<TDBEdit *>()) {
+    for (TDBEdit *edit : FieldBox->findChildren<TDBEdit *>()) {
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::ClickFocus);
     }
@@ -117,7 +102,6 @@ void TfrShowDetail::buildForm()
     btBack->move(btSubmit->isVisibleTo(this) ? 120 + btSubmit->width() + 8 : 120, bottom + 20);
     Box1->setGeometry(btBack->geometry().right() + 30, bottom + 18, 80, 34);
     Box1->show();
-    Box2->raise();
 }
 
 void TfrShowDetail::followRecord()
@@ -150,7 +134,7 @@ void TfrShowDetail::showAttch()
 {
     if (!m_attach) {
         m_attach = new TfrShowAttach(Box2);
-        m_attach->setGeometry(Box2->rect().adjusted(1, 1, -1, -1));
+        Box2->layout()->addWidget(m_attach);
     }
     m_attach->HostFrame = this;
     m_attach->RowId = m_rowId;
@@ -187,16 +171,6 @@ void TfrShowDetail::btSubmitClick()
         ShowTips(cDM->LastError(), 2500);
         break;
     }
-}
-
-void TfrShowDetail::resizeEvent(QResizeEvent *e)
-{
-    TfrBase::resizeEvent(e);
-    btClose->move(width() - btClose->width() - 1, -2);
-    btClose->raise();
-    Box2->setGeometry(width() - Box2->width(), 40, Box2->width(), height() - 40);
-    if (m_attach)
-        m_attach->setGeometry(Box2->rect().adjusted(1, 1, -1, -1));
 }
 
 } // namespace folioman::client

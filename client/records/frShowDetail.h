@@ -5,7 +5,11 @@
 // dataset is never edited through it.
 #include "frBase.h"
 
+#include <memory>
+
 class QLabel;
+
+namespace Ui { class TfrShowDetail; }
 
 namespace folioman::data { class TClientDataSet; }
 namespace folioman::kit { class TDataSource; class TPNGButton; }
@@ -24,16 +28,7 @@ public:
     // data stay the caller's and must outlive the view.
     static TfrShowDetail *CreateIn(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data,
                                    int position = -1);
-
-    QLabel *Label0 = nullptr;
-    kit::TPNGButton *btClose = nullptr;
-    kit::TPNGButton *btSubmit = nullptr; // 收藏
-    kit::TPNGButton *btBack = nullptr;
-    QWidget *Box1 = nullptr;
-    kit::TPNGButton *PNGButton2 = nullptr; // 上一条
-    kit::TPNGButton *PNGButton1 = nullptr; // 下一条
-    QWidget *Box2 = nullptr; // the attachment box
-    kit::TDataSource *TDS = nullptr;
+    ~TfrShowDetail() override;
 
     data::TClientDataSet *DataSet() const { return m_data; }
     TTableDesc *TableDesc() const { return m_level; }
@@ -50,9 +45,21 @@ public:
 
 protected:
     TfrShowDetail(QWidget *host, QWidget *parent, TTableDesc *level, data::TClientDataSet *data);
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The view's own widgets; tests find them by objectName. The record's fields sit in
+    // FieldBox, each called by its field (see BuildForm).
+    QWidget *FieldBox;
+    QLabel *Label0;
+    kit::TPNGButton *btClose;
+    kit::TPNGButton *btSubmit; // 收藏
+    kit::TPNGButton *btBack;
+    QWidget *Box1;
+    kit::TPNGButton *PNGButton2; // 上一条
+    kit::TPNGButton *PNGButton1; // 下一条
+    QWidget *Box2; // the attachment box
+    kit::TDataSource *TDS;
+
     void buildForm();
     void followRecord();
 
@@ -60,6 +67,7 @@ private:
     data::TClientDataSet *m_data;
     int m_rowId = 0;
     TfrShowAttach *m_attach = nullptr;
+    std::unique_ptr<Ui::TfrShowDetail> m_ui;
 };
 
 } // namespace folioman::client

@@ -316,6 +316,7 @@ TfrRevatFind::TfrRevatFind(TfrRevat *returnPage, QWidget *parent)
     EditBox = m_ui->EditBox;
     DBGrid1 = m_ui->DBGrid1;
     btClose = m_ui->btClose;
+    pinToTopRight(btClose);
     connect(EditBox, &TButtonEdit::buttonClicked, this, &TfrRevatFind::EditBoxButtonClick);
     connect(EditBox, &QLineEdit::returnPressed, this, &TfrRevatFind::EditBoxButtonClick);
     DBGrid1->setReadOnly(true);
@@ -334,12 +335,6 @@ TfrRevatFind::~TfrRevatFind() = default;
 void TfrRevatFind::focusSearch()
 {
     EditBox->setFocus();
-}
-
-void TfrRevatFind::resizeEvent(QResizeEvent *event)
-{
-    TfrBase::resizeEvent(event);
-    btClose->move(width() - btClose->width() - 1, -2);
 }
 
 QString TfrRevatFind::SearchStatement(const QString &text)

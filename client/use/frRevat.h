@@ -86,9 +86,6 @@ public:
     void DBGrid1DblClick(int row, int column);
     void btCloseClick();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     // The form's own widgets; tests find them by objectName.
     folioman::kit::TButtonEdit *EditBox;

@@ -18,6 +18,10 @@ QImage GradientBandFill(int width, int height, TGradientDirection direction, TCo
 class TGSeparator : public QWidget
 {
     Q_OBJECT
+    // What a .ui file sets; colours are the kit's 0xBBGGRR values, edges TBevelEdge flags.
+    Q_PROPERTY(Qt::Orientation orientation READ orientation WRITE setOrientation)
+    Q_PROPERTY(uint borderColor READ borderColor WRITE setBorderColor)
+    Q_PROPERTY(int bevelEdges READ bevelEdges WRITE setBevelEdges)
 public:
     explicit TGSeparator(QWidget *parent = nullptr);
 
@@ -28,8 +32,10 @@ public:
     Qt::Orientation orientation() const { return m_orientation; }
     void setOrientation(Qt::Orientation value);
     void setShowGradient(bool value);
+    TColor borderColor() const { return m_borderColor; }
     void setBorderColor(TColor value);
     void setBorderSize(int value);
+    int bevelEdges() const { return m_bevelEdges; }
     void setBevelEdges(int edges);
 
     TGradientDirection direction() const { return m_direction; }

@@ -68,9 +68,24 @@ bool TfrBase::event(QEvent *event)
     return QFrame::event(event);
 }
 
+void TfrBase::pinToTopRight(QWidget *button)
+{
+    m_pinned = button;
+    placePinned();
+}
+
+void TfrBase::placePinned()
+{
+    if (!m_pinned)
+        return;
+    m_pinned->move(width() - m_pinned->width() - 1, -2);
+    m_pinned->raise();
+}
+
 void TfrBase::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    placePinned();
     if (m_panel)
         m_panel->setGeometry(rect());
     if (m_sub && m_panel)

@@ -22,6 +22,10 @@ public:
     // Posts WM_KILLFRAME with this frame as wParam to HostFrame.
     void postKillFrame();
 
+    // Keeps button (a child, usually the frame's close button) at the top right corner on every
+    // resize: left = width - its width - 1, top = -2, above its siblings.
+    void pinToTopRight(QWidget *button);
+
     // The hosted sub-frame, null while none is shown.
     QWidget *subFrame() const { return m_sub; }
 
@@ -37,8 +41,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placePinned();
+
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_sub;
+    QPointer<QWidget> m_pinned;
 };
 
 } // namespace folioman::kit

@@ -120,6 +120,14 @@ struct SortKeys
         }
     }
 
+    // A text key read in place, never Null.
+    void takeText(std::u16string_view text)
+    {
+        null.push_back(0);
+        spans.emplace_back(quint32(units.size()), quint32(text.size()));
+        units.append(text);
+    }
+
     void take(FieldType type, const QVariant &v)
     {
         const bool isNull = isNullValue(v);
@@ -222,7 +230,7 @@ QStringList splitFieldList(const QString &names)
 
 QVariant TField::value() const
 {
-    return m_dataSet->currentValues().value(m_index);
+    return m_dataSet->currentValue(m_index);
 }
 
 void TField::setValue(const QVariant &v)
@@ -451,11 +459,74 @@ void TClientDataSet::open(QList<FieldDef> fields)
         for (int i = 0; i < m_defs.size(); ++i)
             m_fields[i]->m_def = m_defs.at(i);
     }
-    m_records.clear();
+    clearRecords();
     m_view.clear();
     m_log.clear();
     m_cur = -1;
     m_moreRecords = false;
+}
+
+void TClientDataSet::clearRecords()
+{
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_extras.clear();
+    m_extras.shrink_to_fit();
+    m_flat.reset(m_defs);
+}
+
+QVariant TClientDataSet::recValue(int rec, int field) const
+{
+    const Rec &r = m_records[std::size_t(rec)];
+    if (r.extra >= 0 && m_extras[std::size_t(r.extra)].ownValues)
+        return m_extras[std::size_t(r.extra)].values.value(field);
+    return r.flat >= 0 ? m_flat.value(r.flat, field) : QVariant();
+}
+
+bool TClientDataSet::flatText(int rec, int field, std::u16string_view &text) const
+{
+    const Rec &r = m_records[std::size_t(rec)];
+    return !(r.extra >= 0 && m_extras[std::size_t(r.extra)].ownValues) && r.flat >= 0
+           && m_flat.textAt(r.flat, field, text);
+}
+
+Row TClientDataSet::recValues(int rec) const
+{
+    const Rec &r = m_records[std::size_t(rec)];
+    if (r.extra >= 0 && m_extras[std::size_t(r.extra)].ownValues)
+        return m_extras[std::size_t(r.extra)].values;
+    return r.flat >= 0 ? m_flat.row(r.flat) : Row();
+}
+
+void TClientDataSet::setRecValues(int rec, Row values)
+{
+    RecExtra &x = extraOf(rec);
+    x.values = std::move(values);
+    x.ownValues = true;
+}
+
+TClientDataSet::RecExtra &TClientDataSet::extraOf(int rec)
+{
+    Rec &r = m_records[std::size_t(rec)];
+    if (r.extra < 0) {
+        r.extra = qint32(m_extras.size());
+        m_extras.emplace_back();
+    }
+    return m_extras[std::size_t(r.extra)];
+}
+
+const Row &TClientDataSet::recOriginal(int rec) const
+{
+    static const Row none;
+    const Rec &r = m_records[std::size_t(rec)];
+    return r.extra >= 0 ? m_extras[std::size_t(r.extra)].original : none;
+}
+
+const QBitArray &TClientDataSet::recAssigned(int rec) const
+{
+    static const QBitArray none;
+    const Rec &r = m_records[std::size_t(rec)];
+    return r.extra >= 0 ? m_extras[std::size_t(r.extra)].assigned : none;
 }
 
 void TClientDataSet::setData(DataPacket packet)
@@ -464,11 +535,27 @@ void TClientDataSet::setData(DataPacket packet)
         if (packet.rows.at(i).size() != packet.fields.size())
             throw Error(QStringLiteral("数据包无效: row %1 holds %2 values for %3 fields")
                             .arg(i + 1).arg(packet.rows.at(i).size()).arg(packet.fields.size()));
-    open(std::move(packet.fields));
-    m_records.resize(packet.rows.size());
-    for (qsizetype i = 0; i < packet.rows.size(); ++i)
-        m_records[i].values = std::move(packet.rows[i]);
-    m_moreRecords = packetRecords > 0 && packet.rows.size() >= packetRecords;
+    FlatRows rows;
+    rows.reset(packet.fields);
+    rows.reserve(packet.rows.size());
+    // Each row leaves the packet as it is stored, so that the two are not held whole at once.
+    for (Row &row : packet.rows) {
+        rows.append(row);
+        row = Row();
+    }
+    setData(std::move(packet.fields), std::move(rows));
+}
+
+void TClientDataSet::setData(QList<FieldDef> fields, FlatRows rows)
+{
+    if (rows.width() != fields.size())
+        throw Error(QStringLiteral("数据包无效: rows of %1 values for %2 fields").arg(rows.width()).arg(fields.size()));
+    open(std::move(fields));
+    m_flat = std::move(rows);
+    m_records.resize(std::size_t(m_flat.size()));
+    for (qsizetype i = 0; i < m_flat.size(); ++i)
+        m_records[std::size_t(i)].flat = qint32(i);
+    m_moreRecords = packetRecords > 0 && m_flat.size() >= packetRecords;
     rebuildView();
     m_cur = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -499,10 +586,11 @@ void TClientDataSet::appendData(const DataPacket &packet)
     const size_t needed = m_records.size() + size_t(packet.rows.size());
     if (needed > m_records.capacity())
         m_records.reserve(std::max(needed, 2 * m_records.capacity()));
+    m_flat.reserve(m_flat.size() + packet.rows.size());
     for (const Row &row : packet.rows) {
         Rec r;
-        r.values = row;
-        m_records.push_back(std::move(r));
+        r.flat = m_flat.append(row);
+        m_records.push_back(r);
     }
     const bool wasEmpty = m_view.isEmpty();
     const int oldCount = int(m_view.size());
@@ -557,7 +645,7 @@ DataPacket TClientDataSet::data() const
     sortByIndex(order);
     p.rows.reserve(order.size());
     for (int i : order)
-        p.rows.append(i == m_editRec && m_state != DataSetState::Browse ? m_editBuf : m_records[i].values);
+        p.rows.append(i == m_editRec && m_state != DataSetState::Browse ? m_editBuf : recValues(i));
     return p;
 }
 
@@ -567,7 +655,7 @@ void TClientDataSet::close()
         return;
     if (m_state != DataSetState::Browse)
         cancel();
-    m_records.clear();
+    clearRecords();
     m_view.clear();
     m_log.clear();
     m_cur = -1;
@@ -582,7 +670,7 @@ void TClientDataSet::emptyDataSet()
     requireActive();
     if (m_state != DataSetState::Browse)
         cancel();
-    m_records.clear();
+    clearRecords();
     m_view.clear();
     m_log.clear();
     m_cur = -1;
@@ -622,16 +710,15 @@ void TClientDataSet::requireBrowse(const char *what) const
         throw Error(QStringLiteral("数据集正在编辑, 不能%1").arg(QString::fromUtf8(what)));
 }
 
-const Row &TClientDataSet::currentValues() const
+QVariant TClientDataSet::currentValue(int field) const
 {
-    static const Row none;
     if (m_filterRec >= 0)
-        return m_records[m_filterRec].values;
+        return recValue(m_filterRec, field);
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        return m_editBuf;
+        return m_editBuf.value(field);
     if (m_cur < 0 || m_cur >= m_view.size())
-        return none;
-    return m_records[m_view.at(m_cur)].values;
+        return QVariant();
+    return recValue(m_view.at(m_cur), field);
 }
 
 void TClientDataSet::moveTo(int row, bool notify)
@@ -762,10 +849,10 @@ bool TClientDataSet::locate(const QString &fieldNames, const QVariantList &value
     }
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < m_view.size(); ++row) {
-        const Row &r = m_records[m_view.at(row)].values;
+        const int rec = m_view.at(row);
         bool match = true;
         for (const Key &k : keys) {
-            const QVariant &v = r.at(k.field);
+            const QVariant v = recValue(rec, k.field);
             if (isNullValue(v) || isNullValue(k.value)) {
                 match = isNullValue(v) && isNullValue(k.value);
             } else if (k.text) {
@@ -817,10 +904,10 @@ void TClientDataSet::startInsert(int at)
     checkBrowseMode();
     const int n = int(m_defs.size());
     Rec r;
-    r.values = Row(n);
     r.status = Inserted;
-    m_records.push_back(std::move(r));
+    m_records.push_back(r);
     m_editRec = int(m_records.size()) - 1;
+    setRecValues(m_editRec, Row(n));
     at = std::clamp(at, 0, int(m_view.size()));
     insertRows(at, {m_editRec}, at);
     m_eof = m_bof = false;
@@ -852,7 +939,7 @@ void TClientDataSet::edit()
         return;
     }
     m_editRec = m_view.at(m_cur);
-    m_editBuf = m_records[m_editRec].values;
+    m_editBuf = recValues(m_editRec);
     m_editAssigned = QBitArray(int(m_defs.size()));
     setState(DataSetState::Edit);
 }
@@ -877,21 +964,22 @@ void TClientDataSet::post()
         beforePost(*this);
     Rec &rec = m_records[m_editRec];
     if (m_state == DataSetState::Insert) {
-        rec.values = m_editBuf;
-        rec.assigned = m_editAssigned;
+        setRecValues(m_editRec, m_editBuf);
+        extraOf(m_editRec).assigned = m_editAssigned;
         addLog(m_editRec, ChangeKind::Insert, {}, {}, Inserted);
     } else if (m_editAssigned.count(true) == 0) {
         cancel(); // nothing was assigned: no change to log
         return;
     } else {
-        addLog(m_editRec, ChangeKind::Modify, rec.values, rec.assigned, rec.status);
+        const Row before = recValues(m_editRec);
+        addLog(m_editRec, ChangeKind::Modify, before, recAssigned(m_editRec), rec.status);
         if (rec.status == Unchanged) {
-            rec.original = rec.values;
+            extraOf(m_editRec).original = before;
             rec.status = Modified;
         } else if (rec.status == Inserted) {
-            rec.assigned |= m_editAssigned;
+            extraOf(m_editRec).assigned |= m_editAssigned;
         }
-        rec.values = m_editBuf;
+        setRecValues(m_editRec, m_editBuf);
     }
     const int slot = m_editRec;
     m_editRec = -1;
@@ -928,7 +1016,7 @@ void TClientDataSet::cancel()
         setState(DataSetState::Browse);
         removeCurrentRow();
         m_records[rec].dead = true;
-        m_records[rec].values.clear();
+        setRecValues(rec, Row());
         m_eof = m_bof = m_view.isEmpty();
         scrolled();
     } else if (m_state == DataSetState::Edit) {
@@ -960,7 +1048,7 @@ void TClientDataSet::deleteRecord()
         beforeDelete(*this);
     const int slot = m_view.at(m_cur);
     Rec &rec = m_records[slot];
-    addLog(slot, ChangeKind::Delete, rec.values, rec.assigned, rec.status);
+    addLog(slot, ChangeKind::Delete, recValues(slot), recAssigned(slot), rec.status);
     rec.deleted = true;
     removeCurrentRow();
     m_eof = m_bof = m_view.isEmpty();
@@ -985,15 +1073,17 @@ bool TClientDataSet::undoLastChange(bool followChange)
     switch (e.kind) {
     case ChangeKind::Insert:
         rec.dead = true;
-        rec.values.clear();
+        setRecValues(e.rec, Row());
         break;
-    case ChangeKind::Modify:
-        rec.values = e.valuesBefore;
-        rec.assigned = e.assignedBefore;
+    case ChangeKind::Modify: {
+        setRecValues(e.rec, e.valuesBefore);
+        RecExtra &x = extraOf(e.rec);
+        x.assigned = e.assignedBefore;
         rec.status = e.statusBefore;
         if (rec.status == Unchanged)
-            rec.original.clear();
+            x.original.clear();
         break;
+    }
     case ChangeKind::Delete:
         rec.deleted = false;
         break;
@@ -1012,15 +1102,17 @@ void TClientDataSet::cancelUpdates()
     requireActive();
     if (m_state != DataSetState::Browse)
         cancel();
-    for (Rec &rec : m_records) {
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        Rec &rec = m_records[std::size_t(i)];
         if (rec.status == Inserted) {
             rec.dead = true;
-            rec.values.clear();
+            setRecValues(i, Row());
             continue;
         }
         if (rec.status == Modified) {
-            rec.values = rec.original;
-            rec.original.clear();
+            RecExtra &x = extraOf(i);
+            x.values = std::move(x.original);
+            x.original.clear();
             rec.status = Unchanged;
         }
         rec.deleted = false;
@@ -1036,14 +1128,18 @@ void TClientDataSet::mergeChangeLog()
 {
     requireActive();
     checkBrowseMode();
-    for (Rec &rec : m_records) {
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        Rec &rec = m_records[std::size_t(i)];
         if (rec.deleted && !rec.dead) {
             rec.dead = true;
-            rec.values.clear();
+            setRecValues(i, Row());
         }
         rec.status = Unchanged;
-        rec.original.clear();
-        rec.assigned.clear();
+        if (rec.extra >= 0) {
+            RecExtra &x = m_extras[std::size_t(rec.extra)];
+            x.original.clear();
+            x.assigned.clear();
+        }
     }
     m_log.clear();
 }
@@ -1069,8 +1165,11 @@ void TClientDataSet::mergeRecordChange()
     const int slot = m_view.at(m_cur);
     Rec &rec = m_records[slot];
     rec.status = Unchanged;
-    rec.original.clear();
-    rec.assigned.clear();
+    if (rec.extra >= 0) {
+        RecExtra &x = m_extras[std::size_t(rec.extra)];
+        x.original.clear();
+        x.assigned.clear();
+    }
     m_log.erase(std::remove_if(m_log.begin(), m_log.end(), [slot](const LogEntry &e) { return e.rec == slot; }),
                 m_log.end());
 }
@@ -1089,23 +1188,26 @@ Delta TClientDataSet::deltaOf(int onlyRec) const
         if (rec.dead || (rec.status == Inserted && rec.deleted))
             continue;
         DeltaChange c;
+        const Row values = recValues(e.rec);
+        const Row &original = recOriginal(e.rec);
         if (rec.status == Inserted) {
+            const QBitArray &assigned = recAssigned(e.rec);
             c.kind = ChangeKind::Insert;
-            c.newValues = rec.values;
+            c.newValues = values;
             c.assigned.resize(n);
             for (int i = 0; i < n; ++i)
-                c.assigned[i] = rec.assigned.size() > i && rec.assigned.testBit(i);
+                c.assigned[i] = assigned.size() > i && assigned.testBit(i);
         } else if (rec.deleted) {
             c.kind = ChangeKind::Delete;
-            c.oldValues = rec.status == Modified ? rec.original : rec.values;
+            c.oldValues = rec.status == Modified ? original : values;
         } else if (rec.status == Modified) {
             c.kind = ChangeKind::Modify;
-            c.oldValues = rec.original;
+            c.oldValues = original;
             c.newValues = Row(n);
             c.assigned.resize(n);
             bool any = false;
             for (int i = 0; i < n; ++i) {
-                const QVariant &a = rec.original.at(i), &b = rec.values.at(i);
+                const QVariant &a = original.at(i), &b = values.at(i);
                 const bool changed = isNullValue(a) != isNullValue(b) || (!isNullValue(a) && a != b);
                 c.assigned[i] = changed;
                 if (changed)
@@ -1208,10 +1310,9 @@ void TClientDataSet::setIndexName(const QString &name)
 
 bool TClientDataSet::lessByIndex(int a, int b) const
 {
-    const Row &ra = m_records[a].values, &rb = m_records[b].values;
     for (int i = 0; i < m_activeIndex.fields.size(); ++i) {
         const int f = m_activeIndex.fields.at(i);
-        int c = compareValues(m_defs.at(f).type, ra.at(f), rb.at(f));
+        int c = compareValues(m_defs.at(f).type, recValue(a, f), recValue(b, f));
         if (m_activeIndex.descending.at(i))
             c = -c;
         if (c != 0)
@@ -1233,8 +1334,13 @@ void TClientDataSet::sortByIndex(QList<int> &recs) const
         k.kind = SortKeys::kindOf(type);
         k.descending = m_activeIndex.descending.at(i);
         k.null.reserve(std::size_t(n));
-        for (int rec : recs)
-            k.take(type, m_records[std::size_t(rec)].values.at(f));
+        for (int rec : recs) {
+            std::u16string_view text;
+            if (k.kind == SortKeys::Text && flatText(rec, f, text))
+                k.takeText(text);
+            else
+                k.take(type, recValue(rec, f));
+        }
         k.finish();
     }
     // Positions into recs, sorted stably so that equal keys keep their storage order.
@@ -1272,7 +1378,7 @@ bool TClientDataSet::passesFilter(int rec)
 {
     if (!m_filtered)
         return true;
-    if (m_filterExpr && !m_filterExpr->matches(m_records[rec].values, filterCaseInsensitive))
+    if (m_filterExpr && !m_filterExpr->matches([this, rec](int f) { return recValue(rec, f); }, filterCaseInsensitive))
         return false;
     if (!onFilterRecord)
         return true;
@@ -1418,7 +1524,7 @@ QVariant TClientDataSet::valueAt(int row, int field) const
     const int slot = m_view.at(row);
     if (slot == m_editRec && m_state != DataSetState::Browse)
         return m_editBuf.at(field);
-    return m_records[slot].values.at(field);
+    return recValue(slot, field);
 }
 
 QString TClientDataSet::displayTextAt(int row, int field) const

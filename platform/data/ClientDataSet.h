@@ -15,6 +15,7 @@
 // Texts compare case-sensitively unless filterCaseInsensitive is set.
 #include "DataPacket.h"
 #include "Delta.h"
+#include "FlatRows.h"
 
 #include <QBitArray>
 #include <QDateTime>
@@ -102,6 +103,8 @@ public:
 
     // Data in and out. setData replaces everything and empties the change log.
     void setData(DataPacket packet);
+    // The same from rows already flat (packetBytesToFlat): what a big answer is loaded with.
+    void setData(QList<FieldDef> fields, FlatRows rows);
     void createDataSet(const QList<FieldDef> &fields); // empty, open
     void appendData(const DataPacket &packet);         // more rows of the same fields
     DataPacket data() const; // current values of all records, in index order
@@ -224,14 +227,23 @@ signals:
 private:
     friend class TField;
     enum RecStatus : quint8 { Unchanged, Inserted, Modified };
+    // A record: loaded values live in m_flat; what editing adds (its own values, the loaded
+    // ones it was changed from, the fields an insert set) lives in m_extras, for the few records
+    // that have any.
     struct Rec
     {
-        Row values;
-        Row original; // loaded values, kept once the record was modified
-        QBitArray assigned;           // inserted records: fields that were set
+        qint32 flat = -1;             // its row in m_flat; -1 for a record entered here
+        qint32 extra = -1;            // its entry in m_extras, once it has one
         RecStatus status = Unchanged;
         bool deleted = false;
         bool dead = false;            // inserted and then removed, or cancelled
+    };
+    struct RecExtra
+    {
+        Row values;                   // the record's values, once they are not its flat row's
+        bool ownValues = false;
+        Row original;                 // loaded values, kept once the record was modified
+        QBitArray assigned;           // inserted records: fields that were set
     };
     struct LogEntry
     {
@@ -251,7 +263,15 @@ private:
     void open(QList<FieldDef> fields);
     void requireActive() const;
     void requireBrowse(const char *what) const;
-    const Row &currentValues() const;
+    QVariant currentValue(int field) const;
+    QVariant recValue(int rec, int field) const;
+    Row recValues(int rec) const;
+    bool flatText(int rec, int field, std::u16string_view &text) const; // a loaded text, in place
+    void setRecValues(int rec, Row values);
+    RecExtra &extraOf(int rec);
+    const Row &recOriginal(int rec) const;
+    const QBitArray &recAssigned(int rec) const;
+    void clearRecords();
     void setFieldValue(int field, const QVariant &v);
     void startInsert(int at);
     void rebuildView();
@@ -278,6 +298,8 @@ private:
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
     std::vector<Rec> m_records;
+    std::vector<RecExtra> m_extras;
+    FlatRows m_flat;
     QList<int> m_view;          // visible record slots in index order
     std::vector<LogEntry> m_log;
     int m_cur = -1;

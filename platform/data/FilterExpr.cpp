@@ -262,15 +262,15 @@ std::shared_ptr<FilterExpr> FilterExpr::parse(const QString &text, const QList<F
     return std::shared_ptr<FilterExpr>(p.parseAll().release());
 }
 
-bool FilterExpr::matches(const Row &row, bool ci) const
+bool FilterExpr::matches(const std::function<QVariant(int)> &valueOf, bool ci) const
 {
     switch (op) {
-    case Op::And: return children[0]->matches(row, ci) && children[1]->matches(row, ci);
-    case Op::Or: return children[0]->matches(row, ci) || children[1]->matches(row, ci);
-    case Op::Not: return !children[0]->matches(row, ci);
+    case Op::And: return children[0]->matches(valueOf, ci) && children[1]->matches(valueOf, ci);
+    case Op::Or: return children[0]->matches(valueOf, ci) || children[1]->matches(valueOf, ci);
+    case Op::Not: return !children[0]->matches(valueOf, ci);
     default: break;
     }
-    const QVariant &v = row.at(field);
+    const QVariant v = valueOf(field);
     const bool isNull = !v.isValid() || v.isNull();
     if (op == Op::IsNull)
         return isNull;

@@ -2,6 +2,7 @@
 // The small filter language of TClientDataSet (see ClientDataSet.h for its form).
 #include "DataPacket.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,8 @@ class FilterExpr
 public:
     // Throws folioman::Error naming the position of the first fault.
     static std::shared_ptr<FilterExpr> parse(const QString &text, const QList<FieldDef> &fields);
-    bool matches(const Row &row, bool caseInsensitive) const;
+    // Reads only the fields it names, through `valueOf` (field index -> value).
+    bool matches(const std::function<QVariant(int)> &valueOf, bool caseInsensitive) const;
 
     enum class Op { And, Or, Not, Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
     Op op = Op::And;

@@ -1,6 +1,8 @@
 #include "PacketCodec.h"
 
 #include "Error.h"
+#include "FlatRows.h"
+#include "LocalDateTime.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -102,8 +104,9 @@ QTime parseTime(const Ch *s, qsizetype n)
 }
 
 // A date, time or date-time from its wire text; an invalid QVariant when the text is none.
+// Date-times are local; a maker, where given, builds them without a zone lookup per value.
 template <typename Ch>
-QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
+QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n, LocalDateTimeMaker *maker = nullptr)
 {
     switch (type) {
     case FieldType::Date: {
@@ -117,7 +120,9 @@ QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
     default: {
         const QDate d = n == 19 && s[10] == Ch('T') ? parseDate(s, 10) : QDate();
         const QTime t = d.isValid() ? parseTime(s + 11, 8) : QTime();
-        return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
+        if (!t.isValid())
+            return QVariant();
+        return QVariant(maker ? maker->make(d, t) : QDateTime(d, t));
     }
     }
 }
@@ -391,6 +396,32 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
 // straight from the bytes, without first building a QCborValue tree of the whole packet.
 // Anything else, well formed or not, makes it give up; the general decoder then takes the
 // bytes, so results and error texts are the general decoder's.
+// Where the stream decoder puts the rows: a packet's row list, or flat rows.
+struct PacketSink
+{
+    DataPacket &packet;
+    QList<FieldDef> &fields() { return packet.fields; }
+    void start(qsizetype count) { packet.rows.reserve(count); }
+    void add(Row &row) { packet.rows.append(std::move(row)); }
+};
+
+struct FlatSink
+{
+    QList<FieldDef> &fieldList;
+    FlatRows &rows;
+    QList<FieldDef> &fields() { return fieldList; }
+    void start(qsizetype count)
+    {
+        rows.reset(fieldList);
+        rows.reserve(count);
+    }
+    void add(Row &row)
+    {
+        rows.append(row);
+        row.clear(); // keeps its room for the next row
+    }
+};
+
 class PacketReader
 {
 public:
@@ -398,6 +429,14 @@ public:
 
     bool read(DataPacket &packet)
     {
+        PacketSink sink{packet};
+        return read(sink);
+    }
+
+    template <typename Sink>
+    bool read(Sink &sink)
+    {
+        QList<FieldDef> &fields = sink.fields();
         if (!m_reader.isMap())
             return false;
         const bool mapLengthKnown = m_reader.isLengthKnown();
@@ -409,22 +448,22 @@ public:
             // The field list in the exact form writePacketHead writes, read from the bytes: for a
             // short answer the tree the general decoder would build costs more than the rows.
             RowCursor cursor(m_bytes, m_reader.currentOffset());
-            if (cursor.fields(packet.fields) && cursor.text("rows"))
-                return cursor.read(packet, mapEnds);
-            packet.fields.clear();
+            if (cursor.fields(fields) && cursor.text("rows"))
+                return cursor.read(fields, sink, mapEnds);
+            fields.clear();
         }
-        const QCborValue fields = QCborValue::fromCbor(m_reader);
+        const QCborValue fieldTree = QCborValue::fromCbor(m_reader);
         if (m_reader.lastError() != QCborError::NoError || !key("rows") || !m_reader.isArray())
             return false;
         try {
-            packet.fields = decodeFieldList(fields);
+            sink.fields() = decodeFieldList(fieldTree);
         } catch (const Error &) {
             return false;
         }
         // The rows are the bulk of a packet: read them straight from the bytes (RowCursor)
         // rather than through the stream reader, whose per-item calls cost more than the values.
         RowCursor rows(m_bytes, m_reader.currentOffset());
-        return rows.read(packet, mapEnds);
+        return rows.read(sink.fields(), sink, mapEnds);
     }
 
 private:
@@ -453,30 +492,31 @@ private:
         {
         }
 
-        bool read(DataPacket &packet, bool mapEnds)
+        template <typename Sink>
+        bool read(const QList<FieldDef> &fields, Sink &sink, bool mapEnds)
         {
             quint64 count = 0;
             if (!head(kArray, count))
                 return false;
-            const qsizetype width = packet.fields.size();
+            const qsizetype width = fields.size();
             // every row takes at least one byte: a count beyond the input is refused below
             if (count > quint64(m_end - m_p))
                 return false;
-            packet.rows.reserve(qsizetype(count));
+            sink.start(qsizetype(count));
             QVarLengthArray<FieldType, 32> types;
-            for (const FieldDef &f : packet.fields)
+            for (const FieldDef &f : fields)
                 types.append(f.type);
+            Row row;
             for (quint64 r = 0; r < count; ++r) {
                 quint64 n = 0;
                 if (!head(kArray, n) || n != quint64(width))
                     return false;
-                Row row;
                 row.reserve(width);
                 for (qsizetype i = 0; i < width; ++i) {
                     if (!value(types[i], row))
                         return false;
                 }
-                packet.rows.append(std::move(row));
+                sink.add(row);
             }
             if (mapEnds) {
                 if (m_p == m_end || *m_p != 0xff)
@@ -683,7 +723,7 @@ private:
                 qsizetype size = 0;
                 if (!span(kText, data, size))
                     return false;
-                QVariant v = parseTemporal(type, data, size);
+                QVariant v = parseTemporal(type, data, size, &m_localTimes);
                 if (!v.isValid())
                     return false;
                 row.append(std::move(v));
@@ -695,6 +735,7 @@ private:
 
         const uchar *m_p;
         const uchar *m_end;
+        LocalDateTimeMaker m_localTimes;
     };
 
     const QByteArray &m_bytes;
@@ -934,6 +975,22 @@ DataPacket packetFromBytes(const QByteArray &bytes)
     if (PacketReader(bytes).read(packet))
         return packet;
     return decodePacket(parseBytes(bytes));
+}
+
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows)
+{
+    fields.clear();
+    FlatSink sink{fields, rows};
+    if (PacketReader(bytes).read(sink))
+        return;
+    DataPacket packet = decodePacket(parseBytes(bytes));
+    fields = packet.fields;
+    rows.reset(fields);
+    rows.reserve(packet.rows.size());
+    for (Row &row : packet.rows) {
+        rows.append(row);
+        row = Row();
+    }
 }
 
 QByteArray deltaToBytes(const Delta &delta)

@@ -11,6 +11,10 @@
 class QCborStreamWriter;
 
 namespace folioman::data {
+class FlatRows;
+}
+
+namespace folioman::data {
 
 QString fieldTypeName(FieldType type);
 FieldType fieldTypeFromName(const QString &name); // throws on an unknown name
@@ -35,6 +39,10 @@ Delta decodeDelta(const QCborValue &value);
 // and trailing bytes.
 QByteArray packetToBytes(const DataPacket &packet);
 DataPacket packetFromBytes(const QByteArray &bytes);
+// The same packet decoded straight into flat rows (what a client dataset keeps), without a
+// QVariant held per value: the fields into `fields`, the rows into `rows`, which starts over
+// with those fields. Accepts and refuses what packetFromBytes does.
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows);
 QByteArray deltaToBytes(const Delta &delta);
 Delta deltaFromBytes(const QByteArray &bytes);
 

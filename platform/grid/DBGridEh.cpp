@@ -185,8 +185,6 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
 
     m_frozen = new QTableView(this);
     m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
-    m_frozen->setModel(m_columns);
-    m_frozen->setSelectionModel(selectionModel());
     m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->verticalHeader()->hide();
@@ -383,9 +381,29 @@ void TDBGridEh::setFrozenCols(int count)
     updateFrozenView();
 }
 
+// The frozen view is over the grid's model only while it shows columns: a view over the model
+// keeps an entry per row in its vertical header, which a grid of a million rows would otherwise
+// pay for twice.
+void TDBGridEh::bindFrozenView(bool on)
+{
+    if (on == (m_frozen->model() == m_columns))
+        return;
+    QItemSelectionModel *own = m_frozen->selectionModel();
+    m_frozen->setModel(on ? m_columns : nullptr);
+    if (own && own->parent() == m_frozen)
+        delete own; // the one the view made when it was given a model
+    if (on) {
+        own = m_frozen->selectionModel();
+        m_frozen->setSelectionModel(selectionModel());
+        if (own && own->parent() == m_frozen)
+            delete own;
+    }
+}
+
 void TDBGridEh::updateFrozenView()
 {
     const int n = qMin(m_frozenCols, int(m_columnList.size()));
+    bindFrozenView(n > 0);
     if (n == 0) {
         m_frozen->hide();
         return;

@@ -162,6 +162,7 @@ protected:
 private:
     void applyColumns();
     void updateFrozenView();
+    void bindFrozenView(bool on);
     void updateFloatingButton();
     void onSectionClicked(int section);
     void onSectionResized(int section, int oldSize, int newSize);

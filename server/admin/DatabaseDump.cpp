@@ -16,6 +16,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+
 namespace folioman::admin {
 
 using mysql::Connection;
@@ -56,12 +65,24 @@ public:
             return;
         if (m_out.write(m_buffer) != m_buffer.size())
             throw Error(QStringLiteral("备份文件写入失败: ") + m_out.errorString());
+        startWriteback(m_written, m_buffer.size());
         m_written += m_buffer.size();
         m_buffer.clear();
     }
     qint64 written() const { return m_written + m_buffer.size(); }
 
 private:
+    // A backup file is synced before it is renamed into place. Handing each part to the disk
+    // as soon as it is written lets that happen while the rows are still being read, so the
+    // final sync has little left to wait for.
+    void startWriteback(qint64 at, qint64 size)
+    {
+        auto *file = qobject_cast<QFileDevice *>(&m_out);
+        if (!file || file->handle() < 0 || !file->flush())
+            return;
+        sync_file_range(file->handle(), at, size, SYNC_FILE_RANGE_WRITE); // a hint: its failure changes nothing
+    }
+
     QIODevice &m_out;
     QByteArray m_buffer;
     qint64 m_written = 0;
@@ -144,6 +165,218 @@ void appendValue(QByteArray &out, RawColumn::Kind kind, const char *p, unsigned 
     }
 }
 
+// One row as "(v,v,...)".
+void appendRow(QByteArray &out, const QList<RawColumn> &columns, const char *const *values, const unsigned long *lengths)
+{
+    out += '(';
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i)
+            out += ',';
+        appendValue(out, columns.at(i).kind, values[i], lengths[i]);
+    }
+    out += ')';
+}
+
+// The rows of one table as extended INSERTs, each cut once it has reached MaxInsertBytes.
+class InsertWriter
+{
+public:
+    InsertWriter(ScriptWriter &w, QByteArray head, qint64 &rows) : m_w(w), m_head(std::move(head)), m_rows(rows) {}
+
+    // The buffer to append the next row's "(...)" to.
+    QByteArray &beginRow()
+    {
+        QByteArray &b = m_w.buffer();
+        if (m_start < 0) {
+            m_start = b.size();
+            b += m_head;
+        } else {
+            b += ',';
+        }
+        return b;
+    }
+    void endRow()
+    {
+        ++m_rows;
+        QByteArray &b = m_w.buffer();
+        if (b.size() - m_start >= MaxInsertBytes) {
+            b += ";\n";
+            m_start = -1;
+            m_w.flushIfFull();
+        }
+    }
+    void finish()
+    {
+        if (m_start >= 0)
+            m_w.buffer() += ";\n";
+        m_start = -1;
+    }
+
+private:
+    ScriptWriter &m_w;
+    const QByteArray m_head;
+    qint64 &m_rows;
+    qsizetype m_start = -1; // where the open statement begins in the buffer, -1 for none
+};
+
+// The session every connection of a dump reads with: the same text for the same value.
+const QString DumpSession = QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ; "
+                                           "SET SESSION time_zone='+00:00', SESSION lock_wait_timeout=60, NAMES utf8mb4");
+
+// The rows of one key range, as the ranges' reader wrote them: each row's "(...)" one after
+// the other, and where each ends.
+struct RangeRows
+{
+    QByteArray text;
+    std::vector<qsizetype> ends;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Helper connections that read key ranges side by side. Each takes its snapshot in the
+// constructor, which must run while the dump's connection holds the global read lock, so
+// that every snapshot sees the same committed state as the dump's own.
+class RangeReaders
+{
+public:
+    RangeReaders(const ConnectionFactory &open, int count)
+    {
+        try {
+            for (int i = 0; i < count; ++i)
+                m_threads.emplace_back([this, open] { run(open); });
+        } catch (const std::system_error &) { // no more threads: the dump reads alone
+            m_failed = true;
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready == int(m_threads.size()); });
+    }
+    ~RangeReaders()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    RangeReaders(const RangeReaders &) = delete;
+    RangeReaders &operator=(const RangeReaders &) = delete;
+
+    // False when a helper could not be opened or could not take its snapshot.
+    bool usable() const { return !m_failed; }
+
+    // Runs every query of queries on the helpers and hands each one's rows to take, in the
+    // order of queries, on the calling thread. A failed query throws its error here.
+    void readInOrder(const QList<QByteArray> &queries, const std::function<void(const RangeRows &)> &take)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queries = queries;
+            m_results.assign(size_t(queries.size()), RangeRows());
+            m_next = 0;
+            m_taken = 0;
+            m_buffered = 0;
+        }
+        m_changed.notify_all();
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            RangeRows rows;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_results[size_t(i)].done; });
+                rows = std::move(m_results[size_t(i)]);
+                m_buffered -= rows.text.size();
+                m_taken = i + 1;
+            }
+            m_changed.notify_all();
+            if (rows.error)
+                std::rethrow_exception(rows.error);
+            take(rows);
+        }
+    }
+
+private:
+    // Ranges read ahead of the one being written: enough to keep every helper busy, bounded
+    // in bytes so that ranges of large values cannot pile up.
+    static constexpr qsizetype Ahead = 8;
+    static constexpr qsizetype AheadBytes = 64 << 20;
+
+    bool mayTake() const
+    {
+        if (m_next >= m_queries.size() || m_next >= m_taken + Ahead)
+            return false;
+        return m_next == m_taken || m_buffered < AheadBytes;
+    }
+
+    void run(const ConnectionFactory &open)
+    {
+        std::unique_ptr<Connection> c;
+        try {
+            c = open();
+            c->run(DumpSession);
+            c->run(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+        } catch (...) {
+            c.reset();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_ready;
+            if (!c)
+                m_failed = true;
+        }
+        m_changed.notify_all();
+        if (!c)
+            return;
+        for (;;) {
+            qsizetype index;
+            QByteArray sql;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || mayTake(); });
+                if (m_stop)
+                    break;
+                index = m_next++;
+                sql = m_queries.at(index);
+            }
+            RangeRows rows;
+            try {
+                QList<RawColumn> columns;
+                c->streamRows(
+                    QString::fromUtf8(sql), [&](const QList<RawColumn> &cols) { columns = cols; },
+                    [&](const char *const *values, const unsigned long *lengths) {
+                        appendRow(rows.text, columns, values, lengths);
+                        rows.ends.push_back(rows.text.size());
+                    });
+            } catch (...) {
+                rows.error = std::current_exception();
+            }
+            rows.done = true;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_buffered += rows.text.size();
+                m_results[size_t(index)] = std::move(rows);
+            }
+            m_changed.notify_all();
+        }
+        try {
+            c->run(QStringLiteral("COMMIT"));
+        } catch (...) {
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_ready = 0;
+    bool m_failed = false;
+    bool m_stop = false;
+    QList<QByteArray> m_queries;
+    std::vector<RangeRows> m_results;
+    qsizetype m_next = 0;     // the next query a helper takes
+    qsizetype m_taken = 0;    // the ranges handed out so far
+    qsizetype m_buffered = 0; // bytes of ranges read and not yet handed out
+};
+
 QString cell(const data::DataPacket &packet, int row, const QString &name)
 {
     for (int i = 0; i < packet.fields.size(); ++i)
@@ -151,6 +384,68 @@ QString cell(const data::DataPacket &packet, int row, const QString &name)
             return packet.rows.value(row).value(i).toString();
     throw Error(QStringLiteral("数据库没有回答列 ") + name);
 }
+
+// A table that can be read in ranges of its one integer key column.
+struct KeyedTable
+{
+    QByteArray key; // back-quoted
+    qint64 dataBytes = 0; // the server's estimates
+    qint64 rows = 0;
+    bool innodb = false;
+};
+
+// A range holds about this much of the table.
+constexpr qsizetype RangeBytes = 1 << 20;
+// Up to this many ranges a table's keys are taken as they come; beyond it (and beyond what
+// its estimated rows need) the keys are sparse and the ranges are made wider.
+constexpr qsizetype MaxRanges = 1024;
+
+// The queries that read table in key ranges, ascending; empty when it is read in one piece.
+QList<QByteArray> rangeQueries(Connection &c, const QByteArray &name, const QByteArray &select, const KeyedTable &table,
+                               qint64 keysPerRange)
+{
+    // A scan of the whole table follows the key; the server may rather read a secondary index
+    // that holds every column, in its own order, and then so must the ranges' reading.
+    const auto plan = c.query(QString::fromUtf8("EXPLAIN " + select));
+    const QString access = cell(plan, 0, QStringLiteral("type"));
+    if (plan.rows.size() != 1
+        || !(access == QLatin1String("ALL") || (access == QLatin1String("index") && cell(plan, 0, QStringLiteral("key")) == QLatin1String("PRIMARY"))))
+        return {};
+    const auto bounds = c.query(QString::fromUtf8("SELECT MIN(" + table.key + "), MAX(" + table.key + ") FROM " + name));
+    const QVariant low = bounds.rows.value(0).value(0);
+    const QVariant high = bounds.rows.value(0).value(1);
+    if (low.isNull() || high.isNull())
+        return {};
+    bool ok1 = false;
+    bool ok2 = false;
+    // Keys beyond the signed 64-bit range are read in one piece.
+    const qint64 lo = low.toString().toLongLong(&ok1);
+    const qint64 hi = high.toString().toLongLong(&ok2);
+    if (!ok1 || !ok2 || hi < lo)
+        return {};
+    if (keysPerRange <= 0) {
+        // The estimates lag behind large changes (they are refreshed in the background), and
+        // are missing for a table that was just filled: then rows are taken to be short.
+        const qint64 rowBytes = table.rows > 0 && table.dataBytes > 0 ? std::max<qint64>(1, table.dataBytes / table.rows) : 256;
+        keysPerRange = std::clamp<qint64>(RangeBytes / rowBytes, 1, 4096);
+    }
+    const __int128 span = __int128(hi) - lo + 1;
+    __int128 step = keysPerRange;
+    // Keys far sparser than the rows (as the estimate counts them): fewer, wider ranges.
+    const __int128 most = std::max<__int128>(MaxRanges, __int128(2) * table.rows / keysPerRange);
+    if (span / step > most)
+        step = (span + most - 1) / most;
+    if (span <= step)
+        return {};
+    QList<QByteArray> queries;
+    for (__int128 from = lo; from <= hi; from += step) {
+        const __int128 to = std::min<__int128>(from + step - 1, hi);
+        queries.append(select + " WHERE " + table.key + " BETWEEN " + QByteArray::number(qint64(from)) + " AND "
+                       + QByteArray::number(qint64(to)) + " ORDER BY " + table.key);
+    }
+    return queries;
+}
+
 
 struct Routine
 {
@@ -298,15 +593,23 @@ QString currentDatabase(Connection &c)
     return db;
 }
 
+// The console's dumps read large tables on this many connections besides their own.
+DumpReaders readersOf(const QString &database)
+{
+    DumpReaders readers;
+    const mysql::ServerAddress address = mysql::ServerAddress::fromSettings(); // read here, not on the helpers' threads
+    readers.open = [database, address] { return std::make_unique<Connection>(database, address); };
+    return readers;
+}
+
 } // namespace
 
-DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
+DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress, const DumpReaders &readers)
 {
     DumpStats stats;
     ScriptWriter w(out);
 
-    c.run(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-    c.run(QStringLiteral("SET SESSION time_zone='+00:00', SESSION lock_wait_timeout=60, NAMES utf8mb4"));
+    c.run(DumpSession);
     // The read lock only covers taking the snapshot and reading the definitions; the rows are
     // then read from the snapshot while clients may work again.
     c.run(QStringLiteral("FLUSH TABLES WITH READ LOCK"));
@@ -325,6 +628,50 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
                                            .rows.value(0)
                                            .value(1)
                                            .toString());
+        // Every column by name: SELECT * leaves out invisible ones (such as a primary key added
+        // to an existing table), whose values are data as well.
+        QHash<QString, QByteArray> columnLists;
+        // The InnoDB tables whose primary key is one integer column, with the server's size
+        // estimates: their rows come in key order from a scan as from ranges of the key.
+        QHash<QString, KeyedTable> keyed;
+        QHash<QString, int> keyColumns;
+        static const QStringList integers{QStringLiteral("tinyint"), QStringLiteral("smallint"), QStringLiteral("mediumint"),
+                                          QStringLiteral("int"), QStringLiteral("bigint")};
+        for (const auto &col : c.query(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_KEY, DATA_TYPE FROM "
+                                                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                      "ORDER BY TABLE_NAME, ORDINAL_POSITION"))
+                                   .rows) {
+            const QString table = col.value(0).toString();
+            QByteArray &list = columnLists[table];
+            if (!list.isEmpty())
+                list += ',';
+            list += backquoted(col.value(1).toString());
+            if (col.value(2).toString() == QLatin1String("PRI") && ++keyColumns[table] == 1
+                && integers.contains(col.value(3).toString(), Qt::CaseInsensitive))
+                keyed[table].key = backquoted(col.value(1).toString());
+        }
+        for (auto k = keyColumns.cbegin(); k != keyColumns.cend(); ++k)
+            if (k.value() != 1)
+                keyed.remove(k.key());
+        if (readers.open && readers.count > 0 && !keyed.isEmpty()) {
+            for (const auto &row : c.query(QStringLiteral("SELECT TABLE_NAME, ENGINE, DATA_LENGTH, TABLE_ROWS FROM "
+                                                          "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                                          "AND TABLE_TYPE = 'BASE TABLE'"))
+                                       .rows) {
+                const auto k = keyed.find(row.value(0).toString());
+                if (k == keyed.end())
+                    continue;
+                if (row.value(1).toString().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0) {
+                    keyed.erase(k);
+                    continue;
+                }
+                k->dataBytes = row.value(2).toLongLong();
+                k->rows = row.value(3).toLongLong();
+                k->innodb = true;
+            }
+        }
+        for (auto k = keyed.begin(); k != keyed.end();)
+            k = k->innodb ? std::next(k) : keyed.erase(k);
         QHash<QString, QString> viewDefinitions;
         for (const QString &v : views)
             viewDefinitions.insert(v, c.query(QStringLiteral("SHOW CREATE VIEW ") + QString::fromUtf8(backquoted(v)))
@@ -359,6 +706,13 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             triggersOfTable[t.table].append({cell(p, 0, QStringLiteral("sql_mode")),
                                              cell(p, 0, QStringLiteral("SQL Original Statement"))});
         }
+        // The helpers take their snapshots while the lock still holds every commit back.
+        std::unique_ptr<RangeReaders> helpers;
+        if (!keyed.isEmpty()) {
+            helpers = std::make_unique<RangeReaders>(readers.open, readers.count);
+            if (!helpers->usable())
+                helpers.reset();
+        }
         c.run(QStringLiteral("UNLOCK TABLES"));
 
         const int objects = int(tables.size() + views.size() + routines.size());
@@ -389,44 +743,32 @@ DumpStats writeDump(Connection &c, QIODevice &out, const Progress &progress)
             w.line("DROP TABLE IF EXISTS " + name + ';');
             w.line(tableDefinitions.value(t).toUtf8() + ';');
 
-            // Every column by name: SELECT * leaves out invisible ones (such as a primary key
-            // added to an existing table), whose values are data as well.
-            QByteArray columnList;
-            for (const auto &col : c.query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
-                                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
-                                               .arg(c.quote(t)))
-                                       .rows)
-                columnList += (columnList.isEmpty() ? QByteArray() : QByteArray(",")) + backquoted(col.value(0).toString());
-            QList<RawColumn> columns;
+            const QByteArray columnList = columnLists.value(t);
             const QByteArray head = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
-            qsizetype statementStart = -1;
-            c.streamRows(
-                QStringLiteral("SELECT ") + QString::fromUtf8(columnList) + QStringLiteral(" FROM ") + QString::fromUtf8(name),
-                [&](const QList<RawColumn> &cols) { columns = cols; },
-                [&](const char *const *values, const unsigned long *lengths) {
-                    QByteArray &b = w.buffer();
-                    if (statementStart < 0) {
-                        statementStart = b.size();
-                        b += head;
-                    } else {
-                        b += ',';
-                    }
-                    b += '(';
-                    for (qsizetype i = 0; i < columns.size(); ++i) {
-                        if (i)
-                            b += ',';
-                        appendValue(b, columns.at(i).kind, values[i], lengths[i]);
-                    }
-                    b += ')';
-                    ++stats.rows;
-                    if (b.size() - statementStart >= MaxInsertBytes) {
-                        b += ";\n";
-                        statementStart = -1;
-                        w.flushIfFull();
+            const QByteArray select = "SELECT " + columnList + " FROM " + name;
+            InsertWriter insert(w, head, stats.rows);
+            const QList<QByteArray> ranges =
+                helpers && keyed.contains(t) ? rangeQueries(c, name, select, keyed.value(t), readers.keysPerRange) : QList<QByteArray>();
+            if (!ranges.isEmpty()) {
+                helpers->readInOrder(ranges, [&](const RangeRows &rows) {
+                    qsizetype from = 0;
+                    for (const qsizetype end : rows.ends) {
+                        insert.beginRow().append(rows.text.constData() + from, end - from);
+                        insert.endRow();
+                        from = end;
                     }
                 });
-            if (statementStart >= 0)
-                w.buffer() += ";\n";
+                stats.ranges += ranges.size();
+            } else {
+                QList<RawColumn> columns;
+                c.streamRows(
+                    QString::fromUtf8(select), [&](const QList<RawColumn> &cols) { columns = cols; },
+                    [&](const char *const *values, const unsigned long *lengths) {
+                        appendRow(insert.beginRow(), columns, values, lengths);
+                        insert.endRow();
+                    });
+            }
+            insert.finish();
             for (const auto &[mode, text] : triggersOfTable.value(t)) {
                 w.line("SET SQL_MODE=" + c.quote(mode).toUtf8() + ';');
                 w.line(QByteArrayLiteral("DELIMITER ;;"));
@@ -567,7 +909,7 @@ DumpStats backupDatabase(Connection &console, const ConsoleSession &session, con
         if (!out.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("无法创建文件 ") + file + QStringLiteral(": ") + out.errorString());
         Connection snapshot(db, mysql::ServerAddress::fromSettings());
-        stats = writeDump(snapshot, out, progress);
+        stats = writeDump(snapshot, out, progress, readersOf(db));
         if (!out.commit())
             throw Error(QStringLiteral("无法保存文件 ") + file + QStringLiteral(": ") + out.errorString());
     }
@@ -610,7 +952,7 @@ void restoreDatabase(Connection &console, const ConsoleSession &session, const Q
             QSaveFile safety(safetyFile);
             if (!safety.open(QIODevice::WriteOnly))
                 throw Error(QStringLiteral("无法创建恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
-            writeDump(target, safety);
+            writeDump(target, safety, {}, readersOf(db));
             if (!safety.commit())
                 throw Error(QStringLiteral("无法保存恢复前的备份 ") + safetyFile + QStringLiteral(": ") + safety.errorString());
         }

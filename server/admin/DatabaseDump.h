@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -30,12 +31,30 @@ struct DumpStats
     int triggers = 0;
     qint64 rows = 0;
     qint64 bytes = 0;
+    qint64 ranges = 0; // key ranges read on the helper connections
+};
+
+// Opens one more connection to the server and database being dumped; called on the thread
+// that then uses the connection.
+using ConnectionFactory = std::function<std::unique_ptr<mysql::Connection>()>;
+
+// Large tables are read on helper connections side by side, in ranges of their primary key,
+// each on the dump's own snapshot, and written in key order: the script is the same byte for
+// byte as one read on a single connection gives. Without open, or when a helper cannot be
+// opened, every table is read on the dump's connection alone.
+struct DumpReaders
+{
+    ConnectionFactory open;
+    int count = 3;
+    // The keys of one range; 0 sizes ranges to about 4 MiB of the table's data.
+    qint64 keysPerRange = 0;
 };
 
 // Writes the current database of c into out. c must be a connection of its own: the dump
 // runs in one transaction with a consistent snapshot (taken under a short global read lock,
-// which is released only once the snapshot exists) and changes the session's settings.
-DumpStats writeDump(mysql::Connection &c, QIODevice &out, const Progress &progress = {});
+// which is released only once the snapshot exists, the helpers' snapshots included) and
+// changes the session's settings.
+DumpStats writeDump(mysql::Connection &c, QIODevice &out, const Progress &progress = {}, const DumpReaders &readers = {});
 
 // Runs a backup script on c statement by statement. A failing statement throws Error whose
 // text is that statement followed by the database's message.

@@ -13,6 +13,7 @@
 #include "Error.h"
 #include "IniFile.h"
 #include "LiBox.h"
+#include "TrPanel.h"
 #include "PNGButton.h"
 #include "Paths.h"
 #include "RecordCategory.h"
@@ -271,6 +272,37 @@ private slots:
         writeFile(dir.filePath("blocker"), 1);
         QVERIFY_THROWS_EXCEPTION(folioman::Error, CopyWithProgress(dir.filePath("new.txt"), dir.filePath("blocker/x.txt")));
         QCOMPARE(filesIn(dir.path()), (QStringList{"blocker", "new.txt", "old.txt"}));
+    }
+
+    // A job stopped or freed at once still finishes the file it started with: the job began
+    // when it was asked to, whether or not its thread got to the first file yet.
+    void jobStoppedAtOnceFinishesItsFirstFile_data()
+    {
+        QTest::addColumn<bool>("freed");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("freed") << true;
+    }
+
+    void jobStoppedAtOnceFinishesItsFirstFile()
+    {
+        QFETCH(bool, freed);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.bin"), 4 << 20);
+        writeFile(dir.filePath("b.bin"), 4 << 20);
+        auto job = std::make_unique<TCopyJob>(QList<CopyTask>{{dir.filePath("a.bin"), dir.filePath("out/a.bin")},
+                                                             {dir.filePath("b.bin"), dir.filePath("out/b.bin")}});
+        QSignalSpy finished(job.get(), &TCopyJob::finished);
+        job->start();
+        if (freed) {
+            job.reset();
+        } else {
+            job->cancel();
+            job->waitForEnd();
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.at(0).at(0).toBool(), true);
+        }
+        QCOMPARE(QFileInfo(dir.filePath("out/a.bin")).size(), 4 << 20);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out/b.bin")));
     }
 
     void recordFolder()
@@ -584,6 +616,12 @@ private slots:
 
         page->edtFieldnameButtonClick();
         QVERIFY(part<QWidget>(page, "Panel0")->isVisibleTo(page));
+        // the chooser's fields are buttons beside a faint layer; the drop box lists in columns
+        QCOMPARE(part<folioman::kit::TLiBox>(page, "ListBox2")->itemStyle(), folioman::kit::isButton);
+        QVERIFY(part<folioman::kit::TTrPanel>(page, "TransPnl1")->isVisibleTo(page));
+        QCOMPARE(part<folioman::kit::TTrPanel>(page, "TransPnl1")->alphaByte(), 30);
+        QCOMPARE(part<folioman::kit::TLiBox>(page, "ListBox1")->flow(), QListView::TopToBottom);
+        QVERIFY(part<folioman::kit::TLiBox>(page, "ListBox1")->isWrapping());
         const int docNo = texts(part<folioman::kit::TLiBox>(page, "ListBox2")).indexOf(QStringLiteral("文号"));
         QVERIFY(docNo >= 0);
         page->ListBox2Change(docNo);
@@ -654,6 +692,9 @@ private slots:
         Globals().LinkField = QStringLiteral("ArchiveNo");
         auto list = std::make_unique<TfrDataEdit>(t(), nullptr);
         TfrAttachUpload *page = TfrAttachUpload::ShowIn(list.get(), list->PageHost(), t(), list->TreeScope());
+        list->resize(1000, 700);
+        list->show(); // laid out as the user sees it
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         QTemporaryDir batch;
         const QStringList keys{"A-0006", "A-0007", "A-0009", "A-0010", "A-0011"};
         for (const QString &k : keys)
@@ -662,6 +703,13 @@ private slots:
         page->btAppClick();
         QVERIFY(page->Busy());
         QVERIFY(part<folioman::kit::TPNGButton>(page, "btCancel")->isVisibleTo(page));
+        // 停止 beside 挂接到档案, the bar across the page below them
+        const auto at = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const QRect upload = at(part<folioman::kit::TPNGButton>(page, "btUpload"));
+        QCOMPARE(at(part<folioman::kit::TPNGButton>(page, "btCancel")), upload.translated(120, 0));
+        auto *bar = part<QProgressBar>(page, "ProgressBar1");
+        QVERIFY(bar->isVisibleTo(page));
+        QCOMPARE(at(bar), QRect(20, upload.y() + 39, page->width() - 40, 8));
         QTest::mouseClick(part<folioman::kit::TPNGButton>(page, "btCancel"), Qt::LeftButton);
         waitIdle(page);
         int copied = 0;

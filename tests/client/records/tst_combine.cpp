@@ -24,6 +24,8 @@
 #include "fmMain.h"
 #include "frDataCombine.h"
 #include "frDataEdit.h"
+#include "FormWidgets.h"
+#include "GSeparator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,15 +138,29 @@ class TestCombine : public QObject
             if (e->DataField().compare(QStringLiteral("MainTitle"), Qt::CaseInsensitive) == 0)
                 edit = e;
         QVERIFY(edit);
+        // the gradient background fills the form behind the editors, with its red border on
+        // the left, top and bottom edges; 立即组卷 stands 20 pixels below the last editor
+        auto *back = formWidget<folioman::kit::TGSeparator>(form, "GSeparator1");
+        QCOMPARE(back->geometry(), form->rect());
+        QCOMPARE(back->orientation(), Qt::Vertical);
+        QCOMPARE(back->borderColor(), folioman::kit::clRed);
+        QCOMPARE(back->bevelEdges(), folioman::kit::beLeft | folioman::kit::beTop | folioman::kit::beBottom);
+        auto *submit = formWidget<folioman::kit::TPNGButton>(form, "btSubmit");
+        auto *close = formWidget<folioman::kit::TPNGButton>(form, "btClose");
+        int bottom = 0;
+        for (auto *e : form->findChildren<folioman::kit::TDBEdit *>())
+            bottom = std::max(bottom, e->geometry().bottom() + 1);
+        QCOMPARE(submit->y(), bottom + 20);
+        QCOMPARE(close->geometry().topRight(), QPoint(form->width() - 2, -2));
         edit->setFocus();
         QTest::keyClicks(edit, title);
-        form->btSubmit->setFocus();
+        submit->setFocus();
         QPointer<TfrDataCombine> alive(form);
-        clickAt(form->btSubmit, form->btSubmit->rect().center());
+        clickAt(submit, submit->rect().center());
         if (!closes) {
             QTest::qWait(50);
             QVERIFY(!alive.isNull());
-            clickAt(form->btClose, form->btClose->rect().center());
+            clickAt(close, close->rect().center());
         }
         QTRY_VERIFY(alive.isNull());
     }

@@ -24,6 +24,7 @@
 #include "frPrintItem.h"
 #include "frDataItem.h"
 #include "FormBuilder.h"
+#include "FormWidgets.h"
 #include "DataSource.h"
 #include "DBEdit.h"
 #include "DBcomboBoxEx.h"
@@ -467,14 +468,20 @@ private slots:
         page->DBGrid1CellClick("CatalogNo");
         page->DBGrid1CellClick("MainTitle"); // a fixed field cannot be chosen
         page->PNGButton3Click();
-        QVERIFY(page->Box1->isVisible());
-        QCOMPARE(page->ListBox1->count(), 3);
-        QCOMPARE(page->Label0->text(), QStringLiteral("档号 = 全宗号-归档年度-件号"));
-        page->ListBox1->setCurrentRow(2);
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            page->grab().save(QDir(shots).filePath(QStringLiteral("numbering-order.png")));
+        auto *start = formWidget<TPNGButton>(page, "PNGButton4"); // its caption is shown whole
+        QVERIFY2(start->width() >= start->fontMetrics().horizontalAdvance(start->caption()) + 8,
+                 qPrintable(QString::number(start->width())));
+        QVERIFY(formWidget(page, "Box1")->isVisible());
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->count(), 3);
+        QCOMPARE(formWidget<QLabel>(page, "Label0")->text(), QStringLiteral("档号 = 全宗号-归档年度-件号"));
+        formWidget<QListWidget>(page, "ListBox1")->setCurrentRow(2);
         page->PNGButton1Click();
-        QCOMPARE(page->ListBox1->currentRow(), 1);
-        QCOMPARE(page->Label0->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
-        QCOMPARE(page->Label3->text(), QStringLiteral("格式： XXX-0000-XXX"));
+        QCOMPARE(formWidget<QListWidget>(page, "ListBox1")->currentRow(), 1);
+        QCOMPARE(formWidget<QLabel>(page, "Label0")->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
+        QCOMPARE(formWidget<QLabel>(page, "Label3")->text(), QStringLiteral("格式： XXX-0000-XXX"));
         QCOMPARE(NumberingSql(t, page->Entries(), 1),
                  " UPDATE  " + t + " SET ArchiveNo= CONCAT_WS('',FondsNo,'-',"
                  "IF(CHAR_LENGTH(PieceNo)>=4,PieceNo,LPAD(PieceNo,4,'0')),'-',FilingYear) WHERE archiving=-1;");
@@ -491,7 +498,7 @@ private slots:
         // The next page starts with the last choice.
         list->PNGButton7Click();
         list->EditCodePage()->PNGButton3Click();
-        QCOMPARE(list->EditCodePage()->Label0->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
+        QCOMPARE(formWidget<QLabel>(list->EditCodePage(), "Label0")->text(), QStringLiteral("档号 = 全宗号-件号-归档年度"));
     }
 
     void numberingPreArchive()
@@ -521,7 +528,7 @@ private slots:
         QCOMPARE(page->PNGButton4Click(), 0);
         QCOMPARE(m_fx.toasts.size(), 1);
         QVERIFY2(m_fx.toasts.first().first.contains("NoSuchColumn"), qPrintable(m_fx.toasts.first().first));
-        QVERIFY(page->PNGButton4->isEnabled());
+        QVERIFY(formWidget<TPNGButton>(page, "PNGButton4")->isEnabled());
         QCoreApplication::processEvents();
         QCOMPARE(list->EditCodePage(), page);
         exec("DELETE FROM dbugridinterface WHERE gfield='NoSuchColumn'");
@@ -684,12 +691,49 @@ private slots:
         QVERIFY(combos.at(3)->Items().isEmpty());                      // any other type: no values
         QCOMPARE(bottom, 225); // the last row's own height once more
 
+        // each editor and label is called by its field
+        QCOMPARE(formWidget<TDBEdit>(&form, "title"), title);
+        QCOMPARE(formWidget<TDBcomboBoxEx>(&form, "status"), status);
+        QCOMPARE(formWidget<TDBDateTimePicker>(&form, "lenddate"), pickers.first());
+        QCOMPARE(formWidget<TDBcomboBoxEx>(&form, "kind"), combos.at(2));
+        QCOMPARE(formWidget<QLabel>(&form, "lbstatus")->text(), QStringLiteral("状态"));
+        QCOMPARE(formWidget<QLabel>(&form, "lbamount")->text(), QStringLiteral("金额"));
+        QVERIFY(!form.findChild<QWidget *>("nosuchcol"));
+        QVERIFY(!form.findChild<QWidget *>("lbnosuchcol"));
+
         // the editors follow the dataset's tab order of creation
         QList<QWidget *> chain;
         for (QWidget *w = title->nextInFocusChain(); w && w != title; w = w->nextInFocusChain())
             if (qobject_cast<TDBcomboBoxEx *>(w) || qobject_cast<TDBDateTimePicker *>(w))
                 chain << w;
         QCOMPARE(chain.mid(0, 2), (QList<QWidget *>{status, pickers.first()}));
+    }
+
+    void unboundRowsNamedByPlace()
+    {
+        // Rule B keeps a row without a field: its editor and label are named after its place.
+        exec("DELETE FROM dbugridinterface WHERE tablename='formtest'");
+        exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,dorder,dleft,dtop,dwidth,dheight,greadonly,dfstyle,picklist)"
+             " VALUES ('formtest','title','题名',1,0,0,300,25,0,0,''),"
+             "('formtest','','附注',2,0,5,200,25,0,0,'')");
+        folioman::data::DataPacket p;
+        folioman::data::FieldDef d;
+        d.name = QStringLiteral("title");
+        d.type = folioman::data::FieldType::String;
+        d.size = 40;
+        p.fields = {d};
+        p.rows = {{QStringLiteral("关于档案")}};
+        folioman::data::TClientDataSet records;
+        records.setData(p);
+        TDataSource source;
+        source.setDataSet(&records);
+        QWidget form;
+        BuildOptions options;
+        options.rule = LeftEdgeRule::B;
+        BuildForm(&form, &source, &records, QStringLiteral("formtest"), options);
+        QCOMPARE(formWidget<TDBEdit>(&form, "title")->text(), QStringLiteral("关于档案"));
+        QCOMPARE(formWidget<TDBEdit>(&form, "row1")->geometry(), QRect(120, 80, 200, 25));
+        QCOMPARE(formWidget<QLabel>(&form, "lbrow1")->text(), QStringLiteral("附注"));
     }
 
     void recordFormEditsSavesNavigatesDeletes()
@@ -728,7 +772,7 @@ private slots:
         QTRY_VERIFY(title->hasFocus());
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("Edited title"));
-        form->btSubmit->setFocus();
+        formWidget<TPNGButton>(form, "btSubmit")->setFocus();
         form->btSubmitClick();
         QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("已修改"));
         QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(first)),
@@ -745,18 +789,18 @@ private slots:
         m_fx.toasts.clear();
         form->btNewClick();
         QCOMPARE(form->RowId(), 0);
-        QVERIFY(!form->btNew->isEnabled());
+        QVERIFY(!formWidget<TPNGButton>(form, "btNew")->isEnabled());
         title->setFocus();
         QTRY_VERIFY(title->hasFocus());
         QTest::keyClicks(title, QStringLiteral("New one"));
-        form->btSubmit->setFocus();
+        formWidget<TPNGButton>(form, "btSubmit")->setFocus();
         form->btSubmitClick();
         QCOMPARE(m_fx.toasts.value(0).first, QStringLiteral("新条目已保存！"));
         QVERIFY(form->RowId() > 0);
         QCOMPARE(count("SELECT COUNT(*) FROM " + t()), before + 1);
         QCOMPARE(value("SELECT MainTitle FROM " + t() + " WHERE row_id=" + QString::number(form->RowId())),
                  QStringLiteral("New one"));
-        QVERIFY(form->btNew->isEnabled());
+        QVERIFY(formWidget<TPNGButton>(form, "btNew")->isEnabled());
         // saving again updates that row, never inserts it twice
         m_fx.toasts.clear();
         form->btSubmitClick();

@@ -25,6 +25,7 @@
 #include "frDataItem.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -114,10 +115,10 @@ private slots:
         QCOMPARE(formWidget<QLabel>(file, "Label0")->text(), QStringLiteral("收发文登记"));
         QVERIFY(formWidget<QWidget>(file, "Panel3")->isVisible());
         QVERIFY(!formWidget<TDBGridEh>(file, "DBGrid1")->isVisible());
-        QCOMPARE(file->ComboBox1->currentIndex(), -1);
-        QCOMPARE(file->ComboBox1->count(), 2);
-        QCOMPARE(file->ComboBox1->itemText(0), QStringLiteral("未归档"));
-        QCOMPARE(file->ComboBox1->itemText(1), QStringLiteral("已归档"));
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->count(), 2);
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(0), QStringLiteral("未归档"));
+        QCOMPARE(formWidget<QComboBox>(file, "ComboBox1")->itemText(1), QStringLiteral("已归档"));
         QVERIFY(formWidget<QLabel>(file, "HelpLabel")->text().contains(QStringLiteral("关键词1 空格 关键词2")));
         // One level, no child table: no chooser, no 卷内, no btn column, no numbering or combining.
         QCOMPARE(int(file->Chain().size()), 1);
@@ -157,7 +158,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, sql);
         auto f = list();
-        f->ComboBox1->setCurrentIndex(status);
+        formWidget<QComboBox>(f, "ComboBox1")->setCurrentIndex(status);
         QCOMPARE(f->SearchSql(words), sql);
     }
 
@@ -180,7 +181,7 @@ private slots:
         QFETCH(int, found);
         auto f = list();
         f->show();
-        f->ComboBox1->setCurrentIndex(status);
+        formWidget<QComboBox>(f, "ComboBox1")->setCurrentIndex(status);
         formWidget<folioman::kit::TButtonEdit>(f, "EditBox")->setText(words);
         f->EditBoxButtonClick();
         QCOMPARE(f->CDS->recordCount(), found);
@@ -263,9 +264,12 @@ private slots:
         f->PNGButton6Click();
         QVERIFY(!formWidget<TDBGridEh>(f, "DBGrid1")->isVisible());
         QVERIFY(formWidget<QWidget>(f, "Panel3")->isVisible());
-        QVERIFY(f->ComboBox1->isVisible());
+        QVERIFY(formWidget<QComboBox>(f, "ComboBox1")->isVisible());
         QVERIFY(formWidget<folioman::kit::TPNGButton>(f, "btArchive")->isVisible());
         QCOMPARE(formWidget<QWidget>(f, "Panel1")->height(), 100);
+        const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+        if (!shots.isEmpty())
+            f->grab().save(QDir(shots).filePath(QStringLiteral("register-start.png")));
     }
 
     // A register's import stores the sheet's rows as unarchived ones and says 已保存; a cell

@@ -175,13 +175,13 @@ private slots:
         QVERIFY(view->isVisible());
         QCOMPARE(m_found.recNo(), third + 1);
         QCOMPARE(view->RowId(), m_found.fieldByName("row_id")->asInteger());
-        QCOMPARE(view->Label0->text(), QStringLiteral("案卷"));
-        QVERIFY(view->btSubmit->isVisibleTo(view)); // the level may be used
-        QCOMPARE(view->btSubmit->caption(), QStringLiteral("收藏"));
-        QVERIFY(view->Box1->isVisibleTo(view));
-        QCOMPARE(view->btClose->geometry().topRight(), QPoint(view->width() - 2, -2));
-        QCOMPARE(view->Box2->width(), 258);
-        QCOMPARE(view->Box2->geometry().right(), view->width() - 1);
+        QCOMPARE(formWidget<QLabel>(view, "Label0")->text(), QStringLiteral("案卷"));
+        QVERIFY(formWidget<TPNGButton>(view, "btSubmit")->isVisibleTo(view)); // the level may be used
+        QCOMPARE(formWidget<TPNGButton>(view, "btSubmit")->caption(), QStringLiteral("收藏"));
+        QVERIFY(formWidget(view, "Box1")->isVisibleTo(view));
+        QCOMPARE(formWidget<TPNGButton>(view, "btClose")->geometry().topRight(), QPoint(view->width() - 2, -2));
+        QCOMPARE(formWidget(view, "Box2")->width(), 258);
+        QCOMPARE(formWidget(view, "Box2")->geometry().right(), view->width() - 1);
 
         // every field in a plain edit that only shows
         TDBEdit *title = editorOf(view, "MainTitle");
@@ -195,17 +195,17 @@ private slots:
         int bottom = 0;
         for (TDBEdit *e : view->findChildren<TDBEdit *>())
             bottom = std::max(bottom, e->geometry().bottom() + 1);
-        QCOMPARE(view->btSubmit->y(), bottom + 20);
+        QCOMPARE(formWidget<TPNGButton>(view, "btSubmit")->y(), bottom + 20);
         // the record's attachments, with download
         QVERIFY(view->AttachmentFrame());
-        QCOMPARE(view->AttachmentFrame()->parentWidget(), view->Box2);
+        QCOMPARE(view->AttachmentFrame()->parentWidget(), formWidget(view, "Box2"));
         QCOMPARE(view->AttachmentFrame()->RowId, view->RowId());
         QCOMPARE(attachmentsShown(view), QStringList{"卷皮.pdf"});
         const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
         if (!shots.isEmpty())
             m_main->grab().save(QDir(shots).filePath(QStringLiteral("record-detail.png")));
 
-        clickAt(view->PNGButton1, view->PNGButton1->rect().center());
+        clickAt(formWidget<TPNGButton>(view, "PNGButton1"), formWidget<TPNGButton>(view, "PNGButton1")->rect().center());
         QCOMPARE(field("ArchiveNo"), QStringLiteral("A-0004"));
         QCOMPARE(view->RowId(), m_found.fieldByName("row_id")->asInteger());
         QCOMPARE(title->text(), QStringLiteral("2019年度通知第4号"));
@@ -221,7 +221,7 @@ private slots:
 
         // 返回 and 关闭 ask the host to free the view
         QPointer<TfrShowDetail> alive(view);
-        clickAt(view->btBack, view->btBack->rect().center());
+        clickAt(formWidget<TPNGButton>(view, "btBack"), formWidget<TPNGButton>(view, "btBack")->rect().center());
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(host.closed.size(), 1);
     }
@@ -242,7 +242,7 @@ private slots:
         TTableDesc level = m_level;
         level.canusing = false;
         std::unique_ptr<TfrShowDetail> view(TfrShowDetail::CreateIn(&host, &host, &level, &m_found, 0));
-        QVERIFY(!view->btSubmit->isVisibleTo(view.get()));
+        QVERIFY(!formWidget<TPNGButton>(view, "btSubmit")->isVisibleTo(view.get()));
     }
 
     void collect_data()

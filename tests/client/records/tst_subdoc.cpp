@@ -211,7 +211,11 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->RowId(), firstDoc);
         QCOMPARE(editorOf(form, "ArchiveNo")->text(), shown.first());
-        QVERIFY(form->Box1->isVisibleTo(form)); // two documents or more: prior and next
+        QVERIFY(formWidget(form, "Box1")->isVisibleTo(form)); // two documents or more: prior and next
+        // 角色 in the pre-archive form only, on the bar before 返回
+        auto *back = formWidget<TPNGButton>(form, "btBack");
+        QCOMPARE(formWidget<TPNGButton>(form, "btPermit")->isVisibleTo(form), library == 0);
+        QCOMPARE(back->x() - formWidget<TPNGButton>(form, "btNew")->x(), (library == 0 ? 5 : 4) * 79);
         QPointer<TfrDataItem2> formAlive(form);
         form->btCloseClick();
         QTRY_VERIFY(formAlive.isNull());
@@ -276,14 +280,14 @@ private slots:
         QVERIFY(sub->PageHost()->isVisibleTo(sub));
         QCOMPARE(form->VolumeId(), v);
         QCOMPARE(form->RowId(), 0);
-        QVERIFY(!form->btNew->isEnabled());
-        QVERIFY(!form->Box1->isVisibleTo(form));
-        QCOMPARE(form->Label0->text(), QStringLiteral("卷内文件"));
+        QVERIFY(!formWidget<TPNGButton>(form, "btNew")->isEnabled());
+        QVERIFY(!formWidget(form, "Box1")->isVisibleTo(form));
+        QCOMPARE(formWidget<QLabel>(form, "Label0")->text(), QStringLiteral("卷内文件"));
         TDBEdit *title = editorOf(form, "MainTitle");
         QVERIFY2(title, "the stored layout binds an editor to MainTitle");
         QCOMPARE(editorOf(form, "FondsNo")->text(), carried);
         type(title, QStringLiteral("New document"));
-        form->btSubmit->setFocus();
+        formWidget<TPNGButton>(form, "btSubmit")->setFocus();
         form->btSubmitClick();
         QCOMPARE(m_fx.toasts.value(0), qMakePair(QStringLiteral("新条目已保存！"), 500));
         const int id = form->RowId();

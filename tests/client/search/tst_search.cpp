@@ -525,7 +525,7 @@ private slots:
             if (QByteArray(QTest::currentDataTag()) == "2 details")
                 shot("detail");
             // 返回 frees the view.
-            clickAt(view->btBack, view->btBack->rect().center());
+            clickAt(formWidget<TPNGButton>(view, "btBack"), formWidget<TPNGButton>(view, "btBack")->rect().center());
             QTRY_VERIFY(!menu->DetailView());
             QVERIFY(!formWidget<QWidget>(menu, "Panel0")->isVisibleTo(menu));
         }

@@ -90,6 +90,31 @@ private slots:
         QTRY_COMPARE(host.killed, QList<qintptr>{reinterpret_cast<qintptr>(frame)});
     }
 
+    void pinnedButtonKeepsTheTopRightCorner_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1000, 700);
+        QTest::newRow("narrow") << QSize(120, 80);
+        QTest::newRow("narrower than the button") << QSize(20, 20);
+    }
+
+    void pinnedButtonKeepsTheTopRightCorner()
+    {
+        QFETCH(QSize, size);
+        TfrBase frame;
+        frame.resize(400, 300);
+        auto *button = new QWidget(&frame);
+        button->resize(30, 30);
+        frame.pinToTopRight(button);
+        QCOMPARE(button->pos(), QPoint(400 - 31, -2)); // at once, not only after a resize
+        auto *later = new QWidget(&frame); // a sibling made afterwards stays below it
+        later->setGeometry(frame.rect());
+        frame.show();
+        frame.resize(size);
+        QCOMPARE(button->geometry(), QRect(size.width() - 31, -2, 30, 30));
+        QCOMPARE(frame.childAt(size.width() - 16, 10), button);
+    }
+
     void baseFrameDragsItsWindow()
     {
         QWidget window;

@@ -4,8 +4,15 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
 
 using namespace folioman::data;
 
@@ -47,12 +54,148 @@ QList<int> rowIds(TClientDataSet &ds)
     return ids;
 }
 
+// The same QVariant: of the same type, and equal down to what a caller can tell apart (the bits
+// of a double, a text's nullness, a date-time's spec, offset and validity).
+QString variantDifference(const QVariant &got, const QVariant &want)
+{
+    if (got.typeId() != want.typeId() || got.isValid() != want.isValid())
+        return QStringLiteral("type %1 for %2").arg(got.typeName(), want.typeName());
+    switch (want.typeId()) {
+    case QMetaType::Double: {
+        const double a = got.toDouble(), b = want.toDouble();
+        return std::memcmp(&a, &b, sizeof a) == 0 ? QString() : QStringLiteral("other bits of a double");
+    }
+    case QMetaType::QString:
+        return got.toString() == want.toString() && got.toString().isNull() == want.toString().isNull()
+                   ? QString() : QStringLiteral("other text");
+    case QMetaType::QByteArray:
+        return got.toByteArray() == want.toByteArray() && got.toByteArray().isNull() == want.toByteArray().isNull()
+                   ? QString() : QStringLiteral("other bytes");
+    case QMetaType::QDateTime: {
+        const QDateTime a = got.toDateTime(), b = want.toDateTime();
+        if (a.isValid() != b.isValid() || a.isNull() != b.isNull() || a.timeSpec() != b.timeSpec()
+            || a.date() != b.date() || a.time() != b.time() || a.timeZone() != b.timeZone())
+            return QStringLiteral("another date-time");
+        if (b.isValid() && (a.offsetFromUtc() != b.offsetFromUtc() || a.toMSecsSinceEpoch() != b.toMSecsSinceEpoch()))
+            return QStringLiteral("another instant");
+        return {};
+    }
+    default:
+        return got == want ? QString() : QStringLiteral("another value");
+    }
+}
+
 } // namespace
 
 class TestClientDataSet : public QObject
 {
     Q_OBJECT
 private slots:
+    // Loaded rows are kept in flat columns: whatever a packet holds comes back as it went in,
+    // read through the views, the fields and data(), next to Nulls and other values.
+    void valuesComeBackAsTheyWentIn_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        const auto add = [](const char *name, FieldType type, const QVariant &v) {
+            QTest::newRow(name) << int(type) << v;
+        };
+        add("int zero", FieldType::Integer, 0);
+        add("int min", FieldType::Integer, std::numeric_limits<int>::min());
+        add("int max", FieldType::Integer, std::numeric_limits<int>::max());
+        add("int column, 64-bit value", FieldType::Integer, QVariant(qint64(5)));
+        add("int column, text", FieldType::Integer, QStringLiteral("12"));
+        add("big", FieldType::LargeInt, QVariant(qint64(9007199254740993LL)));
+        add("big min", FieldType::LargeInt, QVariant(std::numeric_limits<qint64>::min()));
+        add("big column, int", FieldType::LargeInt, QVariant(7));
+        add("0.1", FieldType::Float, 0.1);
+        add("1e300", FieldType::Float, 1e300);
+        add("-0.0", FieldType::Float, -0.0);
+        add("NaN", FieldType::Float, std::numeric_limits<double>::quiet_NaN());
+        add("infinity", FieldType::Float, -std::numeric_limits<double>::infinity());
+        add("denormal", FieldType::Bcd, std::numeric_limits<double>::denorm_min());
+        add("float column, int", FieldType::Float, 3);
+        add("empty text", FieldType::String, QString::fromUtf8(""));
+        add("null text", FieldType::String, QString());
+        add("GBK text", FieldType::String, QString::fromUtf8("档案馆·文书处理"));
+        add("emoji and astral", FieldType::String, QString::fromUtf8("😀𠀀\"'"));
+        add("text with NUL", FieldType::Memo, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+        add("long text", FieldType::Memo, QString(70000, QChar(0x6587)));
+        add("text column, int", FieldType::String, 42);
+        add("empty blob", FieldType::Blob, QByteArray("", 0));
+        add("null blob", FieldType::Blob, QByteArray());
+        add("blob with zeros", FieldType::Blob, QByteArray("\0\x01\xff\0", 4));
+        add("big blob", FieldType::Blob, QByteArray(1 << 20, '\x5c'));
+        add("first date", FieldType::Date, QDate(1, 1, 1));
+        add("date before 1970", FieldType::Date, QDate(1969, 12, 31));
+        add("last date", FieldType::Date, QDate(9999, 12, 31));
+        add("invalid date", FieldType::Date, QDate());
+        add("midnight", FieldType::Time, QTime(0, 0));
+        add("last millisecond", FieldType::Time, QTime(23, 59, 59, 999));
+        add("invalid time", FieldType::Time, QTime());
+        add("date-time before 1970", FieldType::DateTime, QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)));
+        add("date-time at 2038", FieldType::DateTime, QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)));
+        add("date-time far ahead", FieldType::DateTime, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+        add("date-time in the spring gap", FieldType::DateTime, QDateTime(QDate(2021, 3, 28), QTime(2, 30)));
+        add("date-time in the autumn overlap", FieldType::DateTime, QDateTime(QDate(2021, 10, 31), QTime(2, 30)));
+        add("date-time with milliseconds", FieldType::DateTime, QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0, 7)));
+        add("null date-time", FieldType::DateTime, QDateTime());
+        add("date-time in UTC", FieldType::DateTime, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
+        add("date-time at an offset", FieldType::DateTime, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::OffsetFromUTC, 3600));
+        add("date-time in a zone", FieldType::DateTime, QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone("Asia/Tokyo")));
+        add("date-time column, date", FieldType::DateTime, QDate(2024, 5, 1));
+        add("true", FieldType::Boolean, true);
+        add("false", FieldType::Boolean, false);
+        add("boolean column, int", FieldType::Boolean, 1);
+    }
+
+    void valuesComeBackAsTheyWentIn()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        // A zone with clock changes, for the date-times in a gap and an overlap.
+        const QByteArray zoneBefore = qgetenv("TZ");
+        qputenv("TZ", ":Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&zoneBefore] {
+            if (zoneBefore.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zoneBefore);
+            tzset();
+        });
+        const QVariant stored = value; // built in that zone, as a decoder would
+        DataPacket p;
+        p.fields = {fd("id", FieldType::Integer), fd("v", FieldType(type))};
+        p.rows = {Row{1, stored}, Row{2, QVariant()}, Row{3, stored}};
+        TClientDataSet ds;
+        ds.setData(p);
+        QCOMPARE(ds.recordCount(), 3);
+        for (int row : {0, 2}) {
+            const QString d = variantDifference(ds.valueAt(row, 1), stored);
+            QVERIFY2(d.isEmpty(), qPrintable(d));
+        }
+        QVERIFY(!ds.valueAt(1, 1).isValid());
+        ds.setRecNo(3);
+        QString d = variantDifference(ds.field(1)->value(), stored);
+        QVERIFY2(d.isEmpty(), qPrintable(d));
+        const DataPacket back = ds.data();
+        QCOMPARE(back.rows.size(), 3);
+        d = variantDifference(back.rows.at(0).at(1), stored);
+        QVERIFY2(d.isEmpty(), qPrintable(d));
+        QVERIFY(!back.rows.at(1).at(1).isValid());
+        // A record edited elsewhere keeps its neighbours' loaded values, and the delta its own.
+        ds.setRecNo(2);
+        ds.edit();
+        ds.field(0)->setAsInteger(20);
+        ds.post();
+        const Delta delta = ds.delta();
+        QCOMPARE(delta.changes.size(), 1);
+        QCOMPARE(delta.changes.at(0).oldValues.at(0), QVariant(2));
+        d = variantDifference(ds.valueAt(2, 1), stored);
+        QVERIFY2(d.isEmpty(), qPrintable(d));
+    }
+
     void recordDeltaHoldsOnlyTheCurrentRecord()
     {
         TClientDataSet ds;

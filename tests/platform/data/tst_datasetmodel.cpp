@@ -49,12 +49,17 @@ private slots:
     void largeResultCreatesNothingPerRow()
     {
         TClientDataSet ds;
+        const auto start = qint64(heapInUse());
         DataPacket packet = bigPacket(100000);
-        const size_t beforeLoad = heapInUse();
+        const qint64 beforeLoad = qint64(heapInUse());
         ds.setData(std::move(packet));
-        // Loading takes over the packet's rows: a slot per record and the view, no more.
-        const size_t perRow = (heapInUse() - beforeLoad) / 100000;
+        // Loading takes over the packet's rows: a slot per record and the view, no more; and
+        // kept flat, the rows hold less than half what the packet's values did.
+        const qint64 afterLoad = qint64(heapInUse());
+        const qint64 perRow = (afterLoad - beforeLoad) / 100000;
         QVERIFY2(perRow < 128, qPrintable(QString::number(perRow)));
+        QVERIFY2(afterLoad - start < (beforeLoad - start) / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(afterLoad - start).arg(beforeLoad - start)));
         const size_t before = heapInUse();
         TDataSetModel model(&ds);
         QCOMPARE(model.rowCount(), 100000);

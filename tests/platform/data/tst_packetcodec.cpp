@@ -1,12 +1,15 @@
 #include "Error.h"
+#include "FlatRows.h"
 #include "PacketCodec.h"
 #include "TestSupport.h"
+#include "ZoneCases.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamWriter>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <limits>
@@ -83,16 +86,29 @@ void verifySamePacket(const DataPacket &back, const DataPacket &p)
 }
 
 // packetFromBytes refuses what the tree decoder refuses, and reads the rest as the tree does.
+// The bytes decoded into flat rows (what a client dataset loads), read back as a packet.
+DataPacket flatDecoded(const QByteArray &bytes)
+{
+    DataPacket p;
+    FlatRows rows;
+    packetBytesToFlat(bytes, p.fields, rows);
+    for (qint32 r = 0; r < rows.size(); ++r)
+        p.rows.append(rows.row(r));
+    return p;
+}
+
 void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
 {
     if (!readable) {
         QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes));
         return;
     }
     const DataPacket tree = decodePacket(QCborValue::fromCbor(bytes));
     QCOMPARE(tree.fields.size(), 2);
     QCOMPARE(tree.rows.size(), rows);
     verifySamePacket(packetFromBytes(bytes), tree);
+    verifySamePacket(flatDecoded(bytes), tree);
 }
 
 QCborValue withRowValue(FieldType type, const QCborValue &v)
@@ -121,8 +137,49 @@ private slots:
         verifySamePacket(back, p);
         if (QTest::currentTestFailed())
             return;
+        verifySamePacket(flatDecoded(packetToBytes(p)), p);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(back.rows[0][6].toByteArray().size(), 100);
         QCOMPARE(back.rows[0][4].toString(), QString::fromUtf8("档案𠀀'\\\"名"));
+    }
+
+    // Date-times off the wire in local zones with awkward clock changes: the stream decoder
+    // builds them without a zone lookup per value, the tree decoder as QDateTime does. Each
+    // wall-clock time comes twice, so that its day is learnt and then used.
+    void streamedDateTimesAsTheTreeHasThem_data()
+    {
+        folioman::test::addZoneRows();
+    }
+
+    void streamedDateTimesAsTheTreeHasThem()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        folioman::test::useLocalZone(zone);
+        const auto restore = qScopeGuard([&zoneBefore] { folioman::test::useLocalZone(zoneBefore); });
+        QList<folioman::test::WallTime> cases;
+        for (const folioman::test::WallTime &c : folioman::test::wallTimesOf(zone))
+            if (c.date.year() >= 1000 && c.date.year() <= 9999) // the wire's fixed four-digit year
+                cases << c << c;
+        QCborArray rows;
+        for (const folioman::test::WallTime &c : cases)
+            rows.append(QCborArray{c.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + c.time.toString(QStringLiteral("HH:mm:ss"))});
+        const QByteArray bytes = packetToBytes(DataPacket{{fd("dt", FieldType::DateTime)}, {}});
+        QCborMap tree = QCborValue::fromCbor(bytes).toMap();
+        tree.insert(QStringLiteral("rows"), rows);
+        const QByteArray wire = tree.toCborValue().toCbor();
+        const DataPacket streamed = packetFromBytes(wire);
+        const DataPacket fromTree = decodePacket(tree);
+        QCOMPARE(streamed.rows.size(), cases.size());
+        QCOMPARE(fromTree.rows.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const QVariant &s = streamed.rows.at(i).at(0), &t = fromTree.rows.at(i).at(0);
+            QCOMPARE(s.typeId(), t.typeId());
+            QCOMPARE(s.typeId(), int(QMetaType::QDateTime));
+            const QString difference = folioman::test::localDifference(s.toDateTime(), t.toDateTime(), cases.at(i));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
     }
 
     // The stream encoder is what servers answer with; the tree is what the rest of the code
@@ -276,9 +333,12 @@ private slots:
     void refusesTruncatedAndTrailingBytes()
     {
         const QByteArray bytes = packetToBytes(allTypes());
-        for (qsizetype n = 0; n < bytes.size(); ++n)
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
             QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes.left(n)));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes.left(n)));
+        }
         QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes + char(0)));
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes + char(0)));
     }
 
     // Well-formed CBOR that writePacket does not write (indefinite lengths, short floats) and
@@ -468,9 +528,25 @@ private slots:
             }
             try {
                 if (round % 2 == 0) {
-                    // what the stream decoder takes, the tree decoder reads the same way
-                    const DataPacket p = packetFromBytes(b);
+                    // what the stream decoder takes, the tree decoder reads the same way, and
+                    // the flat decoder takes and refuses the same
+                    bool flatRefused = false;
+                    DataPacket flat;
+                    try {
+                        flat = flatDecoded(b);
+                    } catch (const folioman::Error &) {
+                        flatRefused = true;
+                    }
+                    DataPacket p;
+                    try {
+                        p = packetFromBytes(b);
+                    } catch (const folioman::Error &) {
+                        QVERIFY(flatRefused);
+                        throw;
+                    }
+                    QVERIFY(!flatRefused);
                     verifySamePacket(p, decodePacket(QCborValue::fromCbor(b)));
+                    verifySamePacket(flat, p);
                     if (QTest::currentTestFailed())
                         return;
                     ++accepted;

@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <malloc.h>
+
 using namespace folioman::data;
 
 using namespace folioman::grid;
@@ -598,6 +600,52 @@ private Q_SLOTS:
         QCOMPARE(f.ds.recNo(), before);
         for (int r = 0; r < before; ++r)
             QVERIFY(f.cell(r, 0) != QStringLiteral("不要的卷"));
+    }
+
+    // The rows' geometry lives in each view's vertical header, an entry per row: the frozen view
+    // holds rows only while it shows columns, and lets them go when it stops.
+    void frozenViewHoldsRowsOnlyWhileShown()
+    {
+        constexpr int rows = 200000;
+        DataPacket p;
+        p.fields = {fieldDef(QStringLiteral("row_id"), FieldType::Integer), fieldDef(QStringLiteral("title"), FieldType::String)};
+        for (int r = 0; r < rows; ++r)
+            p.rows.append({r, QStringLiteral("t")});
+        TClientDataSet ds;
+        ds.setData(p);
+        p = DataPacket();
+        const auto heap = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return qint64(m.uordblks + m.hblkhd);
+        };
+        const qint64 before = heap();
+        TDBGridEh grid;
+        grid.resize(400, 300);
+        grid.setDataSet(&ds);
+        grid.AddColumn(QStringLiteral("row_id"), QStringLiteral("号"));
+        grid.AddColumn(QStringLiteral("title"), QStringLiteral("题名"));
+        QTableView *frozen = nullptr;
+        for (QTableView *v : grid.findChildren<QTableView *>())
+            if (v != &grid)
+                frozen = v;
+        QVERIFY(frozen);
+        QCOMPARE(grid.verticalHeader()->count(), rows);
+        QCOMPARE(frozen->verticalHeader()->count(), 0);
+        // One header's entries (8 bytes a row), not two.
+        const qint64 perRow = (heap() - before) / rows;
+        QVERIFY2(perRow < 12, qPrintable(QString::number(perRow)));
+
+        grid.setFrozenCols(1);
+        QCOMPARE(frozen->verticalHeader()->count(), rows);
+        QCOMPARE(frozen->selectionModel(), grid.selectionModel());
+        grid.setCurrentCell(5, 1);
+        QCOMPARE(frozen->currentIndex().row(), 5);
+        grid.setFrozenCols(0);
+        QCOMPARE(frozen->verticalHeader()->count(), 0);
+        QVERIFY(!frozen->isVisible());
+        grid.setFrozenCols(1); // and back, still sharing the grid's current cell
+        QCOMPARE(frozen->verticalHeader()->count(), rows);
+        QCOMPARE(frozen->currentIndex().row(), 5);
     }
 
     void frozenColumnsAndFloatingButton()

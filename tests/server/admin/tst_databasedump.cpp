@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <bit>
+
 using namespace folioman::kit;
 
 using namespace folioman;
@@ -64,6 +66,48 @@ void compareDescriptions(const QStringList &a, const QStringList &b)
     QCOMPARE(a.size(), b.size());
     for (qsizetype i = 0; i < a.size(); ++i)
         QCOMPARE(a.at(i), b.at(i));
+}
+
+// Helpers that read on connections of their own to database; with fails, none can be opened.
+DumpReaders readersOn(const QString &database, int count, qint64 keysPerRange, bool fails = false)
+{
+    DumpReaders readers;
+    readers.count = count;
+    readers.keysPerRange = keysPerRange;
+    readers.open = [database, fails]() -> std::unique_ptr<Connection> {
+        if (fails)
+            throw Error("no more connections");
+        return std::make_unique<Connection>(database);
+    };
+    return readers;
+}
+
+// The script writeDump gives on a connection of its own to database, without its first line
+// (the header names the time).
+QByteArray dumpOf(const QString &database, const DumpReaders &readers, DumpStats *stats = nullptr)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    Connection dumper(database);
+    const DumpStats s = writeDump(dumper, out, {}, readers);
+    if (stats)
+        *stats = s;
+    return out.data().mid(out.data().indexOf('\n') + 1);
+}
+
+// Every value of t.v by id, exactly: NULL or not, its bytes as the server writes them, and
+// the value as read (a double by its bits, so that -0 and the last digit count).
+QStringList valuesOf(Connection &c)
+{
+    QStringList out;
+    for (const auto &r : c.query("SELECT id, v IS NULL, HEX(CAST(v AS BINARY)), v FROM t ORDER BY id").rows) {
+        const QVariant v = r.value(3);
+        const QString typed = v.typeId() == QMetaType::Double       ? QString::number(std::bit_cast<quint64>(v.toDouble()), 16)
+                              : v.typeId() == QMetaType::QByteArray ? QString(v.toByteArray().toHex())
+                                                                    : v.toString();
+        out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), typed}.join('|');
+    }
+    return out;
 }
 
 } // namespace
@@ -152,29 +196,45 @@ private slots:
         c->run("DROP DATABASE restored");
     }
 
-    // Rows written while the dump runs are not in it: it reads one snapshot.
+    // Rows written while the dump runs are not in it: it reads one snapshot, on its helper
+    // connections as well.
+    void backupIsOneSnapshot_data()
+    {
+        QTest::addColumn<int>("helpers");
+        QTest::newRow("one connection") << 0;
+        QTest::newRow("key ranges on three helpers") << 3;
+    }
     void backupIsOneSnapshot()
     {
+        QFETCH(int, helpers);
         Connection other("folioman");
         const qint64 before = count(*c, "SELECT COUNT(*) FROM audit");
+        const QString lateTitle = c->query("SELECT title FROM samples WHERE row_id=2900").rows.value(0).value(0).toString();
+        QVERIFY(!lateTitle.isEmpty());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         Connection dumper("folioman");
         bool inserted = false;
-        writeDump(dumper, out, [&](int) {
-            if (!inserted) {
-                other.execute("INSERT INTO audit (what) VALUES ('后来的'); UPDATE samples SET title='改了' WHERE row_id=0");
-                inserted = true;
-            }
-        });
+        const DumpStats stats = writeDump(
+            dumper, out,
+            [&](int) {
+                if (!inserted) {
+                    other.execute("INSERT INTO audit (what) VALUES ('后来的'); UPDATE samples SET title='改了' WHERE row_id IN (0, 2900)");
+                    inserted = true;
+                }
+            },
+            helpers ? readersOn("folioman", helpers, 100) : DumpReaders());
         QVERIFY(inserted);
+        QCOMPARE(stats.ranges > 0, helpers > 0);
         auto target = freshDatabase("snap");
         runDumpScript(*target, QString::fromUtf8(out.data()));
         QCOMPARE(count(*target, "SELECT COUNT(*) FROM audit"), before);
         QCOMPARE(target->query("SELECT title FROM samples WHERE row_id=0").rows.value(0).value(0).toString(), QString("零号"));
+        QCOMPARE(target->query("SELECT title FROM samples WHERE row_id=2900").rows.value(0).value(0).toString(), lateTitle);
         target.reset();
         c->run("DROP DATABASE snap");
         c->execute("DELETE FROM audit WHERE what='后来的'; UPDATE samples SET title='零号' WHERE row_id=0");
+        c->execute(QString("UPDATE samples SET title=%1 WHERE row_id=2900").arg(c->quote(lateTitle)));
     }
 
     // A broken statement in the middle of a restore is reported with its text and the
@@ -317,6 +377,139 @@ private slots:
         QVERIFY(!QFile::exists(test::stateDir() + "/never.sql"));
         QCOMPARE(count(*c, "SELECT COUNT(*) FROM dbloginlog"), logRows);
         compareDescriptions(describe(*c), before);
+    }
+
+    // Reading large tables in key ranges on helper connections writes the same script, byte
+    // for byte, as reading them on the dump's one connection: keys with gaps, negative and
+    // huge keys, ranges of one key, ranges wider than the table, statements cut inside a
+    // range, and helpers that cannot be opened.
+    void keyRangesWriteTheSameScript_data()
+    {
+        QTest::addColumn<int>("helpers");
+        QTest::addColumn<qint64>("keysPerRange");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("inRanges");
+        QTest::newRow("one helper, a key a range") << 1 << qint64(1) << false << true;
+        QTest::newRow("three helpers, 7 keys a range") << 3 << qint64(7) << false << true;
+        QTest::newRow("three helpers, 500 keys a range") << 3 << qint64(500) << false << true;
+        QTest::newRow("sized by the table's estimates") << 3 << qint64(0) << false << true;
+        QTest::newRow("ranges wider than the table") << 3 << qint64(1000000) << false << false;
+        QTest::newRow("helpers cannot be opened") << 3 << qint64(7) << true << false;
+    }
+    void keyRangesWriteTheSameScript()
+    {
+        QFETCH(int, helpers);
+        QFETCH(qint64, keysPerRange);
+        QFETCH(bool, fails);
+        QFETCH(bool, inRanges);
+        auto db = freshDatabase("ranges");
+        // Keys 1..3000 with every tenth missing, and a few far out; rows long enough that
+        // the INSERTs are cut inside ranges.
+        // Names that quoting must keep apart from the statement around them.
+        db->run("CREATE TABLE spread (`i``d` BIGINT PRIMARY KEY, `title FROM x` VARCHAR(600), data BLOB, ratio DOUBLE, seen DATETIME)");
+        db->run("INSERT INTO spread SELECT seq, CONCAT('第', seq, '件 ''引号'' \\\\ ', REPEAT('档', 150)), "
+                "IF(seq % 7 = 0, NULL, UNHEX(REPEAT(HEX(seq), 20))), seq / 3, '1969-12-31 23:59:59' + INTERVAL seq MINUTE "
+                "FROM seq_1_to_3000 WHERE seq % 10 <> 0");
+        db->run("INSERT INTO spread VALUES (-9223372036854775808, '最小', X'00', -0.1, NULL), (-5, '', '', 1e300, NULL), "
+                "(0, NULL, NULL, NULL, '2038-01-19 03:14:07'), (9223372036854775807, '最大', X'FF', 2.5e-300, NULL), "
+                "(4000000000000, '远', NULL, 0, NULL)");
+        // Tables read on the dump's own connection whatever the helpers: no key, a key of
+        // two columns, a text key, an integer key of a table outside InnoDB.
+        db->run("CREATE TABLE loose (a INT, b TEXT)");
+        db->run("INSERT INTO loose VALUES (2, 'x'), (1, NULL), (2, 'x')");
+        db->run("CREATE TABLE pairs (a INT, b INT, note VARCHAR(20), PRIMARY KEY (a, b))");
+        db->run("INSERT INTO pairs SELECT seq % 5, seq, CONCAT('对', seq) FROM seq_1_to_200");
+        db->run("CREATE TABLE named (code VARCHAR(10) PRIMARY KEY, n INT)");
+        db->run("INSERT INTO named VALUES ('b', 2), ('a', 1)");
+        // A table of another engine scans its rows as they were written, not in key order.
+        db->run("CREATE TABLE unordered (id INT PRIMARY KEY, n INT) ENGINE=MyISAM");
+        db->run("INSERT INTO unordered VALUES (50, 1), (10, 2), (30, 3)");
+        db->run("CREATE TABLE covered (id INT PRIMARY KEY, name VARCHAR(20), KEY (name))");
+        db->run("INSERT INTO covered SELECT seq, CONCAT('n', 1000 - seq) FROM seq_1_to_300");
+        db->run("ANALYZE TABLE spread");
+        if (!inRanges && !fails)
+            db->run("DELETE FROM spread WHERE `i``d` < 0 OR `i``d` > 3000"); // one range covers the rest
+
+        const QByteArray single = dumpOf("ranges", DumpReaders());
+        DumpStats stats;
+        const QByteArray ranged = dumpOf("ranges", readersOn("ranges", helpers, keysPerRange, fails), &stats);
+        QCOMPARE(stats.ranges > 0, inRanges);
+        QVERIFY(single.count("INSERT INTO `spread`") >= 2);
+        if (single != ranged) {
+            qsizetype at = 0;
+            while (at < single.size() && at < ranged.size() && single.at(at) == ranged.at(at))
+                ++at;
+            QFAIL(qPrintable(QString("the scripts differ at byte %1 of %2: ...%3... against ...%4...")
+                                 .arg(at)
+                                 .arg(single.size())
+                                 .arg(QString::fromUtf8(single.mid(std::max<qsizetype>(0, at - 40), 80)),
+                                      QString::fromUtf8(ranged.mid(std::max<qsizetype>(0, at - 40), 80)))));
+        }
+        db.reset();
+        c->run("DROP DATABASE ranges");
+    }
+
+    // Values that a dump easily spoils come back from a backup read in key ranges exactly:
+    // the bytes the server writes for them and the value read back (doubles by their bits).
+    void awkwardValuesComeBack_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value"); // an SQL expression
+
+        QTest::newRow("empty text") << "TEXT" << "''";
+        QTest::newRow("quotes and backslashes") << "TEXT" << "'\\'\\\\\"%_\\\\0'";
+        QTest::newRow("line ends, tab and ^Z") << "TEXT" << "CONCAT('a', CHAR(13), CHAR(10), CHAR(9), CHAR(26), 'b')";
+        QTest::newRow("NUL inside text") << "TEXT" << "CONCAT('前', CHAR(0), '后')";
+        QTest::newRow("Chinese of GBK") << "VARCHAR(40)" << "'档案管理〔2024〕镕堃 ——“引”'";
+        QTest::newRow("four-byte characters") << "VARCHAR(20)" << "'😀🀄𠀀'";
+        QTest::newRow("text beyond one statement") << "LONGTEXT" << "REPEAT('长文本\\'\\\\', 200000)";
+        QTest::newRow("every byte in a blob") << "BLOB"
+                                             << "UNHEX('000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F"
+                                                "5C27225A7F80FF00')";
+        QTest::newRow("empty blob") << "BLOB" << "X''";
+        QTest::newRow("binary key text") << "VARBINARY(8)" << "X'5C00275C'";
+        QTest::newRow("double 0.1") << "DOUBLE" << "0.1";
+        QTest::newRow("double 1e300") << "DOUBLE" << "1e300";
+        QTest::newRow("double largest") << "DOUBLE" << "1.7976931348623157e308";
+        QTest::newRow("double smallest normal") << "DOUBLE" << "-2.2250738585072014e-308";
+        QTest::newRow("double one third") << "DOUBLE" << "1/3e0";
+        QTest::newRow("double negative zero (kept as 0)") << "DOUBLE" << "-0e0";
+        QTest::newRow("float 0.1") << "FLOAT" << "0.1";
+        QTest::newRow("decimal of 65 digits") << "DECIMAL(65,30)" << "-12345678901234567890123456789012345.123456789012345678901234567890";
+        QTest::newRow("bigint smallest") << "BIGINT" << "-9223372036854775808";
+        QTest::newRow("bigint unsigned largest") << "BIGINT UNSIGNED" << "18446744073709551615";
+        QTest::newRow("boolean") << "BOOLEAN" << "TRUE";
+        QTest::newRow("bit of 64") << "BIT(64)" << "b'1000000000000000000000000000000000000000000000000000000000000001'";
+        QTest::newRow("date-time before 1970") << "DATETIME(6)" << "'1901-12-13 20:45:51.999999'";
+        QTest::newRow("zero date-time") << "DATETIME" << "'0000-00-00 00:00:00'";
+        QTest::newRow("timestamp at the epoch") << "TIMESTAMP NULL" << "'1970-01-01 00:00:01'";
+        QTest::newRow("timestamp at its end") << "TIMESTAMP(3) NULL" << "'2038-01-19 03:14:07.999'";
+        QTest::newRow("negative time") << "TIME(6)" << "'-838:59:59.000000'";
+        QTest::newRow("year") << "YEAR" << "1901";
+        QTest::newRow("enum and set") << "SET('甲','乙','c')" << "'甲,c'";
+    }
+    void awkwardValuesComeBack()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        auto from = freshDatabase("awk");
+        from->run("CREATE TABLE t (id INT PRIMARY KEY, v " + type + ")");
+        // Written at UTC, in a mode that takes zero dates: as the restore puts them back.
+        from->run("SET SESSION time_zone='+00:00', SESSION sql_mode='NO_AUTO_VALUE_ON_ZERO'");
+        from->run(QString("INSERT INTO t VALUES (1, %1), (2, NULL), (3, %1), (4, %1)").arg(value));
+        const QStringList original = valuesOf(*from);
+        QCOMPARE(original.size(), 4);
+        QVERIFY2(original.at(0).startsWith("1|0|"), qPrintable(original.at(0)));
+        DumpStats stats;
+        const QByteArray script = dumpOf("awk", readersOn("awk", 2, 1), &stats);
+        QCOMPARE(stats.ranges, 4);
+        auto back = freshDatabase("awk_back");
+        runDumpScript(*back, QString::fromUtf8(script));
+        compareDescriptions(valuesOf(*back), original);
+        from.reset();
+        back.reset();
+        c->run("DROP DATABASE awk");
+        c->run("DROP DATABASE awk_back");
     }
 
     // A backup that cannot be saved leaves neither a file nor a log row.

@@ -1,0 +1,65 @@
+#pragma once
+// Rows kept flat: each column of a result in one contiguous array of its own plain form (int,
+// 64-bit number, double, byte, or text units in one buffer with an end offset per value), and a
+// QVariant made only when a value is asked for. A million rows then cost about what their
+// values do, where a QVariant per value (32 bytes, plus a heap block per text) costs several
+// times that.
+//
+// A value comes back as the very QVariant that went in: of the type the field's type gives it
+// (see DataPacket.h) it is stored flat; Null as one bit; anything else (another type, an invalid
+// date) is kept aside as it is.
+#include "DataPacket.h"
+
+#include <QHash>
+
+#include <string_view>
+#include <vector>
+
+namespace folioman::data {
+
+class FlatRows
+{
+public:
+    void reset(const QList<FieldDef> &fields); // empties, and takes the columns' types
+    void clear();                              // empties, keeping the columns
+    // Appends a row of as many values as there are fields; answers its index.
+    qint32 append(const Row &row);
+    void reserve(qsizetype rows);
+
+    qsizetype size() const { return m_rows; }
+    int width() const { return int(m_columns.size()); }
+    QVariant value(qint32 row, int field) const;
+    Row row(qint32 row) const;
+    // A text field's value in place, for sort keys: false when it is Null or kept aside.
+    bool textAt(qint32 row, int field, std::u16string_view &text) const;
+    // The bytes held, for the benchmarks: arrays as reserved, the values kept aside roughly.
+    std::size_t bytesHeld() const;
+
+private:
+    enum class Kind : quint8 { Int32, Int64, Real, Byte, Word, Text, Bytes };
+    struct Column
+    {
+        FieldType type = FieldType::String;
+        Kind kind = Kind::Text;
+        std::vector<bool> null;
+        std::vector<bool> aside; // the value is in m_aside
+        std::vector<qint32> int32s;
+        std::vector<qint64> int64s; // 64-bit integers, Julian days, milliseconds of a day
+        std::vector<double> reals;
+        std::vector<quint8> bytes;  // booleans
+        std::vector<quint64> words; // local date-times, as QDateTime holds them
+        std::vector<char16_t> units; // texts, one after the other
+        std::vector<char> blob;      // blobs, one after the other
+        std::vector<quint32> ends;   // where each text or blob ends in its buffer
+    };
+    static Kind kindOf(FieldType type);
+    bool store(Column &c, const QVariant &v); // false: not of the column's own form
+    void storeDefault(Column &c);
+    QVariant flatValue(const Column &c, qint32 row) const;
+
+    std::vector<Column> m_columns;
+    QHash<quint64, QVariant> m_aside; // row * width + field
+    qint32 m_rows = 0;
+};
+
+} // namespace folioman::data
