@@ -677,6 +677,10 @@ Connection::Connection(const QString &database, const ServerAddress &address)
     // LOAD DATA LOCAL would let the server ask this program for any file it can read.
     const unsigned int noLocalFiles = 0;
     mysql_options(m_db, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+    // A connection lives as long as the client it serves, and a client may sit idle for days
+    // (a workstation left on overnight): the server's idle limit (eight hours by default) must
+    // not close it under the client. The longest the server allows is a year.
+    mysql_options(m_db, MYSQL_INIT_COMMAND, "SET SESSION wait_timeout = 31536000");
     const QByteArray db = database.toUtf8();
     const QByteArray host = address.host.toUtf8();
     // The program's own server is reached as its administrator on a socket only this

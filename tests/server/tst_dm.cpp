@@ -668,6 +668,20 @@ private slots:
 
     // ---- sessions and log rows --------------------------------------------------------------
 
+    // A client left open for longer than the database server's idle limit (eight hours by
+    // default: a workstation left on overnight) still gets its answers the next morning.
+    void idleClientOutlastsTheServersIdleLimit()
+    {
+        exec(*admin, "SET GLOBAL wait_timeout = 2");
+        const auto restore = qScopeGuard([&] { exec(*admin, "SET GLOBAL wait_timeout = DEFAULT"); });
+        auto c = connectClient();
+        login(*c, "clerk", "pw-1", "tst-idle");
+        QCOMPARE(scalar(*c, "SELECT 41 + 1"), 42);
+        QTest::qWait(3500);
+        QCOMPARE(scalar(*c, "SELECT 41 + 2"), 43);
+        QCOMPARE(exec(*c, "UPDATE probe SET name = name WHERE 1 = 0"), 0);
+    }
+
     void releaseWritesTheLogOffRow()
     {
         const qint64 before = scalar(*admin, "SELECT count(*) FROM dbloginlog WHERE eventlog='退出系统'");
