@@ -1,11 +1,11 @@
 #include "Archiving.h"
+#include "ui_ArchiveLayer.h"
 
 #include "Error.h"
 #include "PNGButton.h"
 #include "SqlText.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -103,37 +103,43 @@ QString RegisterArchiveSql(const ArchiveRequest &r, bool inStore)
            + QStringLiteral(" SET archiving=-1, filestatus='已归档'") + where + QLatin1Char(';');
 }
 
-TArchiveLayer::TArchiveLayer(const QString &text, QWidget *parent) : QWidget(parent)
+TArchiveLayer::TArchiveLayer(const QString &text, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TArchiveLayer>())
 {
-    setAutoFillBackground(true);
-    auto *lay = new QHBoxLayout(this);
-    Text = new QLabel(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
-    Text->setStyleSheet(QStringLiteral("color:#0080FF;"));
-    lay->addWidget(Text);
-    lay->addStretch();
-    lay->addWidget(new QLabel(QStringLiteral("全宗号："), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(90);
-    lay->addWidget(Edit1);
-    lay->addWidget(new QLabel(QStringLiteral("归档年度："), this));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaximumWidth(70);
-    lay->addWidget(Edit2);
-    CheckBox = new QCheckBox(QStringLiteral("全选"), this);
-    lay->addWidget(CheckBox);
-    btArchiveNow = new folioman::kit::TPNGButton(this);
-    btArchiveNow->setCaption(QStringLiteral("立即归档"));
-    btArchiveNow->setToolTip(QStringLiteral("归档至简化文书档案"));
-    btArchiveNow->setMinimumSize(80, 30);
-    lay->addWidget(btArchiveNow);
-    btClose = new folioman::kit::TPNGButton(this);
-    btClose->setCaption(QStringLiteral("×"));
-    btClose->setToolTip(QStringLiteral("关闭此层"));
-    btClose->setMinimumSize(30, 30);
-    lay->addWidget(btClose, 0, Qt::AlignTop);
+    m_ui->setupUi(this);
+    Edit1 = m_ui->Edit1;
+    Edit2 = m_ui->Edit2;
+    CheckBox = m_ui->CheckBox;
+    btArchiveNow = m_ui->btArchiveNow;
+    btClose = m_ui->btClose;
+    Text = m_ui->Text;
+    Text->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    connect(CheckBox, &QCheckBox::clicked, this, &TArchiveLayer::tickAllClicked);
+    connect(btArchiveNow, &folioman::kit::TPNGButton::clicked, this, &TArchiveLayer::archiveNowClicked);
+    connect(btClose, &folioman::kit::TPNGButton::clicked, this, &TArchiveLayer::closeClicked);
     hide();
+}
+
+TArchiveLayer::~TArchiveLayer() = default;
+
+QString TArchiveLayer::fondsNo() const
+{
+    return Edit1->text();
+}
+
+void TArchiveLayer::setFondsNo(const QString &value)
+{
+    Edit1->setText(value);
+}
+
+QString TArchiveLayer::filingYear() const
+{
+    return Edit2->text();
+}
+
+void TArchiveLayer::untick()
+{
+    CheckBox->setChecked(false);
 }
 
 } // namespace folioman::client

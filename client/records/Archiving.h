@@ -10,10 +10,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+namespace Ui { class TArchiveLayer; }
 namespace folioman::kit { class TPNGButton; }
 
 namespace folioman::client {
@@ -48,13 +51,28 @@ class TArchiveLayer : public QWidget
     Q_OBJECT
 public:
     TArchiveLayer(const QString &text, QWidget *parent);
+    ~TArchiveLayer() override;
 
-    QLineEdit *Edit1 = nullptr; // 全宗号
-    QLineEdit *Edit2 = nullptr; // 归档年度
-    QCheckBox *CheckBox = nullptr; // 全选
-    folioman::kit::TPNGButton *btArchiveNow = nullptr; // 立即归档
-    folioman::kit::TPNGButton *btClose = nullptr;
-    QLabel *Text = nullptr;
+    QString fondsNo() const;           // 全宗号 as typed
+    void setFondsNo(const QString &value);
+    QString filingYear() const;        // 归档年度 as typed
+    void untick();                     // 全选 off, without telling anybody
+
+signals:
+    void tickAllClicked(bool on);      // 全选 clicked by the user
+    void archiveNowClicked();          // 立即归档
+    void closeClicked();               // the layer's ×
+
+private:
+    // The layer's own widgets; tests find them by objectName.
+    QLineEdit *Edit1;   // 全宗号
+    QLineEdit *Edit2;   // 归档年度
+    QCheckBox *CheckBox; // 全选
+    folioman::kit::TPNGButton *btArchiveNow; // 立即归档
+    folioman::kit::TPNGButton *btClose;
+    QLabel *Text;
+
+    std::unique_ptr<Ui::TArchiveLayer> m_ui;
 };
 
 } // namespace folioman::client

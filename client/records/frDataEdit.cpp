@@ -918,7 +918,7 @@ void TfrRecordList::CreateArchiveLayer(const QString &text)
     ArchiveLayer = new TArchiveLayer(text, Panel4);
     ArchiveLayer->setObjectName(QStringLiteral("ArchiveLayer"));
     ArchiveLayer->setGeometry(Panel4->rect());
-    connect(ArchiveLayer->CheckBox, &QCheckBox::clicked, this, [this](bool on) {
+    connect(ArchiveLayer, &TArchiveLayer::tickAllClicked, this, [this](bool on) {
         m_archiveTicks.SetAll(on);
         DBGrid1->viewport()->update();
     });
@@ -939,7 +939,7 @@ void TfrRecordList::ShowArchiveLayer()
     DBGrid1->setFloatingButton(nullptr, nullptr);
     btSub->hide();
     m_archiveTicks.Begin();
-    ArchiveLayer->CheckBox->setChecked(false);
+    ArchiveLayer->untick();
     ArchiveLayer->setGeometry(Panel4->rect());
     ArchiveLayer->raise();
     ArchiveLayer->show();
@@ -950,7 +950,7 @@ void TfrRecordList::HideArchiveLayer()
     if (!ArchiveLayer)
         return;
     ArchiveLayer->hide();
-    ArchiveLayer->CheckBox->setChecked(false);
+    ArchiveLayer->untick();
     if (CDS->active())
         CDS->cancelUpdates();
     m_archiveTicks.Begin();
@@ -984,8 +984,8 @@ ArchiveRequest TfrRecordList::TickedRequest() const
     r.typicalField = m_current ? m_current->typicalfield : QString();
     r.oper = Globals().CurrentUser.user_oper;
     if (ArchiveLayer) {
-        r.fondsNo = ArchiveLayer->Edit1->text();
-        r.filingYear = ArchiveLayer->Edit2->text();
+        r.fondsNo = ArchiveLayer->fondsNo();
+        r.filingYear = ArchiveLayer->filingYear();
     }
     r.rowIds = m_archiveTicks.TickedRowIds();
     return r;
@@ -1095,8 +1095,8 @@ TfrPrepareEdit::TfrPrepareEdit(const QString &table, QWidget *parent) : TfrRecor
 {
     connect(btArchive, &TPNGButton::clicked, this, &TfrPrepareEdit::btArchiveClick);
     CreateArchiveLayer(QStringLiteral("按条件筛选出要归档条目，选择打钩并按下“立即归档”按钮,\r选中条目将会归至正式档案库。"));
-    connect(ArchiveLayer->btArchiveNow, &TPNGButton::clicked, this, &TfrPrepareEdit::PNGButton4Click);
-    connect(ArchiveLayer->btClose, &TPNGButton::clicked, this, &TfrPrepareEdit::btCloselayer2Click);
+    connect(ArchiveLayer, &TArchiveLayer::archiveNowClicked, this, &TfrPrepareEdit::PNGButton4Click);
+    connect(ArchiveLayer, &TArchiveLayer::closeClicked, this, &TfrPrepareEdit::btCloselayer2Click);
     // Back on the level chooser an open archiving layer closes as well.
     connect(PNGButton6, &TPNGButton::clicked, this, [this] {
         if (ArchiveLayerShown())

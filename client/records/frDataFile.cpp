@@ -59,10 +59,10 @@ TfrDataFile::TfrDataFile(const TTableDesc &desc, QWidget *parent)
     SelectLevel(0);
 
     CreateArchiveLayer(QStringLiteral("按条件筛选出要归档文件条目，选择打钩。\r收文及发文自动按年度按归档到简化文书档案的正式档案库。"));
-    ArchiveLayer->Edit1->setText(Globals().FondsNo);
+    ArchiveLayer->setFondsNo(Globals().FondsNo);
     connect(btArchive, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::btArchiveClick);
-    connect(ArchiveLayer->btArchiveNow, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::PNGButton8Click);
-    connect(ArchiveLayer->btClose, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::btCloselayer1Click);
+    connect(ArchiveLayer, &TArchiveLayer::archiveNowClicked, this, &TfrDataFile::PNGButton8Click);
+    connect(ArchiveLayer, &TArchiveLayer::closeClicked, this, &TfrDataFile::btCloselayer1Click);
 
     disconnect(PNGButton6, nullptr, this, nullptr);
     connect(PNGButton6, &folioman::kit::TPNGButton::clicked, this, &TfrDataFile::PNGButton6Click);

@@ -118,6 +118,11 @@ class TestArchiving : public QObject
     }
     // The archiving layer of a list.
     static TArchiveLayer *layerOf(const QObject *list) { return formWidget<TArchiveLayer>(list, "ArchiveLayer"); }
+    static void pressArchiveNow(const QObject *list)
+    {
+        auto *button = formWidget<TPNGButton>(layerOf(list), "btArchiveNow");
+        clickAt(button, button->rect().center());
+    }
     // A click on the tick cell of the row titled title (the layer's column is the first).
     static void clickTick(TfrRecordList &list, const QString &title)
     {
@@ -225,9 +230,9 @@ private slots:
         clickTick(*list, "甲卷");
         QCOMPARE(list->ArchiveTicks().TickedRowIds(), QList<int>{a});
         QVERIFY(!formWidget<folioman::kit::TPNGButton>(list, "btSub")->isVisible()); // no 卷内 over the ticked row
-        layerOf(list)->Edit1->setText("001");
+        formWidget<QLineEdit>(layerOf(list), "Edit1")->setText("001");
         shotOf(*m_main, "prepare-archiving");
-        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
+        pressArchiveNow(list);
         answer(1);
 
         for (const char *title : {"甲卷"})
@@ -274,7 +279,7 @@ private slots:
         clickTick(*list, "乙卷");
         QVERIFY(list->ArchiveTicks().TickedRowIds().isEmpty());
         QCOMPARE(list->CDS->changeCount(), 0);
-        layerOf(list)->CheckBox->click();
+        formWidget<QCheckBox>(layerOf(list), "CheckBox")->click();
         QCOMPARE(list->ArchiveTicks().TickedRowIds().size(), 1);
         auto *PNGButton6 = formWidget<folioman::kit::TPNGButton>(list, "PNGButton6");
         clickAt(PNGButton6, PNGButton6->rect().center());
@@ -289,7 +294,7 @@ private slots:
         TfrPrepareEdit *list = prepareList();
         list->btArchiveClick();
         clickTick(*list, "甲卷");
-        clickAt(layerOf(list)->btArchiveNow, layerOf(list)->btArchiveNow->rect().center());
+        pressArchiveNow(list);
         answer(2);
         QCOMPARE(state(0, "甲卷"), 0);
         QCOMPARE(logRows(), 0);
@@ -385,12 +390,12 @@ private slots:
         QCOMPARE(reg->CDS->recordCount(), 3);
         reg->btArchiveClick();
         QVERIFY(reg->ArchiveLayerShown());
-        QCOMPARE(layerOf(reg)->Edit1->text(), Globals().FondsNo);
-        layerOf(reg)->Edit1->setText(fonds);
-        layerOf(reg)->Edit2->setText(QStringLiteral("2024"));
+        QCOMPARE(formWidget<QLineEdit>(layerOf(reg), "Edit1")->text(), Globals().FondsNo);
+        formWidget<QLineEdit>(layerOf(reg), "Edit1")->setText(fonds);
+        formWidget<QLineEdit>(layerOf(reg), "Edit2")->setText(QStringLiteral("2024"));
         clickTick(*reg, "甲来文");
         shotOf(*m_main, "register-archiving");
-        clickAt(layerOf(reg)->btArchiveNow, layerOf(reg)->btArchiveNow->rect().center());
+        pressArchiveNow(reg);
 
         QCOMPARE(number("SELECT COUNT(*) FROM utwsjh"), formalBefore + 1);
         const QString row = " FROM utwsjh WHERE MainTitle='甲来文'";
