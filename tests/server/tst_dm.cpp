@@ -680,6 +680,10 @@ private slots:
         QTest::qWait(3500);
         QCOMPARE(scalar(*c, "SELECT 41 + 2"), 43);
         QCOMPARE(exec(*c, "UPDATE probe SET name = name WHERE 1 = 0"), 0);
+        // Its log-off row is written after the connection ends: wait for it, so that the
+        // tests counting log-off rows after this one do not see it arrive late.
+        c->close();
+        QTRY_COMPARE(logRows("tst-idle", "退出系统"), 1);
     }
 
     void releaseWritesTheLogOffRow()
