@@ -1,6 +1,7 @@
 #include "ClientGlobals.h"
 
 #include "Paths.h"
+#include "fmShowTop.h"
 
 // The resource registration names a global function, so it is made outside the namespace.
 static void registerClientCoreResources()
@@ -68,6 +69,14 @@ void SetRunFormats()
 void InitClientResources()
 {
     registerClientCoreResources();
+}
+
+bool RequireRight(int right, int tipMs)
+{
+    if (Globals().CurrentUser.hasRight(right))
+        return true;
+    folioman::kit::ShowTips(NoRightText, tipMs);
+    return false;
 }
 
 } // namespace folioman::client

@@ -76,6 +76,19 @@ void SetBuiltInSettings();
 // The date and time formats of this run.
 void SetRunFormats();
 
+// Bits of an account's rights (user_able) that the record screens check, in the order of the
+// rights tree.
+inline constexpr int RightNumbering = 5; // 编号
+inline constexpr int RightCollect = 7;   // 预归档库 in the tree: tested before a record is collected
+inline constexpr int RightArchiving = 8; // 归档
+
+// What an account is told when it lacks the right for what it pressed.
+inline const QString NoRightText = QStringLiteral("你无此权限!");
+
+// True when the logged-on account holds right; otherwise shows NoRightText for tipMs
+// milliseconds and answers false.
+bool RequireRight(int right, int tipMs);
+
 // Makes the client's pictures (":/Skin/...") available; safe to call more than once.
 void InitClientResources();
 

@@ -220,10 +220,8 @@ void TfmMain::SkinCommand(int id, int index)
     try {
         if (id >= 1 && id <= ModuleCount) {
             const ModuleButton &m = Modules[id - 1];
-            if (m.right >= 0 && !Globals().CurrentUser.hasRight(m.right)) {
-                ShowTips(QStringLiteral("你无此权限!"), 800);
+            if (m.right >= 0 && !RequireRight(m.right, 800))
                 return;
-            }
             CheckToolButton(id);
             const bool created = !m_modules[id - 1];
             if (created)

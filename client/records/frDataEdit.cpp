@@ -45,9 +45,6 @@ using folioman::data::TField;
 
 namespace {
 
-constexpr int RightNumbering = 5;
-constexpr int RightArchiving = 8;
-const QString NoRightText = QStringLiteral("你无此权限!");
 } // namespace
 
 TfrRecordList::TfrRecordList(int library, const QString &table, QWidget *parent, bool oneLevel)
@@ -440,10 +437,8 @@ void TfrRecordList::PNGButton6Click()
 
 void TfrRecordList::PNGButton7Click()
 {
-    if (!Globals().CurrentUser.hasRight(RightNumbering)) {
-        ShowTips(NoRightText, 2500);
+    if (!RequireRight(RightNumbering, 2500))
         return;
-    }
     if (!m_current || m_editCode)
         return;
     m_editCode = TfrEditCode::CreateIn(this, m_library, m_current->tablename, Panel5);
@@ -1129,10 +1124,8 @@ void TfrPrepareEdit::SetNewRecordValues()
 
 void TfrPrepareEdit::btArchiveClick()
 {
-    if (!Globals().CurrentUser.hasRight(RightArchiving)) {
-        ShowTips(NoRightText, 800);
+    if (!RequireRight(RightArchiving, 800))
         return;
-    }
     ShowArchiveLayer();
     emit archiveRequested();
 }

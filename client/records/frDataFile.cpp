@@ -27,8 +27,6 @@ using namespace folioman::kit;
 
 namespace {
 
-constexpr int RightArchiving = 8;
-
 const QString RegisterHelp = QStringLiteral(
     " 搜索框中输入要查询关键词。\r 可以组合模糊查询,格式如下:\r\r  关键词1 空格 关键词2 空格 关键词3...\r ");
 
@@ -155,10 +153,8 @@ void TfrDataFile::PNGButton6Click()
 
 void TfrDataFile::btArchiveClick()
 {
-    if (!Globals().CurrentUser.hasRight(RightArchiving)) {
-        ShowTips(QStringLiteral("你无此权限!"), 800);
+    if (!RequireRight(RightArchiving, 800))
         return;
-    }
     ShowArchiveLayer();
 }
 

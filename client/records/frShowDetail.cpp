@@ -22,13 +22,6 @@ namespace folioman::client {
 using namespace folioman::kit;
 using folioman::data::TField;
 
-namespace {
-
-// The right the search frames test before they collect: 预归档库.
-constexpr int RightCollect = 7;
-
-} // namespace
-
 TfrShowDetail *TfrShowDetail::CreateIn(QWidget *host, QWidget *parent, TTableDesc *level,
                                        data::TClientDataSet *data, int position)
 {
@@ -150,10 +143,8 @@ void TfrShowDetail::btCloseClick()
 
 void TfrShowDetail::btSubmitClick()
 {
-    if (!Globals().CurrentUser.hasRight(RightCollect)) {
-        ShowTips(QStringLiteral("你无此权限!"), 2500);
+    if (!RequireRight(RightCollect, 2500))
         return;
-    }
     if (!m_level || m_rowId <= 0)
         return;
     switch (CollectRecord(*cDM, m_level->tablename, m_level->typicalfield, m_rowId, Globals().CurrentUser.account)) {

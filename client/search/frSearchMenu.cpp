@@ -41,9 +41,6 @@ using folioman::data::TField;
 
 namespace {
 
-// 预归档库 in the order of the rights tree: the right to use records.
-constexpr int RightCollect = 7;
-const QString NoRightText = QStringLiteral("你无此权限!");
 constexpr TColor SelectedCellColor = 0xF0CAA6;
 
 TPNGButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
@@ -233,10 +230,8 @@ void TSearchGridFrame::btSubClick()
 
 void TSearchGridFrame::Collect(qint64 rowId)
 {
-    if (!Globals().CurrentUser.hasRight(RightCollect)) {
-        ShowTips(NoRightText, 2500);
+    if (!RequireRight(RightCollect, 2500))
         return;
-    }
     try {
         switch (CollectRecord(*cDM, Level()->tablename, Level()->typicalfield, int(rowId),
                               Globals().CurrentUser.account)) {
@@ -253,10 +248,8 @@ void TSearchGridFrame::Collect(qint64 rowId)
 
 void TSearchGridFrame::PNGButton3Click()
 {
-    if (!Globals().CurrentUser.hasRight(RightCollect)) {
-        ShowTips(NoRightText, 2500);
+    if (!RequireRight(RightCollect, 2500))
         return;
-    }
     if (Level() && Level()->canusing && CDS->active() && !CDS->isEmpty())
         Collect(currentRowId());
 }

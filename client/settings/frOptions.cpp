@@ -32,7 +32,6 @@ using namespace folioman::kit;
 
 namespace {
 constexpr TColor BoxBorder = 0xFFC03E;
-const QString NoRight = QStringLiteral("你无此权限!");
 } // namespace
 
 TfrOptions::TfrOptions(QWidget *parent)
@@ -189,7 +188,7 @@ void TfrOptions::openPage(Slot slot, int right, const QString &denial, bool pump
 
 void TfrOptions::PNGButton1Click()
 {
-    openPage(SysInfo, 1, NoRight, true, [this] {
+    openPage(SysInfo, 1, NoRightText, true, [this] {
         auto *p = new TfrSysInfo(Box1);
         p->LoadValues();
         return p;
@@ -198,22 +197,22 @@ void TfrOptions::PNGButton1Click()
 
 void TfrOptions::PNGButton8Click()
 {
-    openPage(NavigateCnfg, 4, NoRight, false, [this] { return new TfrNavigateCnfg(this, Box1); });
+    openPage(NavigateCnfg, 4, NoRightText, false, [this] { return new TfrNavigateCnfg(this, Box1); });
 }
 
 void TfrOptions::PNGButton7Click()
 {
-    openPage(EditCnfg, 5, NoRight, false, [this] { return new TfrEditCnfg(this, Box1); });
+    openPage(EditCnfg, 5, NoRightText, false, [this] { return new TfrEditCnfg(this, Box1); });
 }
 
 void TfrOptions::PNGButton6Click()
 {
-    openPage(Dictionary, 6, NoRight, false, [this] { return new TfrDictionary(Box1); });
+    openPage(Dictionary, 6, NoRightText, false, [this] { return new TfrDictionary(Box1); });
 }
 
 void TfrOptions::PNGButton3Click()
 {
-    openPage(UserAuth, 0, NoRight, true, [this]() -> QWidget * { return OpenUserPage(this, Box1); });
+    openPage(UserAuth, 0, NoRightText, true, [this]() -> QWidget * { return OpenUserPage(this, Box1); });
 }
 
 void TfrOptions::PNGButton4Click()

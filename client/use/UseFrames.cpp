@@ -19,7 +19,6 @@ using namespace folioman::kit;
 
 namespace {
 constexpr int StripHeight = 27;
-const QString NoRight = QStringLiteral("你无此权限!");
 
 std::map<QString, std::map<int, UsePageFactory>> &pageFactories()
 {
@@ -220,10 +219,8 @@ void TUseMenu::openKind(int kind)
             entry = &e;
     if (!entry || !Container)
         return;
-    if (!Globals().CurrentUser.hasRight(entry->right)) {
-        ShowTips(NoRight, 2500);
+    if (!RequireRight(entry->right, 2500))
         return;
-    }
     TIceTabSet *strip = TabStrip;
     const TIceTabList &tabs = strip->Tabs();
     for (int i = 0; i < tabs.Count(); ++i)
