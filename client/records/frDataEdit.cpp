@@ -863,15 +863,11 @@ bool TfrRecordList::CombineTicked(int volumeId)
     if (!CDS->active() || !m_current)
         return false;
     try {
-        CDS->checkBrowseMode();
         // The ticks and any edited order values go first, all or nothing.
-        if (CDS->changeCount() > 0) {
-            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
-                dropVolume(volumeId);
-                ShowTips(QStringLiteral("组卷失败!"), 2500);
-                return false;
-            }
-            CDS->mergeChangeLog();
+        if (!ApplyPendingChanges()) {
+            dropVolume(volumeId);
+            ShowTips(QStringLiteral("组卷失败!"), 2500);
+            return false;
         }
         const QList<int> ids = m_combineTicks.TickedRowIds();
         int code = 0;
@@ -951,18 +947,25 @@ void TfrRecordList::HideArchiveLayer()
     m_archiveTicks.Begin();
 }
 
+bool TfrRecordList::ApplyPendingChanges()
+{
+    CDS->checkBrowseMode();
+    if (CDS->changeCount() == 0)
+        return true;
+    if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0)
+        return false;
+    CDS->mergeChangeLog();
+    return true;
+}
+
 bool TfrRecordList::SendTicks()
 {
     if (!CDS->active() || !m_current)
         return false;
     try {
-        CDS->checkBrowseMode();
-        if (CDS->changeCount() > 0) {
-            if (cDM->ApplyDelta(m_current->tablename, CDS->delta(), QStringLiteral("row_id")) != 0) {
-                ShowTips(QStringLiteral("保存选择失败，未归档!"), 2500);
-                return false;
-            }
-            CDS->mergeChangeLog();
+        if (!ApplyPendingChanges()) {
+            ShowTips(QStringLiteral("保存选择失败，未归档!"), 2500);
+            return false;
         }
     } catch (const folioman::Error &e) {
         ShowTips(e.text(), 2500);

@@ -219,6 +219,9 @@ protected:
     // Sends the ticks (and any other change of the change log); false, with a toast, when the
     // server did not take them all: then nothing may be archived.
     bool SendTicks();
+    // Posts an edit in progress and sends the change log (ticks, edited values) as one
+    // delta; false when the server did not take it all.
+    bool ApplyPendingChanges();
     // The request for the ticked rows of the current level.
     ArchiveRequest TickedRequest() const;
     // Sends the ticks, then runs the statement text compose makes of the request; answers the
