@@ -169,10 +169,8 @@ private slots:
         m_cat = folioman::test::CreateRecordCategory(3, QStringLiteral("归档测试档案"), 0);
         QCOMPARE(m_cat.tables.size(), 3);
         RegisterRecordModules();
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1280, 860);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1280, 860);
+        QVERIFY(m_main);
     }
 
     void cleanupTestCase()

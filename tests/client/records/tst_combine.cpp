@@ -180,10 +180,8 @@ private slots:
         m_admin = Globals().CurrentUser;
         m_cat = folioman::test::CreateRecordCategory(2, QStringLiteral("组卷测试档案"), 0);
         RegisterRecordModules();
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1280, 860);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1280, 860);
+        QVERIFY(m_main);
     }
 
     void cleanupTestCase()

@@ -141,10 +141,8 @@ private slots:
         m_level = *chain.front();
         cDM->QueryData("SELECT * FROM " + table() + " ORDER BY ArchiveNo", m_found);
         QVERIFY(m_found.recordCount() > 10);
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1200, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1200, 800);
+        QVERIFY(m_main);
     }
 
     void cleanupTestCase()

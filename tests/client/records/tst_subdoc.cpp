@@ -123,10 +123,8 @@ private slots:
         // The documents' grid shows the entity state, as the settings module would lay it out.
         exec("INSERT INTO dbugridinterface (tablename,gfield,gdescription,gwidth,gorder,dorder,dleft,dtop,dwidth,dfstyle,picklist)"
              " VALUES (" + QuotedSql(documents()) + ",'EntityStatus','实体状态',60,17,17,0,5,300,0,'')");
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1200, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1200, 800);
+        QVERIFY(m_main);
         // The formal volume A-0003 holds, besides its own document A-0003, a second formal
         // document and a pre-archive one that only the pre-archive list would show; the
         // pre-archive volume A-0004 holds a pre-archive document (its own) and a formal one.

@@ -182,10 +182,8 @@ private slots:
         exec("DELETE FROM dbusingdetail");
         for (const QString &t : m_cat.tables)
             exec("UPDATE " + t + " SET EntityStatus=0");
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1200, 760);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1200, 760);
+        QVERIFY(m_main);
     }
 
     void cleanup() { m_main.reset(); }

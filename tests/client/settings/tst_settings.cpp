@@ -125,10 +125,8 @@ private slots:
         m_toasts.clear();
         Globals().CurrentUser = m_admin;
         Globals().CurrentUser.user_able = -1;
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1100, 720);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1100, 720);
+        QVERIFY(m_main);
         m_main->SkinCommand(8, 0);
         QVERIFY(options());
     }

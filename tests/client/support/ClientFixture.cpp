@@ -6,9 +6,11 @@
 #include "PasswordVault.h"
 #include "cDM.h"
 #include "fmLogon.h"
+#include "fmMain.h"
 #include "fmShowTop.h"
 
 #include <QProcess>
+#include <QTest>
 
 namespace folioman::test {
 
@@ -55,6 +57,18 @@ void ClientFixture::stop()
 QString ClientFixture::iniPath()
 {
     return folioman::win::statePath(QStringLiteral("folioman.ini"));
+}
+
+std::unique_ptr<folioman::client::TfmMain> ShowMainWindow(int width, int height)
+{
+    auto main = std::make_unique<folioman::client::TfmMain>();
+    main->resize(width, height);
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main.get())) {
+        QTest::qFail("the main window was never shown", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return main;
 }
 
 } // namespace folioman::test

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace folioman::client { class TcDM; }
+namespace folioman::client { class TcDM; class TfmMain; }
 
 namespace folioman::test {
 
@@ -39,5 +39,9 @@ public:
 private:
     std::unique_ptr<folioman::client::TcDM> m_dm;
 };
+
+// The real main window at width × height, shown and exposed; null, with the test failed, when
+// the window system never shows it.
+std::unique_ptr<folioman::client::TfmMain> ShowMainWindow(int width, int height);
 
 } // namespace folioman::test

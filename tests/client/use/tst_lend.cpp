@@ -200,10 +200,8 @@ private slots:
         exec(QString("UPDATE %1 SET EntityStatus=0").arg(m_documents));
         exec("DELETE FROM dbusingdetail");
         exec("DELETE FROM dbusingregist");
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1100, 720);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1100, 720);
+        QVERIFY(m_main);
         // The checks of the registration move the focus: the window must hold it.
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));

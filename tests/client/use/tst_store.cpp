@@ -238,10 +238,8 @@ private slots:
         exec("DELETE FROM dbusingregist");
         restoreRecords();
         QDir(Globals().AttachRoot).removeRecursively();
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1100, 720);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1100, 720);
+        QVERIFY(m_main);
     }
 
     void cleanup() { m_main.reset(); }

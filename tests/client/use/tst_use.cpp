@@ -135,10 +135,8 @@ private slots:
         Globals().CurrentUser = m_admin;
         Globals().CurrentUser.user_able = -1;
         exec("DELETE FROM dbusingdetail");
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1100, 720);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1100, 720);
+        QVERIFY(m_main);
     }
 
     void cleanup() { m_main.reset(); }

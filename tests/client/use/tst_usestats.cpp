@@ -157,10 +157,8 @@ private slots:
     void init()
     {
         m_toasts.clear();
-        m_main = std::make_unique<TfmMain>();
-        m_main->resize(1200, 760);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main = folioman::test::ShowMainWindow(1200, 760);
+        QVERIFY(m_main);
     }
 
     void cleanup() { m_main.reset(); }
