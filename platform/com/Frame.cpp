@@ -215,32 +215,60 @@ QByteArray encodeFrame(const QCborMap &map)
     return frame;
 }
 
-QByteArrayList encodeReplyFrame(qint64 id, const QByteArrayList &encodedResult, const QCborArray &out)
+namespace {
+
+// A frame {"id": id, <key>: <encoded item>, ...tail} whose item is already encoded in pieces:
+// the head with the length, the pieces themselves (shared, not copied) and the tail, which
+// holds the map's further pairs already encoded.
+QByteArrayList framePieces(int pairs, qint64 id, QByteArrayView key, const QByteArrayList &encoded,
+                           const QByteArray &tail)
 {
     const QByteArray idBytes = QCborValue(id).toCbor();
     QByteArray head;
-    head.reserve(4 + 1 + 3 + idBytes.size() + 7);
+    head.reserve(4 + 1 + 3 + idBytes.size() + 1 + key.size());
     head.append(4, '\0');
-    head.append('\xA3');                 // map of three pairs
+    head.append(char(0xA0 + pairs));     // map of that many pairs
     head.append("\x62id", 3);            // text(2) "id"
     head.append(idBytes);
-    head.append("\x66result", 7);        // text(6) "result"
-    QByteArray tail("\x63out", 4);       // text(3) "out"
-    tail.append(QCborValue(out).toCbor());
+    head.append(char(0x60 + key.size())); // a short text key
+    head.append(key);
     qint64 length = head.size() - 4 + tail.size();
-    for (const QByteArray &piece : encodedResult)
+    for (const QByteArray &piece : encoded)
         length += piece.size();
     if (length > kMaxFrameSize)
         throw Error(QStringLiteral("The answer is too large to send (%1 bytes)").arg(length));
     qToBigEndian(quint32(length), head.data());
     QByteArrayList frame;
-    frame.reserve(encodedResult.size() + 2);
+    frame.reserve(encoded.size() + 2);
     frame.append(head);
-    for (const QByteArray &piece : encodedResult)
+    for (const QByteArray &piece : encoded)
         if (!piece.isEmpty())
             frame.append(piece);
-    frame.append(tail);
+    if (!tail.isEmpty())
+        frame.append(tail);
     return frame;
+}
+
+} // namespace
+
+QByteArrayList encodeReplyFrame(qint64 id, const QByteArrayList &encodedResult, const QCborArray &out)
+{
+    QByteArray tail("\x63out", 4); // text(3) "out"
+    tail.append(QCborValue(out).toCbor());
+    return framePieces(3, id, "result", encodedResult, tail);
+}
+
+QByteArrayList encodePartFrame(qint64 id, const QByteArrayList &encodedPacket)
+{
+    return framePieces(2, id, "part", encodedPacket, {});
+}
+
+QByteArray encodeDiscardFrame(qint64 id)
+{
+    QCborMap map;
+    map.insert(QLatin1String("id"), id);
+    map.insert(QLatin1String("discard"), true);
+    return encodeFrame(map);
 }
 
 QCborMap decodeFrameBody(QByteArrayView body)
@@ -290,8 +318,8 @@ RawReply decodeRawReply(QByteArray body)
     const auto valueFrom = [&](qsizetype start) {
         return QCborValue::fromCbor(body.constData() + start, walker.offset() - start);
     };
-    bool haveId = false, haveError = false, haveOut = false;
-    qsizetype resultStart = -1, resultEnd = -1;
+    bool haveId = false, haveError = false, haveOut = false, haveDiscard = false;
+    qsizetype resultStart = -1, resultEnd = -1, partStart = -1, partEnd = -1;
     for (quint64 pair = 0; map.indefinite ? !walker.atBreak() : pair < map.value; ++pair) {
         const qsizetype keyStart = walker.offset();
         const bool textKey = walker.nextIsText();
@@ -307,21 +335,33 @@ RawReply decodeRawReply(QByteArray body)
             reply.error = valueFrom(valueStart);
         } else if (key == QLatin1String("out") && !std::exchange(haveOut, true)) {
             reply.out = valueFrom(valueStart);
+        } else if (key == QLatin1String("discard") && !std::exchange(haveDiscard, true)) {
+            reply.discard = valueFrom(valueStart);
         } else if (key == QLatin1String("result") && resultStart < 0) {
             resultStart = valueStart;
             resultEnd = walker.offset();
+        } else if (key == QLatin1String("part") && partStart < 0) {
+            partStart = valueStart;
+            partEnd = walker.offset();
         }
     }
     if (map.indefinite)
         walker.skipBreak();
     if (!walker.atEnd())
         throw Error(QStringLiteral("Malformed frame: bytes after the map"));
-    if (resultStart >= 0) {
-        // Both cuts only move the ends of an unshared array.
-        body.truncate(resultEnd);
-        body.remove(0, resultStart);
-        reply.result = std::move(body);
-    }
+    reply.hasPart = partStart >= 0;
+    if (reply.hasPart && resultStart >= 0) // no frame of ours holds both: the part is the copy
+        reply.part = body.sliced(partStart, partEnd - partStart);
+    // Both cuts only move the ends of an unshared array.
+    const auto cut = [&](qsizetype start, qsizetype end) {
+        body.truncate(end);
+        body.remove(0, start);
+        return std::move(body);
+    };
+    if (resultStart >= 0)
+        reply.result = cut(resultStart, resultEnd);
+    else if (reply.hasPart)
+        reply.part = cut(partStart, partEnd);
     return reply;
 }
 

@@ -29,6 +29,11 @@ QByteArray encodeFrame(const QCborMap &map);
 // result, the result's own pieces (shared, not copied: a big answer is not copied into a
 // frame) and what follows it.
 QByteArrayList encodeReplyFrame(qint64 id, const QByteArrayList &encodedResult, const QCborArray &out);
+// The frame of one part of an answer {"id", "part"} ahead of its reply, in the same pieces, and
+// the frame {"id", "discard": true} that voids the parts sent before it (docs/protocol.md,
+// "Answers in parts").
+QByteArrayList encodePartFrame(qint64 id, const QByteArrayList &encodedPacket);
+QByteArray encodeDiscardFrame(qint64 id);
 
 // The map of a frame body. Throws folioman::Error when the body is not exactly one
 // well-formed CBOR map.
@@ -40,15 +45,19 @@ QCborMap decodeRequestBody(QByteArrayView body);
 
 // A reply read without a tree for its result. The body is checked exactly as decodeFrameBody
 // checks it (one map, nothing after it, lengths within the body, nesting within kMaxNesting,
-// texts valid UTF-8); "id", "error" and "out" are decoded as values, "result" is kept as the
-// bytes of its one encoded item, cut out of the body without a copy when the body is not
-// shared. A key that occurs twice counts with its first value, as in QCborMap::value.
+// texts valid UTF-8); "id", "error", "out" and "discard" are decoded as values, "result" and
+// "part" are kept as the bytes of their one encoded item, cut out of the body without a copy
+// when the body is not shared. A key that occurs twice counts with its first value, as in
+// QCborMap::value. What the keys must hold is the caller's to check.
 struct RawReply
 {
     QCborValue id;
     QCborValue error; // undefined when the reply has none
     QCborValue out;
+    QCborValue discard;
     QByteArray result; // empty when the reply has no "result"
+    QByteArray part;   // the same for "part"
+    bool hasPart = false;
 };
 RawReply decodeRawReply(QByteArray body);
 

@@ -76,7 +76,7 @@ void RpcConnection::fail(const QString &text)
     throw Error(text);
 }
 
-qint64 RpcConnection::send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline)
+qint64 RpcConnection::send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline, bool parts)
 {
     if (!isOpen())
         throw Error(QStringLiteral("未连接到%1").arg(m_progId.isEmpty() ? QStringLiteral("服务器") : QStringLiteral("服务器 ") + m_progId));
@@ -85,6 +85,8 @@ qint64 RpcConnection::send(const QString &method, const QCborArray &args, const 
     request.insert(QLatin1String("id"), id);
     request.insert(QLatin1String("call"), method);
     request.insert(QLatin1String("args"), args);
+    if (parts)
+        request.insert(QLatin1String("parts"), true);
     const QByteArray frame = encodeFrame(request);
     // The server would close the connection for it: refused here, and the connection stays.
     if (frame.size() - 4 > kMaxRequestSize)
@@ -110,7 +112,7 @@ qint64 RpcConnection::send(const QString &method, const QCborArray &args, const 
     return id;
 }
 
-void RpcConnection::await(const QString &method, const QDeadlineTimer &deadline, const std::function<bool()> &arrived)
+void RpcConnection::await(const QString &method, QDeadlineTimer &deadline, const std::function<bool()> &arrived)
 {
     for (;;) {
         try {
@@ -140,18 +142,29 @@ QDeadlineTimer RpcConnection::callDeadline() const
     return m_callTimeout > 0 ? QDeadlineTimer(m_callTimeout) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
+namespace {
+
+[[noreturn]] void unaskedPart()
+{
+    throw Error(QStringLiteral("Malformed frame: a part of an answer that was not asked for in parts"));
+}
+
+} // namespace
+
 QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QCborArray *out)
 {
-    const QDeadlineTimer deadline = callDeadline();
+    QDeadlineTimer deadline = callDeadline();
     const qint64 id = send(method, args, deadline);
     std::optional<QCborMap> reply;
     await(method, deadline, [&] {
         QByteArrayView body;
         while (!reply && m_reader->next(body)) {
             QCborMap map = decodeFrameBody(body);
-            if (map.value(QLatin1String("id")).toInteger(-1) == id)
-                reply = std::move(map);
-            // any other id is the late answer of a call that timed out: dropped
+            if (map.value(QLatin1String("id")).toInteger(-1) != id)
+                continue; // the late answer of a call that timed out: dropped
+            if (map.contains(QLatin1String("part")) || map.contains(QLatin1String("discard")))
+                unaskedPart();
+            reply = std::move(map);
         }
         return reply.has_value();
     });
@@ -163,27 +176,78 @@ QCborValue RpcConnection::call(const QString &method, const QCborArray &args, QC
     return reply->value(QLatin1String("result"));
 }
 
+bool RpcConnection::takeRawReply(qint64 id, std::optional<RawReply> &reply, const std::function<bool(RawReply &)> &onPart)
+{
+    QByteArray body;
+    while (!reply && m_reader->take(body)) {
+        RawReply r = decodeRawReply(std::move(body));
+        if (r.id.toInteger(-1) != id)
+            continue;
+        if (!r.hasPart && r.discard.isUndefined()) {
+            reply = std::move(r);
+            break;
+        }
+        if (!onPart)
+            unaskedPart();
+        if (!r.error.isUndefined() || !r.result.isEmpty() || (r.hasPart && !r.discard.isUndefined()))
+            throw Error(QStringLiteral("Malformed frame: a part or discard frame that holds more"));
+        if (!r.hasPart && !r.discard.isTrue())
+            throw Error(QStringLiteral("Malformed frame: discard is not true"));
+        if (!onPart(r))
+            return true;
+    }
+    return reply.has_value();
+}
+
+QByteArray RpcConnection::rawResult(RawReply &reply, QCborArray *out)
+{
+    if (!reply.error.isUndefined())
+        throw Error(reply.error.toString());
+    if (out)
+        *out = reply.out.toArray();
+    if (reply.result.isEmpty()) // no result at all: what call() answers then, encoded
+        return QCborValue().toCbor();
+    return std::move(reply.result);
+}
+
 QByteArray RpcConnection::callRaw(const QString &method, const QCborArray &args, QCborArray *out)
 {
-    const QDeadlineTimer deadline = callDeadline();
+    QDeadlineTimer deadline = callDeadline();
     const qint64 id = send(method, args, deadline);
     std::optional<RawReply> reply;
+    await(method, deadline, [&] { return takeRawReply(id, reply, {}); });
+    return rawResult(*reply, out);
+}
+
+QByteArray RpcConnection::callParts(const QString &method, const QCborArray &args,
+                                    const std::function<void(QByteArray part)> &onPart,
+                                    const std::function<void()> &onDiscard, QCborArray *out)
+{
+    QDeadlineTimer deadline = callDeadline();
+    const qint64 id = send(method, args, deadline, true);
+    std::optional<RawReply> reply;
+    std::exception_ptr handlerFailed;
     await(method, deadline, [&] {
-        QByteArray body;
-        while (!reply && m_reader->take(body)) {
-            RawReply r = decodeRawReply(std::move(body));
-            if (r.id.toInteger(-1) == id)
-                reply = std::move(r);
-        }
-        return reply.has_value();
+        return takeRawReply(id, reply, [&](RawReply &frame) {
+            // A part shows that the server is at work on the call: its limit starts again.
+            deadline = callDeadline();
+            try {
+                if (frame.hasPart)
+                    onPart(std::move(frame.part));
+                else
+                    onDiscard();
+            } catch (...) {
+                handlerFailed = std::current_exception();
+                return false;
+            }
+            return true;
+        });
     });
-    if (!reply->error.isUndefined())
-        throw Error(reply->error.toString());
-    if (out)
-        *out = reply->out.toArray();
-    if (reply->result.isEmpty()) // no result at all: what call() answers then, encoded
-        return QCborValue().toCbor();
-    return std::move(reply->result);
+    if (handlerFailed) {
+        close(); // the rest of this answer is still on its way: the connection cannot go on
+        std::rethrow_exception(handlerFailed);
+    }
+    return rawResult(*reply, out);
 }
 
 QVariant RpcConnection::invoke(const QString &method, const QVariantList &args, QVariantList *out)

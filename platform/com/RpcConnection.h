@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalSocket;
 
 namespace folioman::com {
 
 class FrameReader;
+struct RawReply;
 
 class RpcConnection
 {
@@ -50,6 +52,17 @@ public:
     // decodes straight from the bytes. The reply is checked as call() checks it; a reply without
     // a result answers the encoding of undefined, as call() answers undefined.
     QByteArray callRaw(const QString &method, const QCborArray &args = {}, QCborArray *out = nullptr);
+    // The same for an answer that the server may send in parts ahead of its result (a request
+    // with "parts": true, docs/protocol.md "Answers in parts"): each part's data packet is
+    // handed to onPart as the bytes of its encoded item as it arrives, and onDiscard is called
+    // when the server voids the parts sent so far. The whole answer is the rows of the parts
+    // not discarded, in order, then the result's. An error reply throws as call() does (the
+    // caller drops what it took from the parts); an exception thrown by onPart or onDiscard
+    // closes the connection (its remaining frames are not read) and then propagates. Every part
+    // that arrives starts the call's timeout again.
+    QByteArray callParts(const QString &method, const QCborArray &args,
+                         const std::function<void(QByteArray part)> &onPart, const std::function<void()> &onDiscard,
+                         QCborArray *out = nullptr);
     // The same with QVariant values (see CborVariant.h for the mapping).
     QVariant invoke(const QString &method, const QVariantList &args = {}, QVariantList *out = nullptr);
 
@@ -57,9 +70,15 @@ private:
     bool tryConnect(const QString &path, int timeoutMs);
     [[noreturn]] void fail(const QString &text);
     QDeadlineTimer callDeadline() const;
-    qint64 send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline);
-    // Reads what arrives until `arrived` (which takes frames from m_reader) has its reply.
-    void await(const QString &method, const QDeadlineTimer &deadline, const std::function<bool()> &arrived);
+    qint64 send(const QString &method, const QCborArray &args, const QDeadlineTimer &deadline, bool parts = false);
+    // Reads what arrives until `arrived` (which takes frames from m_reader) has its reply;
+    // `arrived` may move the deadline.
+    void await(const QString &method, QDeadlineTimer &deadline, const std::function<bool()> &arrived);
+    // The reply of call `id` among the frames read so far, the raw way; frames of other ids
+    // are dropped, part frames go to onPart (refused for a call without it), which answers
+    // false to stop reading.
+    bool takeRawReply(qint64 id, std::optional<RawReply> &reply, const std::function<bool(RawReply &)> &onPart);
+    QByteArray rawResult(RawReply &reply, QCborArray *out);
 
     QString m_progId;
     int m_callTimeout = 60000;

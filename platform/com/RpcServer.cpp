@@ -5,16 +5,19 @@
 #include "Dispatch.h"
 #include "Error.h"
 #include "Frame.h"
+#include "ReplyParts.h"
 #include "Settings.h"
 
 #include <QCborArray>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -65,13 +68,19 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
+// While a call sends its answer in parts, the kernel holds this much of the connection's output
+// (where the system allows that much): a part goes to the kernel whole before the call reads
+// on, and the bigger the kernel's buffer, the further the call may run ahead of its client.
+constexpr int kPartSendBuffer = 4 * 1024 * 1024;
+
 // Writes what the kernel takes of the pieces (from byte `at` of the first) without waiting, in
-// one system call for all of them; answers how many bytes it took (0 when it takes none now or
-// the connection has failed: the socket then learns that itself).
-qint64 sendNow(QLocalSocket &socket, const QByteArrayList &pieces, qsizetype at)
+// one system call for all of them; answers how many bytes it took: 0 when it takes none now,
+// -1 when the connection has failed.
+qint64 sendNow(qintptr fd, const QByteArrayList &pieces, qsizetype at)
 {
-    const qintptr fd = socket.socketDescriptor();
-    if (fd < 0 || pieces.isEmpty())
+    if (fd < 0)
+        return -1;
+    if (pieces.isEmpty())
         return 0;
     constexpr qsizetype kMaxGather = 64;
     iovec parts[kMaxGather];
@@ -87,8 +96,10 @@ qint64 sendNow(QLocalSocket &socket, const QByteArrayList &pieces, qsizetype at)
         const ssize_t n = ::sendmsg(int(fd), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0)
             return n;
-        if (errno != EINTR)
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
+        if (errno != EINTR)
+            return -1;
     }
 }
 
@@ -131,6 +142,7 @@ protected:
             ::close(int(m_descriptor));
             return;
         }
+        m_socket = &socket;
         // Qt's own read buffer is bounded too, so that a connection whose requests are not
         // being read (its replies wait unsent) stops at the socket instead of in memory.
         socket.setReadBufferSize(kSocketReadBuffer);
@@ -142,37 +154,6 @@ protected:
         QObject::connect(&deadline, &QTimer::timeout, &socket, [&] { socket.abort(); });
         bool paused = false;
         bool bigReply = false; // sent, its memory not yet given back
-        QByteArrayList pending; // reply bytes not yet handed to the socket, in order
-        qsizetype pendingAt = 0; // of pending.front(), the bytes already handed over
-        qint64 pendingBytes = 0;
-        const auto unsent = [&] { return socket.bytesToWrite() + pendingBytes; };
-        // n bytes of the pending pieces have been handed on: a piece goes (and its memory
-        // with it) as soon as it is through.
-        const auto consumed = [&](qint64 n) {
-            pendingBytes -= n;
-            while (!pending.isEmpty()) {
-                const qint64 k = std::min<qint64>(n, pending.front().size() - pendingAt);
-                pendingAt += k;
-                n -= k;
-                if (pendingAt < pending.front().size())
-                    break;
-                pending.removeFirst();
-                pendingAt = 0;
-            }
-        };
-        const auto pump = [&] {
-            // With nothing queued in the socket the pieces go to the kernel at once, all in one
-            // call: through the socket's queue they would switch its write notifier on and off,
-            // and each switch wakes this thread's event loop once more.
-            if (socket.bytesToWrite() == 0)
-                consumed(sendNow(socket, pending, pendingAt));
-            while (!pending.isEmpty() && socket.bytesToWrite() < kWriteSlice) {
-                const QByteArray &front = pending.front();
-                const qint64 n = std::min<qint64>(front.size() - pendingAt, kWriteSlice);
-                socket.write(front.constData() + pendingAt, n);
-                consumed(n);
-            }
-        };
         auto serve = [&] {
             try {
                 QByteArrayView body;
@@ -192,13 +173,14 @@ protected:
                     }
                     if (socket.state() != QLocalSocket::ConnectedState)
                         break;
+                    m_partBytes = 0;
                     qint64 replySize = 0;
                     for (QByteArray &piece : answer(decodeRequestBody(body))) {
                         replySize += piece.size();
-                        pending.append(std::move(piece));
+                        m_pending.append(std::move(piece));
                     }
-                    pendingBytes += replySize;
-                    bigReply = bigReply || replySize >= kTrimAfterReply;
+                    m_pendingBytes += replySize;
+                    bigReply = bigReply || replySize + m_partBytes >= kTrimAfterReply;
                     pump();
                     if (bigReply && unsent() == 0) { // went out whole, no bytesWritten to come
                         bigReply = false;
@@ -222,11 +204,15 @@ protected:
                 socket.abort();
             }
         };
+        // While a call runs, the socket's signals come only from what the call's parts do with
+        // it (they send everything themselves): nothing is served from inside a call.
         QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
-            if (!paused)
+            if (!paused && !m_calling)
                 serve();
         });
         QObject::connect(&socket, &QLocalSocket::bytesWritten, &socket, [&] {
+            if (m_calling)
+                return;
             pump();
             if (bigReply && unsent() == 0) {
                 bigReply = false;
@@ -240,9 +226,91 @@ protected:
         if (socket.state() == QLocalSocket::ConnectedState)
             exec();
         m_object.reset(); // released on its own thread
+        m_socket = nullptr;
     }
 
 private:
+    class Parts;
+
+    qint64 unsent() const { return m_socket->bytesToWrite() + m_pendingBytes; }
+
+    // n bytes of the pending pieces have been handed on: a piece goes (and its memory with it)
+    // as soon as it is through.
+    void consumed(qint64 n)
+    {
+        m_pendingBytes -= n;
+        while (!m_pending.isEmpty()) {
+            const qint64 k = std::min<qint64>(n, m_pending.front().size() - m_pendingAt);
+            m_pendingAt += k;
+            n -= k;
+            if (m_pendingAt < m_pending.front().size())
+                break;
+            m_pending.removeFirst();
+            m_pendingAt = 0;
+        }
+    }
+
+    void pump()
+    {
+        // With nothing queued in the socket the pieces go to the kernel at once, all in one
+        // call: through the socket's queue they would switch its write notifier on and off,
+        // and each switch wakes this thread's event loop once more.
+        if (m_socket->bytesToWrite() == 0)
+            consumed(std::max<qint64>(sendNow(m_socket->socketDescriptor(), m_pending, m_pendingAt), 0));
+        while (!m_pending.isEmpty() && m_socket->bytesToWrite() < kWriteSlice) {
+            const QByteArray &front = m_pending.front();
+            const qint64 n = std::min<qint64>(front.size() - m_pendingAt, kWriteSlice);
+            m_socket->write(front.constData() + m_pendingAt, n);
+            consumed(n);
+        }
+    }
+
+    [[noreturn]] void partsFailed()
+    {
+        m_socket->abort();
+        throw Error(QStringLiteral("与客户端的连接已断开"));
+    }
+
+    // Sends a frame of a call's parts, after whatever of earlier replies still waits, and
+    // returns once all of it is with the kernel: this thread's event loop does not run until
+    // the call ends, so what stayed here would wait for the next part. Throws when the client
+    // has gone.
+    void sendDuringCall(QByteArrayList frame)
+    {
+        if (m_socket->state() != QLocalSocket::ConnectedState)
+            partsFailed();
+        const qintptr fd = m_socket->socketDescriptor();
+        if (!std::exchange(m_sendBufferRaised, true)) {
+            const int size = kPartSendBuffer; // the kernel keeps it at its own maximum
+            ::setsockopt(int(fd), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        }
+        for (QByteArray &piece : frame) {
+            m_partBytes += piece.size();
+            m_pendingBytes += piece.size();
+            m_pending.append(std::move(piece));
+        }
+        frame.clear();
+        for (;;) {
+            if (m_socket->bytesToWrite() > 0)
+                m_socket->flush(); // earlier replies queued in the socket go first
+            if (m_socket->bytesToWrite() == 0) {
+                const qint64 n = sendNow(fd, m_pending, m_pendingAt);
+                if (n < 0)
+                    partsFailed();
+                consumed(n);
+            }
+            if (m_pending.isEmpty() && m_socket->bytesToWrite() == 0)
+                return;
+            if (m_socket->state() != QLocalSocket::ConnectedState)
+                partsFailed();
+            pollfd p{int(fd), POLLOUT, 0};
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR)
+                partsFailed();
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                partsFailed();
+        }
+    }
+
     // The object comes with the first well-formed request: a connection that never calls
     // (a server probing whether another one answers) makes none and keeps no server alive.
     QObject *object()
@@ -263,40 +331,9 @@ private:
         return m_object.get();
     }
 
-    // The reply frame, in pieces to be written one after another.
-    QByteArrayList answer(const QCborMap &request)
-    {
-        const QCborValue id = request.value(QLatin1String("id"));
-        const QCborValue call = request.value(QLatin1String("call"));
-        const QCborValue args = request.value(QLatin1String("args"));
-        if (!id.isInteger() || !call.isString() || !(args.isArray() || args.isUndefined()))
-            throw Error(QStringLiteral("Malformed request"));
-
-        try {
-            QVariantList out;
-            const QVariant result =
-                invokeMethod(object(), call.toString(), argumentsOf(args.toArray()), &out);
-            QCborArray outArray;
-            for (const QVariant &v : out)
-                outArray.append(toCbor(v));
-            if (result.metaType() == QMetaType::fromType<EncodedCbor>()) {
-                const EncodedCbor encoded = result.value<EncodedCbor>();
-                QByteArrayList pieces{encoded.bytes};
-                pieces.append(encoded.rest);
-                return encodeReplyFrame(id.toInteger(), pieces, outArray);
-            }
-            QCborMap reply;
-            reply.insert(QLatin1String("id"), id);
-            reply.insert(QLatin1String("result"), toCbor(result));
-            reply.insert(QLatin1String("out"), outArray);
-            return {encodeFrame(reply)};
-        } catch (...) {
-            QCborMap failed;
-            failed.insert(QLatin1String("id"), id);
-            failed.insert(QLatin1String("error"), failureText(std::current_exception()));
-            return {encodeFrame(failed)};
-        }
-    }
+    // The reply frame, in pieces to be written one after another (the parts of the answer,
+    // when the request asked for them, have gone out before).
+    QByteArrayList answer(const QCborMap &request);
 
     static constexpr qint64 kSocketReadBuffer = qint64(1) << 20;
 
@@ -308,7 +345,74 @@ private:
     std::unique_ptr<QObject> m_object;
     QString m_creationError;
     bool m_hadObject = false;
+
+    QLocalSocket *m_socket = nullptr; // while run() runs
+    QByteArrayList m_pending; // reply bytes not yet handed to the socket, in order
+    qsizetype m_pendingAt = 0; // of m_pending.front(), the bytes already handed over
+    qint64 m_pendingBytes = 0;
+    qint64 m_partBytes = 0; // sent as parts of the call running
+    bool m_calling = false;
+    bool m_sendBufferRaised = false;
 };
+
+// The sink of a call whose request asked for its answer in parts.
+class RpcServer::Connection::Parts final : public ReplyParts
+{
+public:
+    Parts(Connection &connection, qint64 id) : m_connection(connection), m_id(id) {}
+
+    void send(QByteArrayList packet) override
+    {
+        QByteArrayList frame = encodePartFrame(m_id, packet);
+        packet.clear(); // the frame's pieces are then their only holders and go as they are sent
+        m_connection.sendDuringCall(std::move(frame));
+    }
+    void discard() override { m_connection.sendDuringCall({encodeDiscardFrame(m_id)}); }
+
+private:
+    Connection &m_connection;
+    qint64 m_id;
+};
+
+QByteArrayList RpcServer::Connection::answer(const QCborMap &request)
+{
+    const QCborValue id = request.value(QLatin1String("id"));
+    const QCborValue call = request.value(QLatin1String("call"));
+    const QCborValue args = request.value(QLatin1String("args"));
+    if (!id.isInteger() || !call.isString() || !(args.isArray() || args.isUndefined()))
+        throw Error(QStringLiteral("Malformed request"));
+
+    try {
+        QVariantList out;
+        QVariant result;
+        {
+            // Only `"parts": true` asks for parts; any other value is as if the key were absent.
+            Parts parts(*this, id.toInteger());
+            const ReplyParts::Scope scope(request.value(QLatin1String("parts")).isTrue() ? &parts : nullptr);
+            const QScopedValueRollback calling(m_calling, true);
+            result = invokeMethod(object(), call.toString(), argumentsOf(args.toArray()), &out);
+        }
+        QCborArray outArray;
+        for (const QVariant &v : out)
+            outArray.append(toCbor(v));
+        if (result.metaType() == QMetaType::fromType<EncodedCbor>()) {
+            const EncodedCbor encoded = result.value<EncodedCbor>();
+            QByteArrayList pieces{encoded.bytes};
+            pieces.append(encoded.rest);
+            return encodeReplyFrame(id.toInteger(), pieces, outArray);
+        }
+        QCborMap reply;
+        reply.insert(QLatin1String("id"), id);
+        reply.insert(QLatin1String("result"), toCbor(result));
+        reply.insert(QLatin1String("out"), outArray);
+        return {encodeFrame(reply)};
+    } catch (...) {
+        QCborMap failed;
+        failed.insert(QLatin1String("id"), id);
+        failed.insert(QLatin1String("error"), failureText(std::current_exception()));
+        return {encodeFrame(failed)};
+    }
+}
 
 RpcServer::RpcServer(QString progId, Factory factory, QObject *parent)
     : QObject(parent), m_progId(std::move(progId)), m_factory(std::move(factory))

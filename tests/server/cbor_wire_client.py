@@ -6,11 +6,14 @@ Usage: cbor_wire_client.py <socket path> <requests file>
 The requests file holds one JSON object a line, sent in order on one connection, each reply
 read before the next request goes out:
   {"call": "Login", "args": ["id", "admin", "pw"]}   encoded here, by cbor2
+  {"call": "QuerySQL", "args": [...], "parts": true} the same with the request key "parts"
+                                                     (any JSON value, sent as it is)
   {"raw": "<hex>"}                                   a request body encoded by the caller
-Every reply is decoded by cbor2 with its standard tag handling (a date-time text without a
-zone is refused there) and printed as one JSON line: the reply's keys, with byte strings as
-{"bytes": hex}, date-times as {"datetime": iso, "zone": bool}, other tags as {"tag", "value"}.
-A reply that cbor2 refuses prints {"decode_error": text}.
+The frames of an answer in parts ({"id", "part"} and {"id", "discard"}) are read and printed
+like replies, up to the reply itself. Every frame is decoded by cbor2 with its standard tag
+handling (a date-time text without a zone is refused there) and printed as one JSON line: the
+frame's keys, with byte strings as {"bytes": hex}, date-times as {"datetime": iso, "zone":
+bool}, other tags as {"tag", "value"}. A frame that cbor2 refuses prints {"decode_error": text}.
 """
 import datetime
 import json
@@ -63,17 +66,25 @@ def main():
             if "raw" in req:
                 body = bytes.fromhex(req["raw"])
             else:
-                body = cbor2.dumps({"id": next_id, "call": req["call"], "args": req.get("args", [])})
+                request = {"id": next_id, "call": req["call"], "args": req.get("args", [])}
+                if "parts" in req:
+                    request["parts"] = req["parts"]
+                body = cbor2.dumps(request)
             next_id += 1
             sock.sendall(struct.pack(">I", len(body)) + body)
-            length = struct.unpack(">I", read_exactly(sock, 4))[0]
-            reply = read_exactly(sock, length)
-            try:
-                decoded = cbor2.loads(reply)
-                out = plain(decoded)
-            except Exception as e:  # cbor2 raises its own error types and ValueError
-                out = {"decode_error": "%s: %s" % (type(e).__name__, e)}
-            print(json.dumps(out, ensure_ascii=False), flush=True)
+            while True:
+                length = struct.unpack(">I", read_exactly(sock, 4))[0]
+                reply = read_exactly(sock, length)
+                try:
+                    decoded = cbor2.loads(reply)
+                    out = plain(decoded)
+                except Exception as e:  # cbor2 raises its own error types and ValueError
+                    decoded = None
+                    out = {"decode_error": "%s: %s" % (type(e).__name__, e)}
+                print(json.dumps(out, ensure_ascii=False), flush=True)
+                # The parts of an answer come before its reply, which ends it.
+                if not (isinstance(decoded, dict) and ("part" in decoded or "discard" in decoded)):
+                    break
     sock.close()
 
 

@@ -1,12 +1,16 @@
 #include "TestObject.h"
 
 #include "Error.h"
+#include "ReplyParts.h"
 
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamWriter>
 #include <QCoreApplication>
+#include <QMutex>
 #include <QThread>
+
+#include <utility>
 
 qint64 TestObject::ProcessId()
 {
@@ -136,4 +140,105 @@ folioman::com::EncodedCbor TestObject::TablePieces(int rows, int columns, int pi
     for (qsizetype at = pieceSize; at < all.size(); at += pieceSize)
         out.rest.append(all.mid(at, pieceSize));
     return out;
+}
+
+QSemaphore TestObject::partReached;
+
+namespace {
+QMutex failureLock;
+QString lastFailure;
+} // namespace
+
+bool TestObject::AsksForParts()
+{
+    return folioman::com::ReplyParts::current() != nullptr;
+}
+
+QByteArray TestObject::partPacket(qint64 first, qint64 count)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QCborStreamWriter w(&buffer);
+    w.startMap(2);
+    w.append(QLatin1String("fields"));
+    w.startArray(2);
+    for (const char *name : {"n", "title"}) {
+        w.startMap(2);
+        w.append(QLatin1String("name"));
+        w.append(QLatin1String(name));
+        w.append(QLatin1String("type"));
+        w.append(QLatin1String(name[0] == 'n' ? "largeint" : "string"));
+        w.endMap();
+    }
+    w.endArray();
+    w.append(QLatin1String("rows"));
+    w.startArray(quint64(count));
+    for (qint64 r = first; r < first + count; ++r) {
+        w.startArray(2);
+        w.append(r);
+        w.append(QStringLiteral("档案 %1").arg(r));
+        w.endArray();
+    }
+    w.endArray();
+    w.endMap();
+    return bytes;
+}
+
+folioman::com::EncodedCbor TestObject::PartsScript(const QString &script)
+{
+    using folioman::com::ReplyParts;
+    ReplyParts *parts = ReplyParts::current();
+    qint64 next = 0;  // the first row of the next packet
+    qint64 first = 0; // of the rows not yet sent when there are no parts
+    for (const QString &word : script.split(u' ', Qt::SkipEmptyParts)) {
+        const int n = word.mid(1).toInt();
+        switch (word.at(0).unicode()) {
+        case 'p':
+            if (parts) {
+                parts->send({partPacket(next, n)});
+                first = next + n;
+            }
+            next += n;
+            break;
+        case 'd': // the answer begins again, with or without parts
+            if (parts)
+                parts->discard();
+            first = next;
+            break;
+        case 'w':
+            if (!partReached.tryAcquire(1, 10000))
+                throw folioman::Error(QStringLiteral("no part reached the client while the call ran"));
+            break;
+        case 's':
+            QThread::msleep(ulong(n));
+            break;
+        case 'f':
+            throw folioman::Error(QStringLiteral("failed after parts"));
+        case 'g':
+            if (!parts)
+                throw folioman::Error(QStringLiteral("no parts asked for"));
+            try {
+                const QByteArray big = partPacket(0, 4000); // about 64 KiB
+                for (int i = 0; i < 100000; ++i)
+                    parts->send({big});
+                throw folioman::Error(QStringLiteral("the client read every part"));
+            } catch (const folioman::Error &e) {
+                QMutexLocker locked(&failureLock);
+                lastFailure = e.text();
+                throw;
+            }
+        case 'r':
+            return {partPacket(first, next + n - first)};
+        default:
+            throw folioman::Error(QStringLiteral("bad script word ") + word);
+        }
+    }
+    throw folioman::Error(QStringLiteral("the script has no result"));
+}
+
+QString TestObject::LastPartFailure()
+{
+    QMutexLocker locked(&failureLock);
+    return std::exchange(lastFailure, QString());
 }

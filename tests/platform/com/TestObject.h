@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QObject>
+#include <QSemaphore>
 #include <QVariant>
 
 class TestObject : public QObject
@@ -35,6 +36,19 @@ public:
     // answer built a piece at a time comes.
     Q_INVOKABLE folioman::com::EncodedCbor TablePieces(int rows, int columns, int pieceSize);
     Q_INVOKABLE qint64 CountRows(const QCborValue &packet);
+
+    // Whether the running call may answer in parts.
+    Q_INVOKABLE bool AsksForParts();
+    // An answer of two-column packets (a number counting the rows of the whole answer, a text)
+    // played from a script of words: "p<n>" a part of n rows, "d" a discard (the answer begins again), "w" wait until the
+    // client has released partReached (10 s at most, then fail), "s<ms>" a pause, "f" fail with
+    // "failed after parts", "r<n>" the result of n rows (the last word). A call that may not
+    // answer in parts answers in its result every row that a part would have sent. "g"
+    // sends 64 KiB parts until sending fails and keeps the failure's text for LastPartFailure, which hands it over once.
+    Q_INVOKABLE folioman::com::EncodedCbor PartsScript(const QString &script);
+    Q_INVOKABLE QString LastPartFailure();
+    static QByteArray partPacket(qint64 first, qint64 count); // rows first .. first+count-1
+    static QSemaphore partReached;
 
     // A data packet of the shape the data module hands out: ten columns of mixed types.
     static QCborMap buildTable(int rows, int columns);

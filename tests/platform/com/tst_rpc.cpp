@@ -11,6 +11,9 @@
 #include <QCborArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -231,6 +234,39 @@ bool processAlive(qint64 pid)
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
     return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+// A packet of TestObject's answers in parts as one word: the kind ('p' a part, 'r' the result)
+// and the first and last of its rows, which must follow one another ("r" alone: no rows).
+QString rowsWord(char kind, const QByteArray &packet)
+{
+    const folioman::data::DataPacket p = folioman::data::packetFromBytes(packet);
+    QString word(QLatin1Char{kind});
+    if (p.rows.isEmpty())
+        return word;
+    const qint64 first = p.rows.front().at(0).toLongLong();
+    for (qsizetype i = 0; i < p.rows.size(); ++i)
+        if (p.rows.at(i).at(0).toLongLong() != first + i || p.rows.at(i).at(1).toString() != QStringLiteral("档案 %1").arg(first + i))
+            return word + QStringLiteral(" out of order at %1").arg(i);
+    return word + QStringLiteral("%1-%2").arg(first).arg(first + p.rows.size() - 1);
+}
+
+QByteArray framesOf(const QList<QCborMap> &maps)
+{
+    QByteArray bytes;
+    for (const QCborMap &m : maps)
+        bytes += frameOf(m.toCborValue().toCbor());
+    return bytes;
+}
+
+QCborMap partFrame(qint64 id, const QCborValue &part)
+{
+    return QCborMap{{QLatin1String("id"), id}, {QLatin1String("part"), part}};
+}
+
+QCborMap resultFrame(qint64 id, const QCborValue &result)
+{
+    return QCborMap{{QLatin1String("id"), id}, {QLatin1String("result"), result}, {QLatin1String("out"), QCborArray()}};
 }
 
 QString peerPath()
@@ -630,6 +666,271 @@ private slots:
             QCOMPARE(e.text(), QStringLiteral("无法读取服务器的应答: ") + tree);
             QVERIFY(!client.isOpen());
         }
+    }
+
+    // Parts reach the client in order before the reply, each while the call still runs (the
+    // script waits after a part until the client has taken it: "w"), and a client that does not
+    // ask for parts gets the same answer whole in its one reply.
+    void answersInParts_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("parts, then the result") << "p2 p3 r1" << QStringList{"p0-1", "p2-4", "r5-5"} << "r0-5";
+        QTest::newRow("no parts") << "r2" << QStringList{"r0-1"} << "r0-1";
+        QTest::newRow("a result without rows") << "p2 r0" << QStringList{"p0-1", "r"} << "r0-1";
+        QTest::newRow("each part seen while the call runs")
+            << "p1 w p2 w p1 w r1" << QStringList{"p0-0", "p1-2", "p3-3", "r4-4"} << "r0-4";
+        QTest::newRow("discard, then parts again")
+            << "p2 p1 d p1 r1" << QStringList{"p0-1", "p2-2", "d", "p3-3", "r4-4"} << "r3-4";
+        QTest::newRow("discard right before the result") << "p2 d r1" << QStringList{"p0-1", "d", "r2-2"} << "r2-2";
+        QTest::newRow("an error after parts") << "p2 w p2 f" << QStringList{"p0-1", "p2-3", "e:failed after parts"} << "";
+        // A part of 12 MB, more than the kernel holds of a connection's output: it reaches the
+        // client whole while the call waits, not with the part after it.
+        QTest::newRow("big parts") << "p600000 w p1 w p150000 r1"
+                                   << QStringList{"p0-599999", "p600000-600000", "p600001-750000", "r750001-750001"}
+                                   << "r0-750001";
+    }
+    void answersInParts()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, seen);
+        QFETCH(QString, whole);
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        TestObject::partReached.tryAcquire(TestObject::partReached.available());
+        QStringList events;
+        QCborArray out{"stale"};
+        try {
+            const QByteArray result = client.callParts(
+                "PartsScript", {script},
+                [&](QByteArray part) {
+                    events << rowsWord('p', part);
+                    TestObject::partReached.release();
+                },
+                [&] { events << "d"; }, &out);
+            events << rowsWord('r', result);
+            QCOMPARE(out, QCborArray());
+        } catch (const folioman::Error &e) {
+            events << "e:" + e.text();
+            QCOMPARE(out, QCborArray{"stale"});
+        }
+        QCOMPARE(events, seen);
+        QVERIFY(client.isOpen());
+        if (!whole.isEmpty()) {
+            TestObject::partReached.release(10); // nobody takes parts here
+            QCOMPARE(rowsWord('r', client.callRaw("PartsScript", {script})), whole);
+            QCOMPARE(rowsWord('r', client.call("PartsScript", {script}).toCbor()), whole);
+        }
+        QCOMPARE(client.invoke("Next"), QVariant(qint64(1)));
+    }
+
+    // Only a request with "parts": true may get parts.
+    void onlyAnAskingCallGetsParts()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        QCOMPARE(client.call("AsksForParts"), QCborValue(false));
+        QCOMPARE(client.callRaw("AsksForParts"), QCborValue(false).toCbor());
+        const auto none = [](QByteArray) { QFAIL("a part came"); };
+        QCOMPARE(client.callParts("AsksForParts", {}, none, [] {}), QCborValue(true).toCbor());
+        QCOMPARE(client.call("AsksForParts"), QCborValue(false)); // not left over from before
+
+        QLocalSocket raw;
+        raw.connectToServer(server.path());
+        QVERIFY(raw.waitForConnected());
+        const QCborValue values[] = {1, "true", QCborValue(QCborValue::Null), false, QCborArray{true}, QCborValue(true)};
+        QByteArray requests;
+        for (qsizetype i = 0; i < qsizetype(std::size(values)); ++i)
+            requests += frameOf(requestBody({{QLatin1String("id"), i}, {QLatin1String("call"), "AsksForParts"},
+                                             {QLatin1String("parts"), values[i]}}));
+        raw.write(requests);
+        FrameReader reader;
+        QByteArrayView body;
+        for (qsizetype i = 0; i < qsizetype(std::size(values)); ++i) {
+            while (!reader.next(body)) {
+                QVERIFY(raw.waitForReadyRead(5000));
+                reader.readFrom(&raw);
+            }
+            const QCborMap reply = decodeFrameBody(body);
+            QCOMPARE(reply.value(QLatin1String("id")).toInteger(), i);
+            QCOMPARE(reply.value(QLatin1String("result")).toBool(), values[i].isTrue());
+        }
+    }
+
+    // The client's limit counts from the request and again from every part that arrives: a
+    // long answer in parts does not time out while its parts keep coming.
+    void everyPartStartsTheTimeoutAgain()
+    {
+        ServerThread server;
+        RpcConnection client;
+        client.connectTo(server.path());
+        client.setCallTimeout(1500);
+        int parts = 0;
+        const auto count = [&](QByteArray) { ++parts; };
+        QCOMPARE(rowsWord('r', client.callParts("PartsScript", {"p1 s600 p1 s600 p1 s600 p1 s600 r1"}, count, [] {})),
+                 QString("r4-4"));
+        QCOMPARE(parts, 4);
+        client.setCallTimeout(500);
+        try {
+            client.callParts("PartsScript", {"p1 s2000 r1"}, count, [] {});
+            QFAIL("the call did not time out");
+        } catch (const folioman::Error &e) {
+            QCOMPARE(e.text(), QString("调用 PartsScript 在 500 毫秒内没有应答"));
+        }
+        QCOMPARE(parts, 5);
+        QVERIFY(!client.isOpen());
+    }
+
+    // A client that goes in the middle of an answer in parts: the call's next part fails with
+    // the server's text, the call ends, and the server serves the others.
+    void clientGoneDuringParts()
+    {
+        ServerThread server;
+        RpcConnection other;
+        other.connectTo(server.path());
+        QCOMPARE(other.call("LastPartFailure"), QCborValue(QString()));
+        RpcConnection client;
+        client.connectTo(server.path());
+        struct Enough {};
+        int parts = 0;
+        try {
+            client.callParts("PartsScript", {"g"}, [&](QByteArray) {
+                if (++parts == 3)
+                    throw Enough{};
+            }, [] {});
+            QFAIL("the handler's exception did not come through");
+        } catch (const Enough &) {
+        }
+        QCOMPARE(parts, 3);
+        QVERIFY(!client.isOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(server.objectCount(), 1, 10000); // the call ended, its object went
+        QCOMPARE(other.call("LastPartFailure"), QCborValue(QString("与客户端的连接已断开")));
+        QCOMPARE(other.invoke("Next"), QVariant(qint64(1)));
+        RpcConnection fresh;
+        fresh.connectTo(server.path());
+        QCOMPARE(rowsWord('r', fresh.callParts("PartsScript", {"p1 r1"}, [](QByteArray) {}, [] {})), QString("r1-1"));
+    }
+
+    // Part frames get the checks of a reply, and those of their own: a refused frame ends the
+    // connection. A part for another call is dropped like its late reply.
+    void partFramesAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("how"); // parts, raw or tree
+        QTest::addColumn<QString>("refusal"); // empty: taken
+        const QCborValue packet = QCborValue::fromCbor(TestObject::partPacket(0, 1));
+        const QByteArray good = framesOf({partFrame(1, packet), resultFrame(1, packet)});
+        QTest::newRow("well formed") << good << "parts" << "";
+        QTest::newRow("a part for another call") << framesOf({partFrame(0, packet), resultFrame(1, packet)}) << "raw" << "";
+        QTest::newRow("a part for a call without parts, raw") << good << "raw"
+                                                             << "a part of an answer that was not asked for in parts";
+        QTest::newRow("a part for a call without parts, tree") << good << "tree"
+                                                              << "a part of an answer that was not asked for in parts";
+        QTest::newRow("a discard for a call without parts")
+            << framesOf({{{QLatin1String("id"), 1}, {QLatin1String("discard"), true}}, resultFrame(1, packet)}) << "raw"
+            << "a part of an answer that was not asked for in parts";
+        QTest::newRow("invalid UTF-8 in a part") << frameOf(QByteArray("\xa2\x62id\x01\x64part\x81\x62\x61\xff")) + good
+                                                 << "parts" << "invalid UTF-8 text string";
+        QTest::newRow("truncated part") << frameOf(QByteArray("\xa2\x62id\x01\x64part\x82\x01")) << "parts"
+                                        << "unexpected end of input data";
+        QTest::newRow("discard not true")
+            << framesOf({{{QLatin1String("id"), 1}, {QLatin1String("discard"), 1}}, resultFrame(1, packet)}) << "parts"
+            << "discard is not true";
+        QCborMap partAndResult = partFrame(1, packet);
+        partAndResult.insert(QLatin1String("result"), packet);
+        QTest::newRow("a part with a result") << framesOf({partAndResult}) << "parts" << "a part or discard frame that holds more";
+        QCborMap partAndDiscard = partFrame(1, packet);
+        partAndDiscard.insert(QLatin1String("discard"), true);
+        QTest::newRow("a part that discards") << framesOf({partAndDiscard, resultFrame(1, packet)}) << "parts"
+                                              << "a part or discard frame that holds more";
+        QCborMap discardAndError{{QLatin1String("id"), 1}, {QLatin1String("discard"), true}, {QLatin1String("error"), "x"}};
+        QTest::newRow("a discard with an error") << framesOf({discardAndError}) << "parts" << "a part or discard frame that holds more";
+    }
+    void partFramesAreChecked()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, how);
+        QFETCH(QString, refusal);
+        CannedServer server(reply);
+        RpcConnection client;
+        client.connectTo(server.path());
+        int parts = 0;
+        try {
+            QByteArray result;
+            if (how == "parts")
+                result = client.callParts("Anything", {}, [&](QByteArray part) { QCOMPARE(rowsWord('p', part), QString("p0-0")); ++parts; }, [] {});
+            else if (how == "raw")
+                result = client.callRaw("Anything");
+            else
+                result = client.call("Anything").toCbor();
+            QVERIFY2(refusal.isEmpty(), qPrintable(result.toHex()));
+            QCOMPARE(rowsWord('r', result), QString("r0-0"));
+            QCOMPARE(parts, how == "parts" ? 1 : 0);
+            QVERIFY(client.isOpen());
+        } catch (const folioman::Error &e) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(QStringLiteral("无法读取服务器的应答: Malformed frame: ")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(refusal, Qt::CaseInsensitive), qPrintable(e.text()));
+            QVERIFY(!client.isOpen());
+        }
+    }
+
+    // An outside client on Python's cbor2 reads an answer in parts: every frame is plain CBOR.
+    void outsideClientReadsAnswersInParts()
+    {
+        ServerThread server;
+        const QString file = folioman::win::statePath(QStringLiteral("parts-requests.jsonl"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"call": "PartsScript", "args": ["p2 d p1 p1 r1"], "parts": true}
+{"call": "PartsScript", "args": ["p2 r1"], "parts": 1}
+{"call": "AsksForParts", "parts": "yes"}
+{"call": "PartsScript", "args": ["p1 f"], "parts": true}
+{"call": "Next"}
+)");
+        }
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("../../server/cbor_wire_client.py"), server.path(), file});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QStringList frames;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            QString word = QString::number(o.value("id").toInteger());
+            for (const QString &key : o.keys()) {
+                if (key == "id")
+                    continue;
+                word += ' ' + key;
+                const QJsonValue v = o.value(key);
+                if (v.isObject()) { // a packet
+                    for (const QJsonValue row : v.toObject().value("rows").toArray())
+                        word += ' ' + QString::number(row.toArray().at(0).toInteger()) + row.toArray().at(1).toString();
+                } else if (key != "out") {
+                    word += '=' + QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+                }
+            }
+            frames << word;
+        }
+        const QStringList expected = {
+            "1 part 0档案 0 1档案 1",
+            "1 discard=[true]",
+            "1 part 2档案 2",
+            "1 part 3档案 3",
+            "1 out result 4档案 4",
+            "2 out result 0档案 0 1档案 1 2档案 2",
+            "3 out result=[false]",
+            "4 part 0档案 0",
+            "4 error=[\"failed after parts\"]",
+            "5 out result=[1]",
+        };
+        QCOMPARE(frames, expected);
+        QFile::remove(file);
     }
 
     void rawPathSkipsLateAnswersAndRefusesOversizedFrames()
