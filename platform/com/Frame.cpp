@@ -11,6 +11,10 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -417,6 +421,40 @@ void FrameReader::readFrom(QIODevice *device)
             return;
         pendingLength();
     }
+}
+
+qint64 FrameReader::readFrom(int descriptor)
+{
+    compact();
+    qint64 total = 0;
+    while (total < kDescriptorReadBound) {
+        const qint64 length = pendingLength();
+        // A body whose length is known is read straight into place, in steps that grow with
+        // what has come (a length alone makes no big allocation); else a step of 64 KiB.
+        qint64 want = qint64(64) << 10;
+        if (length >= 0) {
+            const qint64 missing = 4 + length - m_buffer.size();
+            if (missing > 0)
+                want = std::min<qint64>(missing, std::max<qint64>(want, m_buffer.size()));
+        }
+        want = std::min(want, kDescriptorReadBound - total);
+        const qsizetype old = m_buffer.size();
+        m_buffer.resize(old + want);
+        ssize_t got;
+        do
+            got = ::recv(descriptor, m_buffer.data() + old, size_t(want), MSG_DONTWAIT);
+        while (got < 0 && errno == EINTR);
+        m_buffer.resize(old + std::max<ssize_t>(got, 0));
+        if (got == 0)
+            return -1;
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? total : -1;
+        total += got;
+        pendingLength();
+        if (got < want)
+            break; // nothing more there now: no call just to hear that
+    }
+    return total;
 }
 
 bool FrameReader::next(QByteArrayView &body)

@@ -72,6 +72,12 @@ public:
     // final place. Throws folioman::Error for a length above the reader's maximum.
     void readFrom(QIODevice *device);
     void append(QByteArrayView bytes); // the same for bytes at hand (tests, fuzzing)
+    // The same from a non-blocking socket descriptor, at most kDescriptorReadBound bytes a
+    // call (so that a client sending without pause cannot keep its reader from serving):
+    // answers the bytes read, 0 when none are there now, -1 when the peer has closed or the
+    // socket has failed.
+    static constexpr qint64 kDescriptorReadBound = qint64(1) << 20;
+    qint64 readFrom(int descriptor);
 
     // The next complete body, valid until the next call of readFrom/append/next; false when
     // no complete frame is buffered.

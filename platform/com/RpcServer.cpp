@@ -9,15 +9,17 @@
 #include "Settings.h"
 
 #include <QCborArray>
+#include <QDeadlineTimer>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QLocalSocket>
-#include <QScopedValueRollback>
+#include <QLockFile>
 #include <QThread>
-#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -44,10 +46,6 @@ namespace {
 // A reply at least this big leaves megabytes free in the heap once it has gone out: they go
 // back to the system then, or a server that once answered a big query stays that big.
 constexpr qint64 kTrimAfterReply = 8 * 1024 * 1024;
-// Replies go into the socket a slice at a time as it drains: the socket copies what it is
-// given, and a whole big answer copied there would double what the server holds for it.
-constexpr qint64 kWriteSlice = 4 * 1024 * 1024;
-
 void returnFreedMemory()
 {
 #ifdef __GLIBC__
@@ -120,59 +118,53 @@ QVariantList argumentsOf(const QCborArray &args)
 
 } // namespace
 
-// One client: its socket, its object and the thread both live on.
+// One client: its socket, its object and the thread both live on. The thread serves the
+// socket's descriptor itself (poll, recv, sendmsg) and runs no event loop: a call costs its
+// system calls and nothing else.
 class RpcServer::Connection : public QThread
 {
 public:
     Connection(quintptr descriptor, RpcServer *server)
-        : m_descriptor(descriptor), m_server(server), m_factory(server->m_factory),
-          m_readDeadlineMs(server->m_readDeadlineMs), m_maxUnsent(server->m_maxUnsentBytes)
+        : m_descriptor(int(descriptor)), m_server(server), m_factory(server->m_factory),
+          m_readDeadlineMs(server->m_readDeadlineMs), m_maxUnsent(server->m_maxUnsentBytes),
+          m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
+    }
+    ~Connection() override
+    {
+        if (m_wake >= 0)
+            ::close(m_wake);
     }
 
     // Whether this connection came to have an object (set on its thread before the server
     // hears of the object; read by the server after the thread has ended).
     bool hadObject() const { return m_hadObject; }
 
+    // Ends the connection once the call it runs (if any) has returned; any thread.
+    void stop()
+    {
+        const quint64 one = 1;
+        if (m_wake < 0 || ::write(m_wake, &one, sizeof one) < 0)
+            m_stopWithoutWake = true; // seen at the next turn of the loop
+    }
+
 protected:
     void run() override
     {
-        QLocalSocket socket;
-        if (!socket.setSocketDescriptor(m_descriptor)) {
-            ::close(int(m_descriptor));
-            return;
-        }
-        m_socket = &socket;
-        // Qt's own read buffer is bounded too, so that a connection whose requests are not
-        // being read (its replies wait unsent) stops at the socket instead of in memory.
-        socket.setReadBufferSize(kSocketReadBuffer);
+        const int fd = m_descriptor;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         FrameReader reader(kMaxRequestSize);
         // A frame that has begun must be complete within the read deadline; a connection
         // between frames may stay idle as long as it likes.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &socket, [&] { socket.abort(); });
-        bool paused = false;
+        QDeadlineTimer frameDeadline(QDeadlineTimer::Forever);
         bool bigReply = false; // sent, its memory not yet given back
-        auto serve = [&] {
-            try {
+        bool peerClosed = false;
+        try {
+            for (;;) {
+                // Every complete request is answered, as long as the client takes its replies:
+                // while more than the bound waits unsent, none is read.
                 QByteArrayView body;
-                for (;;) {
-                    if (unsent() > m_maxUnsent) {
-                        // Replies the client does not read: no further request until they
-                        // have gone out.
-                        paused = true;
-                        break;
-                    }
-                    paused = false;
-                    if (!reader.next(body)) {
-                        if (socket.bytesAvailable() <= 0)
-                            break;
-                        reader.readFrom(&socket);
-                        continue;
-                    }
-                    if (socket.state() != QLocalSocket::ConnectedState)
-                        break;
+                while (!m_gone && unsent() <= m_maxUnsent && reader.next(body)) {
                     m_partBytes = 0;
                     qint64 replySize = 0;
                     for (QByteArray &piece : answer(decodeRequestBody(body))) {
@@ -182,57 +174,54 @@ protected:
                     m_pendingBytes += replySize;
                     bigReply = bigReply || replySize + m_partBytes >= kTrimAfterReply;
                     pump();
-                    if (bigReply && unsent() == 0) { // went out whole, no bytesWritten to come
-                        bigReply = false;
-                        returnFreedMemory();
-                    }
                 }
+                if (bigReply && unsent() == 0) {
+                    bigReply = false;
+                    returnFreedMemory();
+                }
+                if (m_gone || peerClosed || m_stopWithoutWake)
+                    break;
+                const bool paused = unsent() > m_maxUnsent;
                 // Only a frame still arriving runs against the deadline; while paused, it is
                 // the client's unread replies that hold things up, and the deadline starts
                 // again once they have gone.
                 if (paused || !reader.inFrame())
-                    deadline.stop();
-                else if (!deadline.isActive())
-                    deadline.start(m_readDeadlineMs);
-                // No socket.flush() here: serve also runs inside the socket's bytesWritten, and
-                // a flush there drains the socket's queue without that signal (Qt does not emit
-                // it again while it is being emitted) and turns its write notifier off, with
-                // pieces still pending: nobody would then hand them over. What pump queues in
-                // the socket always keeps its write notifier on until it has gone.
-            } catch (const Error &) {
-                // A frame that breaks the protocol ends this client's connection only.
-                socket.abort();
+                    frameDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+                else if (frameDeadline.isForever())
+                    frameDeadline = QDeadlineTimer(m_readDeadlineMs);
+                pollfd wait[2] = {{fd, short((paused ? 0 : POLLIN) | (m_pending.isEmpty() ? 0 : POLLOUT)), 0},
+                                  {m_wake, POLLIN, 0}};
+                const int ms = frameDeadline.isForever() ? -1 : int(std::max<qint64>(frameDeadline.remainingTime(), 0));
+                const int ready = ::poll(wait, m_wake >= 0 ? 2 : 1, ms);
+                if (ready < 0 && errno != EINTR)
+                    break;
+                if (ready > 0 && (wait[1].revents & POLLIN))
+                    break; // the server is closing
+                if (ready == 0 && frameDeadline.hasExpired())
+                    break;
+                const short got = ready > 0 ? wait[0].revents : short(0);
+                if (got & POLLOUT)
+                    pump();
+                if (got & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+                    // A client that went while its replies wait has nothing more to say; one
+                    // that closed after its requests gets them run (the answers are dropped).
+                    if (paused || reader.readFrom(fd) < 0)
+                        peerClosed = true;
+                }
             }
-        };
-        // While a call runs, the socket's signals come only from what the call's parts do with
-        // it (they send everything themselves): nothing is served from inside a call.
-        QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
-            if (!paused && !m_calling)
-                serve();
-        });
-        QObject::connect(&socket, &QLocalSocket::bytesWritten, &socket, [&] {
-            if (m_calling)
-                return;
-            pump();
-            if (bigReply && unsent() == 0) {
-                bigReply = false;
-                returnFreedMemory();
-            }
-            if (paused && unsent() <= m_maxUnsent)
-                serve();
-        });
-        QObject::connect(&socket, &QLocalSocket::disconnected, &socket, [this] { quit(); });
-        serve();
-        if (socket.state() == QLocalSocket::ConnectedState)
-            exec();
+        } catch (const Error &) {
+            // A frame that breaks the protocol ends this client's connection only.
+        }
+        ::close(fd);
+        m_pending.clear();
+        m_pendingBytes = 0;
         m_object.reset(); // released on its own thread
-        m_socket = nullptr;
     }
 
 private:
     class Parts;
 
-    qint64 unsent() const { return m_socket->bytesToWrite() + m_pendingBytes; }
+    qint64 unsent() const { return m_pendingBytes; }
 
     // n bytes of the pending pieces have been handed on: a piece goes (and its memory with it)
     // as soon as it is through.
@@ -250,39 +239,37 @@ private:
         }
     }
 
+    // Hands the kernel what it takes of the pending pieces now, all of them in as few calls as
+    // it takes them. A connection that has failed drops them.
     void pump()
     {
-        // With nothing queued in the socket the pieces go to the kernel at once, all in one
-        // call: through the socket's queue they would switch its write notifier on and off,
-        // and each switch wakes this thread's event loop once more.
-        if (m_socket->bytesToWrite() == 0)
-            consumed(std::max<qint64>(sendNow(m_socket->socketDescriptor(), m_pending, m_pendingAt), 0));
-        while (!m_pending.isEmpty() && m_socket->bytesToWrite() < kWriteSlice) {
-            const QByteArray &front = m_pending.front();
-            const qint64 n = std::min<qint64>(front.size() - m_pendingAt, kWriteSlice);
-            m_socket->write(front.constData() + m_pendingAt, n);
+        while (!m_pending.isEmpty()) {
+            const qint64 n = sendNow(m_descriptor, m_pending, m_pendingAt);
+            if (n < 0) {
+                m_gone = true;
+                m_pending.clear();
+                m_pendingAt = 0;
+                m_pendingBytes = 0;
+                return;
+            }
+            if (n == 0)
+                return;
             consumed(n);
         }
     }
 
-    [[noreturn]] void partsFailed()
-    {
-        m_socket->abort();
-        throw Error(QStringLiteral("与客户端的连接已断开"));
-    }
+    [[noreturn]] static void partsFailed() { throw Error(QStringLiteral("与客户端的连接已断开")); }
 
     // Sends a frame of a call's parts, after whatever of earlier replies still waits, and
-    // returns once all of it is with the kernel: this thread's event loop does not run until
-    // the call ends, so what stayed here would wait for the next part. Throws when the client
-    // has gone.
+    // returns once all of it is with the kernel: nothing else sends while the call runs, so
+    // what stayed here would wait for the next part. Throws when the client has gone.
     void sendDuringCall(QByteArrayList frame)
     {
-        if (m_socket->state() != QLocalSocket::ConnectedState)
+        if (m_gone)
             partsFailed();
-        const qintptr fd = m_socket->socketDescriptor();
         if (!std::exchange(m_sendBufferRaised, true)) {
             const int size = kPartSendBuffer; // the kernel keeps it at its own maximum
-            ::setsockopt(int(fd), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+            ::setsockopt(m_descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
         }
         for (QByteArray &piece : frame) {
             m_partBytes += piece.size();
@@ -291,23 +278,18 @@ private:
         }
         frame.clear();
         for (;;) {
-            if (m_socket->bytesToWrite() > 0)
-                m_socket->flush(); // earlier replies queued in the socket go first
-            if (m_socket->bytesToWrite() == 0) {
-                const qint64 n = sendNow(fd, m_pending, m_pendingAt);
-                if (n < 0)
-                    partsFailed();
-                consumed(n);
-            }
-            if (m_pending.isEmpty() && m_socket->bytesToWrite() == 0)
-                return;
-            if (m_socket->state() != QLocalSocket::ConnectedState)
+            pump();
+            if (m_gone)
                 partsFailed();
-            pollfd p{int(fd), POLLOUT, 0};
+            if (m_pending.isEmpty())
+                return;
+            pollfd p{m_descriptor, POLLOUT, 0};
             if (::poll(&p, 1, -1) < 0 && errno != EINTR)
                 partsFailed();
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                m_gone = true;
                 partsFailed();
+            }
         }
     }
 
@@ -335,9 +317,7 @@ private:
     // when the request asked for them, have gone out before).
     QByteArrayList answer(const QCborMap &request);
 
-    static constexpr qint64 kSocketReadBuffer = qint64(1) << 20;
-
-    quintptr m_descriptor;
+    int m_descriptor;
     RpcServer *m_server;
     Factory m_factory;
     int m_readDeadlineMs;
@@ -346,13 +326,14 @@ private:
     QString m_creationError;
     bool m_hadObject = false;
 
-    QLocalSocket *m_socket = nullptr; // while run() runs
     QByteArrayList m_pending; // reply bytes not yet handed to the socket, in order
     qsizetype m_pendingAt = 0; // of m_pending.front(), the bytes already handed over
     qint64 m_pendingBytes = 0;
     qint64 m_partBytes = 0; // sent as parts of the call running
-    bool m_calling = false;
     bool m_sendBufferRaised = false;
+    bool m_gone = false; // a send failed: the client has gone
+    int m_wake;          // eventfd that stop() writes to
+    std::atomic<bool> m_stopWithoutWake{false};
 };
 
 // The sink of a call whose request asked for its answer in parts.
@@ -389,7 +370,6 @@ QByteArrayList RpcServer::Connection::answer(const QCborMap &request)
             // Only `"parts": true` asks for parts; any other value is as if the key were absent.
             Parts parts(*this, id.toInteger());
             const ReplyParts::Scope scope(request.value(QLatin1String("parts")).isTrue() ? &parts : nullptr);
-            const QScopedValueRollback calling(m_calling, true);
             result = invokeMethod(object(), call.toString(), argumentsOf(args.toArray()), &out);
         }
         QCborArray outArray;
@@ -426,7 +406,7 @@ RpcServer::~RpcServer()
 {
     close();
     for (Connection *c : std::as_const(m_connections)) {
-        c->quit();
+        c->stop();
         c->wait();
         delete c;
     }

@@ -422,6 +422,36 @@ private slots:
         QCOMPARE(another.invoke("Add", {2, 2}), QVariant(qint64(4)));
     }
 
+    // A server that closes ends every connection, idle or with half a request in, once their
+    // calls are done; their clients learn it at their next call.
+    void closingTheServerEndsItsConnections()
+    {
+        auto server = std::make_unique<ServerThread>();
+        RpcConnection idle;
+        idle.connectTo(server->path());
+        QCOMPARE(idle.invoke("Next"), QVariant(qint64(1)));
+        QLocalSocket half;
+        half.connectToServer(server->path());
+        QVERIFY(half.waitForConnected());
+        half.write(QByteArray("\0\0\0\x20\xa3", 5));
+        QVERIFY(half.waitForBytesWritten());
+        std::thread busy([path = server->path()] {
+            RpcConnection c;
+            c.connectTo(path);
+            c.invoke("Sleep", {500});
+        });
+        QTRY_COMPARE(server->objectCount(), 2);
+        server.reset(); // waits for the sleeping call, then for every connection to end
+        busy.join();
+        QVERIFY(half.state() == QLocalSocket::UnconnectedState || half.waitForDisconnected(5000));
+        try {
+            idle.invoke("Next");
+            QFAIL("a call went through after the server closed");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().contains("连接已断开"), qPrintable(e.text()));
+        }
+    }
+
     void halfAFrameBlocksNobody()
     {
         ServerThread server;
