@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -300,6 +301,63 @@ private slots:
         QCOMPARE(replies.at(9).value("result").toString(), QString("'scan.docx'"));
         QCOMPARE(scalar(*admin, "SELECT count(*) FROM wire_t WHERE name IN ('from-delta','from-row','from-apply')"), 3);
         QTRY_COMPARE(logRows("tst-wire-py", "退出系统"), 2);
+    }
+
+    // A client that asks for parts gets the same answer, whether the server sends it in parts
+    // or all in its reply; any other value of "parts" asks for none. The answer is large enough
+    // for parts (about 200 KB).
+    void queryAnswersTheSameInParts()
+    {
+        admin->call("ExecutSQL", {"folioman", "CREATE TABLE wire_parts (n INT PRIMARY KEY, s VARCHAR(40))"});
+        admin->call("ExecutSQL", {"folioman", "INSERT INTO wire_parts SELECT * FROM (WITH RECURSIVE c(n) AS "
+                                              "(SELECT 0 UNION ALL SELECT n+1 FROM c WHERE n<999) "
+                                              "SELECT k*1000+n+1, CONCAT('档案 ', k*1000+n+1) FROM c, (SELECT 0 k UNION ALL "
+                                              "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
+                                              "SELECT 5) AS ks) AS numbers"});
+        const QByteArray query = R"("call": "QuerySQL", "args": ["folioman", "SELECT * FROM wire_parts ORDER BY n"])";
+        const QList<QByteArray> lines = {
+            QJsonDocument(QJsonObject{{"call", "Login"}, {"args", QJsonArray{"tst-wire-parts", "admin", AdminPassword}}})
+                .toJson(QJsonDocument::Compact),
+            "{" + query + "}",
+            "{" + query + R"(, "parts": true})",
+            "{" + query + R"(, "parts": "yes"})",
+        };
+        QMap<qint64, QJsonArray> rows;
+        QMap<qint64, QJsonValue> fields;
+        QMap<qint64, int> parts;
+        QSet<qint64> answered;
+        for (const QJsonObject &frame : runOutsideClient(lines)) {
+            const QByteArray what = QJsonDocument(frame).toJson(QJsonDocument::Compact).left(300);
+            const qint64 id = frame.value("id").toInteger();
+            QVERIFY2(!frame.contains("decode_error") && !frame.contains("error"), what.constData());
+            QVERIFY2(!answered.contains(id), what.constData()); // nothing after a reply
+            if (frame.contains("discard")) {
+                QCOMPARE(frame.value("discard"), QJsonValue(true));
+                rows[id] = {};
+                continue;
+            }
+            const bool part = frame.contains("part");
+            const QJsonObject packet = frame.value(part ? "part" : "result").toObject();
+            if (fields.contains(id))
+                QCOMPARE(packet.value("fields"), fields.value(id));
+            fields[id] = packet.value("fields");
+            for (const QJsonValue row : packet.value("rows").toArray())
+                rows[id].append(row);
+            if (part)
+                ++parts[id];
+            else
+                answered.insert(id);
+        }
+        QCOMPARE(answered, (QSet<qint64>{1, 2, 3, 4}));
+        QCOMPARE(rows.value(2).size(), 6000);
+        QCOMPARE(rows.value(2).at(5999), QJsonValue(QJsonArray{6000, "档案 6000"}));
+        QCOMPARE(rows.value(3), rows.value(2));
+        QCOMPARE(fields.value(3), fields.value(2));
+        QCOMPARE(rows.value(4), rows.value(2));
+        QCOMPARE(parts.value(2), 0);
+        QCOMPARE(parts.value(4), 0);
+        qInfo("the answer asked for in parts came in %d parts", parts.value(3));
+        admin->call("ExecutSQL", {"folioman", "DROP TABLE wire_parts"});
     }
 
     void missingProviderIsNamedInTheScreensLanguage()
