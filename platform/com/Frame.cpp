@@ -383,9 +383,15 @@ void FrameReader::compact()
 {
     if (m_pos == 0)
         return;
-    if (m_pos == m_buffer.size())
-        m_buffer.clear();
-    else
+    if (m_pos == m_buffer.size()) {
+        // A small buffer is kept for the next frames: freeing and taking again a block of
+        // 64 KiB for every request costs more than the request (the allocator consolidates
+        // its whole heap on freeing a block that size). A big one goes back.
+        if (m_buffer.capacity() <= kKeptCapacity)
+            m_buffer.resize(0);
+        else
+            m_buffer.clear();
+    } else
         m_buffer.remove(0, m_pos);
     m_pos = 0;
 }

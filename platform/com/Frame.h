@@ -94,6 +94,8 @@ private:
     qint64 pendingLength() const; // -1 while the length prefix is incomplete
     void compact();
 
+    static constexpr qsizetype kKeptCapacity = qsizetype(256) << 10;
+
     qint64 m_maxLength;
     QByteArray m_buffer;
     qsizetype m_pos = 0; // start of the unread part
