@@ -22,7 +22,8 @@ public:
     // Sends one part: one whole data packet, encoded, in one or several pieces that are freed
     // as they go. The RPC server's sink returns once the part is with the kernel, waiting while
     // the client has not taken enough of what went before. Throws folioman::Error when the
-    // connection has gone, so that the method stops reading rows.
+    // connection has gone (or the server closes meanwhile), so that the method stops reading
+    // rows.
     virtual void send(QByteArrayList packet) = 0;
     // Tells the client to drop the parts sent so far: the answer begins again (a batch whose
     // later statement answers rows in place of the earlier one's).

@@ -283,10 +283,15 @@ private:
                 partsFailed();
             if (m_pending.isEmpty())
                 return;
-            pollfd p{m_descriptor, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR)
+            // A client that stops reading holds the call here, but not the server's closing.
+            pollfd p[2] = {{m_descriptor, POLLOUT, 0}, {m_wake, POLLIN, 0}};
+            if (::poll(p, m_wake >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
                 partsFailed();
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if (p[1].revents & POLLIN) {
+                m_gone = true;
+                throw Error(QStringLiteral("服务器正在关闭"));
+            }
+            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 m_gone = true;
                 partsFailed();
             }

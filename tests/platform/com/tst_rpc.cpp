@@ -422,8 +422,8 @@ private slots:
         QCOMPARE(another.invoke("Add", {2, 2}), QVariant(qint64(4)));
     }
 
-    // A server that closes ends every connection, idle or with half a request in, once their
-    // calls are done; their clients learn it at their next call.
+    // A server that closes ends every connection, idle, with half a request in or sending
+    // parts nobody reads, once their calls are done; their clients learn it at their next call.
     void closingTheServerEndsItsConnections()
     {
         auto server = std::make_unique<ServerThread>();
@@ -440,10 +440,18 @@ private slots:
             c.connectTo(path);
             c.invoke("Sleep", {500});
         });
-        QTRY_COMPARE(server->objectCount(), 2);
+        // A call sending parts to a client that reads none waits for it, until the server closes.
+        QLocalSocket deaf;
+        deaf.connectToServer(server->path());
+        QVERIFY(deaf.waitForConnected());
+        deaf.write(frameOf(requestBody({{QLatin1String("id"), 1}, {QLatin1String("call"), "PartsScript"},
+                                        {QLatin1String("args"), QCborArray{"g"}}, {QLatin1String("parts"), true}})));
+        QVERIFY(deaf.waitForBytesWritten());
+        QTRY_COMPARE(server->objectCount(), 3);
         server.reset(); // waits for the sleeping call, then for every connection to end
         busy.join();
         QVERIFY(half.state() == QLocalSocket::UnconnectedState || half.waitForDisconnected(5000));
+        QCOMPARE(TestObject().LastPartFailure(), QString("服务器正在关闭"));
         try {
             idle.invoke("Next");
             QFAIL("a call went through after the server closed");
