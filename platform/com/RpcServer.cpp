@@ -165,6 +165,8 @@ protected:
                 // while more than the bound waits unsent, none is read.
                 QByteArrayView body;
                 while (!m_gone && unsent() <= m_maxUnsent && reader.next(body)) {
+                    // This frame came within its time; the next one has a time of its own.
+                    frameDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
                     m_partBytes = 0;
                     qint64 replySize = 0;
                     for (QByteArray &piece : answer(decodeRequestBody(body))) {

@@ -64,6 +64,10 @@ public:
     {
         run([&] { m_server->setMaxUnsentBytes(bytes); });
     }
+    void setReadDeadline(int ms)
+    {
+        run([&] { m_server->setReadDeadline(ms); });
+    }
     int objectCount()
     {
         int n = 0;
@@ -484,6 +488,44 @@ private slots:
         const QCborMap reply = decodeFrameBody(body);
         QCOMPARE(reply.value(QLatin1String("id")).toInteger(), 7);
         QCOMPARE(reply.value(QLatin1String("result")).toInteger(), 42);
+    }
+
+    // The read deadline holds for each frame: requests that keep coming, each begun before the
+    // one before it is whole, are all answered.
+    void readDeadlineCountsForEachFrame()
+    {
+        ServerThread server;
+        server.setReadDeadline(800);
+        QLocalSocket client;
+        client.connectToServer(server.path());
+        QVERIFY(client.waitForConnected());
+        constexpr int frames = 8;
+        QByteArray stream;
+        for (int i = 1; i <= frames; ++i)
+            stream += encodeFrame(QCborMap{{QLatin1String("id"), i}, {QLatin1String("call"), "Add"},
+                                           {QLatin1String("args"), QCborArray{i, 100}}});
+        const qsizetype step = stream.size() / frames; // the frames are of one length
+        FrameReader reader;
+        QByteArrayView body;
+        int answered = 0;
+        // Every write but the last ends in the middle of a frame.
+        for (qsizetype at = 0; at < stream.size(); at += at == 0 ? step / 2 : step) {
+            client.write(stream.mid(at, at == 0 ? step / 2 : step));
+            QVERIFY(client.waitForBytesWritten());
+            QTest::qWait(300); // over the deadline in all, within it for each frame
+            reader.readFrom(&client);
+            while (reader.next(body)) {
+                ++answered;
+                QCOMPARE(decodeFrameBody(body).value(QLatin1String("result")).toInteger(), answered + 100);
+            }
+            QVERIFY2(client.state() == QLocalSocket::ConnectedState, qPrintable(QString::number(at)));
+        }
+        while (answered < frames && client.waitForReadyRead(5000)) {
+            reader.readFrom(&client);
+            while (reader.next(body))
+                ++answered;
+        }
+        QCOMPARE(answered, frames);
     }
 
     void valuesCrossUnchanged_data()
