@@ -15,6 +15,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace folioman::mysql {
 
@@ -289,6 +291,13 @@ public:
     {
         startPiece(std::max(firstRoom, kFirstPiece));
     }
+    // After finish() and once the pieces have been taken: writes a new item into the list.
+    void restart(qsizetype firstRoom)
+    {
+        m_pieces.clear();
+        m_done = 0;
+        startPiece(std::max(firstRoom, kFirstPiece));
+    }
     CborOut(const CborOut &) = delete;
     CborOut &operator=(const CborOut &) = delete;
 
@@ -374,6 +383,7 @@ public:
     // The first piece's bytes so far (the head of the answer is written there).
     char *firstData() { return m_pieces.isEmpty() ? m_piece.data() : m_pieces.front().data(); }
     qsizetype written() const { return m_at - m_piece.constData(); } // of the current piece
+    qsizetype size() const { return m_done + written(); }             // of all pieces
     bool inFirstPiece() const { return m_pieces.isEmpty(); }
 
     // Closes the last piece; the writer is not used afterwards.
@@ -396,6 +406,7 @@ private:
     void nextPiece(qsizetype atLeast)
     {
         const qsizetype size = std::max(atLeast, std::min(m_piece.size() * 2, kMaxPiece));
+        m_done += written();
         m_piece.truncate(written());
         m_pieces.append(std::move(m_piece));
         startPiece(size);
@@ -405,6 +416,7 @@ private:
     QByteArray m_piece; // being written, sized to its capacity until finished
     char *m_at = nullptr;
     char *m_limit = nullptr;
+    qsizetype m_done = 0; // the bytes of the pieces before the current one
 };
 
 void putDigits(char *out, int value, int n)
@@ -593,12 +605,31 @@ qsizetype headBound(const MYSQL_FIELD *fields, unsigned n)
     return bound;
 }
 
+constexpr int RowsGap = 9; // the longest head of an array
+
+// Closes a packet begun with its head of headSize bytes and a gap of RowsGap behind it: the
+// rows array's head goes into the end of the gap, and the packet's head moves up to meet it
+// (the head is small; the rows stay where they were written).
+void closePacket(CborOut &w, QByteArrayList &out, qsizetype headSize, quint64 count)
+{
+    w.finish();
+    char rowsHead[RowsGap];
+    const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
+    QByteArray &first = out.front();
+    char *d = first.data();
+    std::memcpy(d + headSize + RowsGap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
+    std::memmove(d + RowsGap - rowsHeadSize, d, size_t(headSize));
+    first.remove(0, RowsGap - rowsHeadSize);
+}
+
 // The packet of a result as CBOR, each row written as it is fetched: byte for byte what
 // packetToBytes gives for the packet readPacket would build, without the packet, in pieces to
 // be sent one after another. The rows array's count is known only at the end, so a gap is
-// left for its head behind the packet's head, which is sure to fit in the first piece, and the
-// packet's head moves up to meet it (the head is small; the rows stay where they were written).
-void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out)
+// left for its head behind the packet's head, which is sure to fit in the first piece.
+// With parts, the rows written so far leave as a packet of their own whenever they reach the
+// part's size and another row follows, so that the answer left is never without rows; every
+// part carries the same head. partsSent tells whether any did.
+void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out, const AnswerParts *parts, bool &partsSent)
 {
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
@@ -609,29 +640,41 @@ void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out)
         isBit.append(fields[i].type == MYSQL_TYPE_BIT);
     }
     out.clear();
-    constexpr int gap = 9; // the longest head of an array
-    CborOut w(out, headBound(fields, n) + gap);
+    const qsizetype headRoom = headBound(fields, n) + RowsGap;
+    CborOut w(out, headRoom);
     writeHead(w, db, fields, types);
     if (!w.inFirstPiece()) // headBound is wrong: no packet rather than a wrong one
         throw Error(QStringLiteral("数据包的字段描述超出了预留的空间"));
     const qsizetype headSize = w.written();
-    w.room(gap);
+    w.room(RowsGap);
+    QByteArray head; // kept for the parts after the first
+    qsizetype partSize = parts ? std::max<qsizetype>(1, parts->firstPart) : 0;
+    qsizetype partEnd = parts ? w.size() + partSize : std::numeric_limits<qsizetype>::max();
     quint64 count = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        if (w.size() >= partEnd) [[unlikely]] {
+            if (head.isEmpty())
+                head = QByteArray(w.firstData(), headSize);
+            closePacket(w, out, headSize, count);
+            QByteArrayList part = std::move(out);
+            partsSent = true;
+            parts->send(std::move(part));
+            partSize = std::max<qsizetype>(1, std::min(partSize * 2, parts->largestPart));
+            // Room for the whole part in its first piece where that is not above a piece's
+            // limit: a part then costs one or two allocations.
+            w.restart(std::max(headRoom, std::min(headSize + RowsGap + partSize, CborOut::kMaxPiece)));
+            w.append(head.constData(), headSize);
+            w.room(RowsGap);
+            partEnd = w.size() + partSize;
+            count = 0;
+        }
         const unsigned long *lengths = mysql_fetch_lengths(res);
         w.head(4, n);
         for (unsigned i = 0; i < n; ++i)
             encodeValue(w, types[i], isBit[i], row[i], lengths[i]);
         ++count;
     }
-    w.finish();
-    char rowsHead[gap];
-    const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
-    QByteArray &first = out.front();
-    char *d = first.data();
-    std::memcpy(d + headSize + gap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
-    std::memmove(d + gap - rowsHeadSize, d, size_t(headSize));
-    first.remove(0, gap - rowsHeadSize);
+    closePacket(w, out, headSize, count);
 }
 
 // An UPDATE tells how many rows its condition found beside how many it changed; the delta
@@ -724,18 +767,30 @@ void Connection::send(const QByteArray &sql)
 
 // Reads every result of the statement batch just sent. A failing statement ends the batch:
 // the server runs none after it.
-ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArrayList *pieces)
+ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArrayList *pieces, const AnswerParts *parts)
 {
     ExecResult total;
+    bool partsSent = false; // of the result set that is the answer so far
     for (;;) {
         if (MYSQL_RES *res = mysql_use_result(m_db)) {
-            if (keepLast && packet)
+            if (keepLast && packet) {
                 readPacket(m_db, res, *packet);
-            else if (keepLast && pieces)
-                encodeResult(m_db, res, *pieces);
-            else
+            } else if (keepLast && pieces) {
+                try {
+                    // This result set replaces the one before: so must it at the receiver.
+                    if (std::exchange(partsSent, false))
+                        parts->discard();
+                    encodeResult(m_db, res, *pieces, parts, partsSent);
+                } catch (...) {
+                    // The sink has gone (or the packet could not be written): the rest of the
+                    // answer is read, so that the connection can serve the next call.
+                    skipRest(res);
+                    throw;
+                }
+            } else {
                 while (mysql_fetch_row(res)) {
                 }
+            }
             const bool broken = mysql_errno(m_db) != 0;
             mysql_free_result(res);
             if (broken)
@@ -767,11 +822,11 @@ DataPacket Connection::query(const QString &sql)
     return packet;
 }
 
-QByteArrayList Connection::queryPieces(const QString &sql)
+QByteArrayList Connection::queryPieces(const QString &sql, const AnswerParts *parts)
 {
     send(sql.toUtf8());
     QByteArrayList pieces;
-    drain(true, nullptr, &pieces);
+    drain(true, nullptr, &pieces, parts);
     if (pieces.isEmpty())
         pieces.append(data::packetToBytes(DataPacket()));
     return pieces;
@@ -858,11 +913,7 @@ void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, c
             row(r, mysql_fetch_lengths(res));
     } catch (...) {
         // The rest of the result must still be read, or the connection is out of step.
-        while (mysql_fetch_row(res)) {
-        }
-        mysql_free_result(res);
-        while (mysql_next_result(m_db) == 0) {
-        }
+        skipRest(res);
         throw;
     }
     const bool broken = mysql_errno(m_db) != 0;
@@ -872,6 +923,21 @@ void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, c
     while (mysql_next_result(m_db) == 0) {
         if (MYSQL_RES *more = mysql_use_result(m_db))
             mysql_free_result(more);
+    }
+}
+
+void Connection::skipRest(MYSQL_RES *res) noexcept
+{
+    while (mysql_fetch_row(res)) {
+    }
+    mysql_free_result(res);
+    // Each later result of the batch must be taken and freed before the next is asked for.
+    while (mysql_next_result(m_db) == 0) {
+        if (MYSQL_RES *more = mysql_use_result(m_db)) {
+            while (mysql_fetch_row(more)) {
+            }
+            mysql_free_result(more);
+        }
     }
 }
 
