@@ -9,6 +9,7 @@
 #include <mysql.h>
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -16,6 +17,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace folioman::mysql {
@@ -97,6 +99,61 @@ bool parseNumber(const char *p, const char *end, T &out)
 {
     const auto r = std::from_chars(p, end, out);
     return r.ec == std::errc() && r.ptr == end;
+}
+
+// What parseNumber reads as an integer, by a plain loop for the usual lengths (at most 19
+// digits, which cannot overflow 64 bits): an optional '-' for signed types, then only digits,
+// within the type's range.
+template <typename T>
+bool parseInteger(const char *p, const char *end, T &out)
+{
+    const bool negative = std::is_signed_v<T> && p != end && *p == '-';
+    const char *q = p + (negative ? 1 : 0);
+    if (q == end || end - q > 19)
+        return parseNumber(p, end, out);
+    quint64 v = 0;
+    for (; q != end; ++q) {
+        const unsigned digit = unsigned(uchar(*q)) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    const quint64 limit = quint64(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    if (v > limit)
+        return false;
+    out = T(negative ? 0 - v : v); // modular: -2^63 comes out right
+    return true;
+}
+
+// What parseNumber reads as a double. A decimal of the form [-]digits[.digits] whose digits
+// make an integer m of at most 2^53, with at most 22 after the point, is m / 10^k exactly
+// rounded: both are exact doubles and one division rounds once, as the general parser does.
+// Anything else (exponents, long digit strings) goes to the general parser.
+bool parseReal(const char *p, const char *end, double &out)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != end && *p == '-';
+    const char *q = p + (negative ? 1 : 0);
+    quint64 m = 0;
+    int digits = 0, fraction = 0;
+    const auto readDigits = [&] {
+        const char *from = q;
+        for (unsigned digit; q != end && (digit = unsigned(uchar(*q)) - '0') <= 9; ++q, ++digits)
+            m = m * 10 + digit;
+        return q - from;
+    };
+    bool plain = readDigits() > 0;
+    if (plain && q != end && *q == '.') {
+        ++q;
+        fraction = int(readDigits());
+        plain = fraction > 0;
+    }
+    if (!plain || q != end || digits > 19 || m > (quint64(1) << 53) || fraction > 22)
+        return parseNumber(p, end, out);
+    const double v = double(m) / powers[fraction];
+    out = negative ? -v : v;
+    return true;
 }
 
 // "yyyy-MM-dd"; the zero date of old rows reads as Null.
@@ -245,32 +302,41 @@ bool isValidUtf8(const uchar *p, const uchar *end)
         }
         if (p == end)
             break;
-        const uchar b = *p;
-        if (b < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        int more = 0;
-        char32_t c = 0, min = 0;
-        if ((b & 0xe0) == 0xc0) {
-            more = 1, c = b & 0x1f, min = 0x80;
-        } else if ((b & 0xf0) == 0xe0) {
-            more = 2, c = b & 0x0f, min = 0x800;
-        } else if ((b & 0xf8) == 0xf0) {
-            more = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xc0) != 0x80)
+        // The ranges of well-formed sequences by their lead byte: C2..DF one continuation
+        // byte; E0 A0..BF, ED 80..9F (no surrogates), other E1..EF 80..BF, then one more;
+        // F0 90..BF, F4 80..8F (nothing above U+10FFFF), F1..F3 80..BF, then two more.
+        // Sequences back to back (a run of Chinese text) are taken in one loop.
+        const auto tail = [](uchar c) { return (c & 0xc0) == 0x80; };
+        do {
+            const uchar b = *p;
+            if (b >= 0xe1 && b != 0xed && b < 0xf0) { // the most common: U+1000..U+FFFF
+                if (end - p < 3 || !tail(p[1]) || !tail(p[2]))
+                    return false;
+                p += 3;
+            } else if (b < 0xc2) {
                 return false;
-            c = (c << 6) | (p[i] & 0x3f);
-        }
-        if (c < min || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-            return false;
-        p += more + 1;
+            } else if (b < 0xe0) {
+                if (end - p < 2 || !tail(p[1]))
+                    return false;
+                p += 2;
+            } else if (b < 0xf0) {
+                const uchar lo = b == 0xe0 ? 0xa0 : 0x80, hi = b == 0xed ? 0x9f : 0xbf;
+                if (end - p < 3 || p[1] < lo || p[1] > hi || !tail(p[2]))
+                    return false;
+                p += 3;
+            } else if (b < 0xf5) {
+                const uchar lo = b == 0xf0 ? 0x90 : 0x80, hi = b == 0xf4 ? 0x8f : 0xbf;
+                if (end - p < 4 || p[1] < lo || p[1] > hi || !tail(p[2]) || !tail(p[3]))
+                    return false;
+                p += 4;
+            } else {
+                return false;
+            }
+        } while (p < end && *p >= 0x80);
     }
     return true;
 }
@@ -318,6 +384,11 @@ public:
     void head(uchar major, quint64 arg)
     {
         char *at = room(9);
+        if (arg < 24) { // the usual case, kept apart so that it costs a store
+            *at = char((major << 5) | int(arg));
+            m_at = at + 1;
+            return;
+        }
         m_at = at + head(at, major, arg);
     }
     void null() { *room(1) = char(0xf6); }
@@ -327,10 +398,10 @@ public:
     {
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
+        bits = qToBigEndian(bits);
         char *buf = room(9);
         buf[0] = char(0xfb);
-        for (int i = 0; i < 8; ++i)
-            buf[8 - i] = char(bits >> (8 * i));
+        std::memcpy(buf + 1, &bits, sizeof bits);
     }
     void bytes(const char *p, qsizetype n)
     {
@@ -341,8 +412,7 @@ public:
     {
         const auto *u = reinterpret_cast<const uchar *>(p);
         if (isValidUtf8(u, u + n)) {
-            head(3, quint64(n));
-            append(p, n);
+            ownText(p, n);
         } else {
             const QByteArray utf8 = QString::fromUtf8(p, n).toUtf8();
             head(3, quint64(utf8.size()));
@@ -353,6 +423,17 @@ public:
     // Text of our own (keys, type names), known to be UTF-8: without the check a value needs.
     void ownText(const char *p, qsizetype n)
     {
+        if (n <= 0xff && m_limit - m_at >= n + 2) { // short text with room: one check, one copy
+            if (n < 24) {
+                *m_at++ = char(0x60 | int(n));
+            } else {
+                *m_at++ = char(0x78);
+                *m_at++ = char(n);
+            }
+            std::memcpy(m_at, p, size_t(n));
+            m_at += n;
+            return;
+        }
         head(3, quint64(n));
         append(p, n);
     }
@@ -456,10 +537,31 @@ bool isValidDate(int y, int m, int d)
     return d <= (m == 2 && leap ? 29 : days[m - 1]);
 }
 
+// Whether the n characters at p are digits; their value in v.
+bool digitsAt(const char *p, int n, int &v)
+{
+    v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(uchar(p[i])) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    return true;
+}
+
 // "yyyy-MM-dd" of a date fieldValue takes as valid; false for those it reads as Null.
 bool dateText(const char *p, unsigned long len, char *out)
 {
     int y = 0, m = 0, d = 0;
+    if (len >= 10 && digitsAt(p, 4, y) && digitsAt(p + 5, 2, m) && digitsAt(p + 8, 2, d)) {
+        // The server's own form: the digits are those to be written.
+        if (!isValidDate(y, m, d))
+            return false;
+        std::memcpy(out, p, 10);
+        out[4] = out[7] = '-';
+        return true;
+    }
     if (len < 10 || !fieldNumber(p, 4, y) || !fieldNumber(p + 5, 2, m) || !fieldNumber(p + 8, 2, d)
         || !isValidDate(y, m, d))
         return false;
@@ -475,6 +577,13 @@ bool dateText(const char *p, unsigned long len, char *out)
 bool timeText(const char *p, unsigned long len, char *out)
 {
     int h = 0, m = 0, s = 0;
+    if (len >= 8 && digitsAt(p, 2, h) && digitsAt(p + 3, 2, m) && digitsAt(p + 6, 2, s)) {
+        if (h > 23 || m > 59 || s > 59)
+            return false;
+        std::memcpy(out, p, 8);
+        out[2] = out[5] = ':';
+        return true;
+    }
     if (len < 8 || !fieldNumber(p, 2, h) || !fieldNumber(p + 3, 2, m) || !fieldNumber(p + 6, 2, s)
         || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
         return false;
@@ -500,29 +609,29 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
     switch (type) {
     case FieldType::Integer: {
         int v = 0;
-        return parseNumber(p, p + len, v) ? w.integer(v) : w.null();
+        return parseInteger(p, p + len, v) ? w.integer(v) : w.null();
     }
     case FieldType::LargeInt: {
         qint64 v = 0;
-        if (parseNumber(p, p + len, v))
+        if (parseInteger(p, p + len, v))
             return w.integer(v);
         quint64 u = 0;
-        return parseNumber(p, p + len, u) ? w.integer(qint64(u)) : w.null();
+        return parseInteger(p, p + len, u) ? w.integer(qint64(u)) : w.null();
     }
     case FieldType::Float:
     case FieldType::Bcd: {
         double v = 0;
-        return parseNumber(p, p + len, v) ? w.real(v) : w.null();
+        return parseReal(p, p + len, v) ? w.real(v) : w.null();
     }
     case FieldType::Boolean:
         return w.boolean(len > 0 && p[len - 1] != 0);
     case FieldType::Date: {
         char buf[10];
-        return dateText(p, len, buf) ? w.text(buf, 10) : w.null();
+        return dateText(p, len, buf) ? w.ownText(buf, 10) : w.null();
     }
     case FieldType::Time: {
         char buf[8];
-        return timeText(p, len, buf) ? w.text(buf, 8) : w.null();
+        return timeText(p, len, buf) ? w.ownText(buf, 8) : w.null();
     }
     case FieldType::DateTime: {
         // Rewritten from the server's text: the value as stored, with no time-zone rules asked.
@@ -536,7 +645,7 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
         } else {
             std::memcpy(buf + 11, "00:00:00", 8);
         }
-        return w.text(buf, 19);
+        return w.ownText(buf, 19);
     }
     case FieldType::Blob:
         return w.bytes(p, qsizetype(len));

@@ -57,6 +57,17 @@ QList<std::pair<QString, QString>> bytesCases()
     for (int i = 0; i < 200; ++i)
         columns.append(QString("%1 as column_with_a_rather_long_name_to_make_the_head_large_%1").arg(i));
     cases.emplaceBack("200 fields", "select " + columns.join(", "));
+    // Numbers in every length the server writes them: doubles short and long, with and without
+    // an exponent, and integers with leading zeros.
+    cases.emplaceBack("doubles of every length", "select seq * 0.001e0, -seq / 3e0, seq / 7, seq * 1.25e0, "
+                                                 "123456789012345 + seq / 10e0, 9007199254740993 + seq, "
+                                                 "seq * 1e-310, 1e22 / seq from seq_1_to_3000");
+    cases.emplaceBack("zero-filled integers", "select * from Fill order by row_id");
+    // Characters at the edges of each UTF-8 length, and runs of Chinese text cut by others.
+    cases.emplaceBack("UTF-8 of every length",
+                      "select cast(x'c280dfbfe0a080ed9fbfee8080efbfbff0908080f3bfbfbff48fbfbf' as char) as edges, "
+                      "concat(repeat('档案管理', 50), 'x', repeat('é𠀀', 20), '文') as runs, "
+                      "concat(name, '中') from Wire");
     // Several results, the earlier one long enough to go in parts.
     cases.emplaceBack("a long result, then another",
                       "select seq, repeat('x', 100) from seq_1_to_3000; select 'two', 2.5");
@@ -249,6 +260,11 @@ private slots:
                        "('0001-01-01', '0001-01-01 00:00:00')");
             c->run("SET SESSION sql_mode = DEFAULT");
         }
+        c->run("CREATE TABLE IF NOT EXISTS Fill (row_id INT AUTO_INCREMENT PRIMARY KEY, i INT(10) ZEROFILL, "
+               "b BIGINT(20) UNSIGNED ZEROFILL, s SMALLINT(6) ZEROFILL, d DOUBLE(20,4) ZEROFILL)");
+        if (count("select count(*) from Fill") == 0)
+            c->execute("INSERT INTO Fill (i, b, s, d) VALUES (0, 0, 0, 0), (12, 34, 56, 7.5), "
+                       "(4294967295, 18446744073709551615, 65535, 1234567.125), (NULL, NULL, NULL, NULL)");
         const QByteArray expected = data::packetToBytes(c->query(sql));
         // The parts as a client keeps them: a discard drops those before it.
         QByteArrayList parts;
