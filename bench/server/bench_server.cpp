@@ -363,6 +363,10 @@ int encodeOnly(int repeats)
         c->execute(insertSql());
         QByteArray bytes;
         const double straight = medianMs(repeats, [&] { bytes = c->queryBytes(AllRowsSql); });
+        // The same answer in parts, as to a client that asks for them (the parts dropped).
+        qsizetype parts = 0;
+        const mysql::AnswerParts sink{[&parts](QByteArrayList) { ++parts; }, [] {}};
+        const double inParts = medianMs(repeats, [&] { c->queryPieces(AllRowsSql, &sink); });
         mysql_thread_init();
         MYSQL *db = connectBare();
         const double bare = medianMs(repeats, [&] { bareQuery(db, AllRowsSql); });
@@ -370,6 +374,8 @@ int encodeOnly(int repeats)
         mysql::EmbeddedServer::connectionClosed();
         std::printf("%d rows straight to bytes     median %8.1f ms  (%lld bytes)\n", Rows, straight,
                     (long long)bytes.size());
+        std::printf("%d rows in parts              median %8.1f ms  (%lld parts a call)\n", Rows, inParts,
+                    (long long)(parts / repeats));
         std::printf("%d-row SELECT, bare           median %8.1f ms  (ratio %.2f)\n", Rows, bare, straight / bare);
     }
     db::stopDatabase();
