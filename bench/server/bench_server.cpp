@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -362,21 +363,33 @@ int encodeOnly(int repeats)
         c->execute(CreateSql);
         c->execute(insertSql());
         QByteArray bytes;
+        // The reading thread's own processor time, apart from the database server's and the
+        // machine's load: the part of the answer that is vaultkeeper's work.
+        const auto threadCpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
+        double cpu = threadCpuMs();
         const double straight = medianMs(repeats, [&] { bytes = c->queryBytes(AllRowsSql); });
+        const double straightCpu = (threadCpuMs() - cpu) / repeats;
         // The same answer in parts, as to a client that asks for them (the parts dropped).
         qsizetype parts = 0;
         const mysql::AnswerParts sink{[&parts](QByteArrayList) { ++parts; }, [] {}};
         const double inParts = medianMs(repeats, [&] { c->queryPieces(AllRowsSql, &sink); });
         mysql_thread_init();
         MYSQL *db = connectBare();
+        cpu = threadCpuMs();
         const double bare = medianMs(repeats, [&] { bareQuery(db, AllRowsSql); });
+        const double bareCpu = (threadCpuMs() - cpu) / repeats;
         mysql_close(db);
         mysql::EmbeddedServer::connectionClosed();
-        std::printf("%d rows straight to bytes     median %8.1f ms  (%lld bytes)\n", Rows, straight,
-                    (long long)bytes.size());
+        std::printf("%d rows straight to bytes     median %8.1f ms  (%lld bytes), CPU %.1f ms a call\n", Rows,
+                    straight, (long long)bytes.size(), straightCpu);
         std::printf("%d rows in parts              median %8.1f ms  (%lld parts a call)\n", Rows, inParts,
                     (long long)(parts / repeats));
-        std::printf("%d-row SELECT, bare           median %8.1f ms  (ratio %.2f)\n", Rows, bare, straight / bare);
+        std::printf("%d-row SELECT, bare           median %8.1f ms  (ratio %.2f), CPU %.1f ms a call\n", Rows, bare,
+                    straight / bare, bareCpu);
     }
     db::stopDatabase();
     return 0;
