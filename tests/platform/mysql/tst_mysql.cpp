@@ -374,7 +374,7 @@ private slots:
             QVERIFY2(e.text().startsWith("1927,\"") || e.text().startsWith("2013,\"") || e.text().startsWith("2006,\""),
                      qPrintable(e.text()));
         }
-        QCOMPARE(parts, 1);
+        QVERIFY(parts >= 1); // rows already on their way may still fill a part after the kill
     }
 
     // A sink that throws (the client has gone) stops the answer: its exception propagates,
