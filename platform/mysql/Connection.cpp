@@ -312,12 +312,17 @@ bool isValidUtf8(const uchar *p, const uchar *end)
         // Sequences back to back (a run of Chinese text) are taken in one loop.
         const auto tail = [](uchar c) { return (c & 0xc0) == 0x80; };
         do {
-            const uchar b = *p;
-            if (b >= 0xe1 && b != 0xed && b < 0xf0) { // the most common: U+1000..U+FFFF
-                if (end - p < 3 || !tail(p[1]) || !tail(p[2]))
+            // The most common: a run of U+1000..U+FFFF but for the surrogates (Chinese text),
+            // lead E1..EC or EE..EF and two continuation bytes.
+            while (end - p >= 3 && unsigned(*p) - 0xe1u <= 0x0eu && *p != 0xed) {
+                if ((unsigned(p[1] ^ 0x80) | unsigned(p[2] ^ 0x80)) > 0x3f)
                     return false;
                 p += 3;
-            } else if (b < 0xc2) {
+            }
+            if (p == end || *p < 0x80)
+                break;
+            const uchar b = *p;
+            if (b < 0xc2) {
                 return false;
             } else if (b < 0xe0) {
                 if (end - p < 2 || !tail(p[1]))
