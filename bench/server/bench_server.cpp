@@ -72,7 +72,7 @@ QString insertSql()
 // The figures the ratios at the end are taken of (milliseconds).
 struct Figures
 {
-    double rpcOneRow = 0, rpcAllRows = 0;
+    double rpcOneRow = 0, rpcAllRows = 0, rpcAllRowsInParts = 0;
     double bareOneRow = 0, bareAllRows = 0;
     double standaloneOneRow = 0, standaloneAllRows = 0;
 } figures;
@@ -262,6 +262,25 @@ void throughServer(int repeats)
     std::printf("%d-row QuerySQL              median %8.1f ms, server CPU %.1f ms a call\n", Rows, figures.rpcAllRows,
                 (cpuMs(serverPid()) - cpuBefore) / bigRepeats());
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
+    {
+        // The same answer asked for in parts: each part decoded as it comes, while the server
+        // reads on.
+        qsizetype parts = 0;
+        const double cpuAtStart = cpuMs(serverPid());
+        const double inParts = figures.rpcAllRowsInParts = medianMs(bigRepeats(), [&] {
+            n = 0;
+            const auto onPart = [&](QByteArray part) {
+                n += data::packetFromBytes(part).rows.size();
+                ++parts;
+            };
+            const QByteArray last = keep.callParts("QuerySQL", {"folioman", AllRowsSql}, onPart, [&] { n = 0; });
+            n += data::packetFromBytes(last).rows.size();
+        });
+        std::printf("%d-row QuerySQL in parts     median %8.1f ms, server CPU %.1f ms a call (%lld parts a call)\n",
+                    Rows, inParts, (cpuMs(serverPid()) - cpuAtStart) / bigRepeats(),
+                    (long long)(parts / bigRepeats()));
+        std::printf("  (%lld rows decoded on the client)\n", (long long)n);
+    }
     {
         // Memory: the server's peak over a big answer and what it keeps afterwards; the
         // client's heap holding the decoded answer.
@@ -454,6 +473,8 @@ int main(int argc, char *argv[])
         std::printf("== ratios (QuerySQL through vaultkeeper, decoded on the client)\n");
         std::printf("%d rows: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
                     figures.rpcAllRows / figures.standaloneAllRows, figures.rpcAllRows / figures.bareAllRows);
+        std::printf("%d rows in parts: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
+                    figures.rpcAllRowsInParts / figures.standaloneAllRows, figures.rpcAllRowsInParts / figures.bareAllRows);
         std::printf("one row by key: %.2f x standalone + C client, %.2f x C API in process\n",
                     figures.rpcOneRow / figures.standaloneOneRow, figures.rpcOneRow / figures.bareOneRow);
     } catch (const Error &e) {
