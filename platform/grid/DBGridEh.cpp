@@ -8,6 +8,7 @@
 #include "GridExport.h"
 #include "GridFind.h"
 #include "GridModel.h"
+#include "GridWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,11 +93,15 @@ public:
                           const QModelIndex &index) const override
     {
         const TColumnEh *col = m_grid->Columns().at(index.column());
-        if (col->PickList().isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (col->PickList().isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            m_grid->editorOpened(editor);
+            return editor;
+        }
         auto *box = new QComboBox(parent);
         box->setEditable(col->KeyList().isEmpty());
         box->addItems(col->PickList());
+        m_grid->editorOpened(box);
         return box;
     }
 
@@ -125,7 +130,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const TCellParams params = m_grid->cellParams(index.row(), index.column());
+        const int row = m_grid->rowOf(index);
+        const TCellParams params = m_grid->cellParams(row, index.column());
         if (!params.picture.isNull()) {
             QStyleOptionViewItem opt = option;
             initStyleOption(&opt, index);
@@ -139,7 +145,7 @@ public:
         }
         QStyledItemDelegate::paint(painter, option, index);
         const TColumnEh *col = m_grid->Columns().at(index.column());
-        if (col->ButtonStyle() != TColumnButtonStyle::Ellipsis || index.row() != m_grid->currentRow())
+        if (col->ButtonStyle() != TColumnButtonStyle::Ellipsis || row != m_grid->currentRow())
             return;
         QStyleOptionButton button;
         button.rect = QRect(option.rect.right() - kCellButtonWidth + 1, option.rect.top(),
@@ -155,10 +161,20 @@ private:
 
 } // namespace
 
-TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridColumnModel(this))
+TDBGridEh::TDBGridEh(QWidget *parent)
+    : QTableView(parent), m_columns(new GridColumnModel(this)),
+      m_selection(new QItemSelectionModel(m_columns, this)), m_window(new folioman::grid::GridWindowModel(this)),
+      m_windowSelection(new folioman::grid::GridWindowSelection(m_window, m_selection, this))
 {
+    // The grid's selection model follows the column model before the window does, so the
+    // window mirrors a selection that has already moved with the rows.
+    m_window->setSourceModel(m_columns);
+    m_windowSelection->setAnchorHandler([this](const QModelIndex &cell) { m_anchor = cell; });
     setHorizontalHeader(new GridHeader(this));
-    setModel(m_columns);
+    QTableView::setModel(m_window);
+    QItemSelectionModel *made = QTableView::selectionModel();
+    QTableView::setSelectionModel(m_windowSelection);
+    delete made;
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -166,13 +182,27 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(14);
+    // The row indicators select records by data-set row, so a Shift click reaches rows that
+    // have scrolled out of the window.
+    disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(verticalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, &TDBGridEh::onRowHeaderPressed);
+    connect(verticalHeader(), &QHeaderView::sectionEntered, this, &TDBGridEh::onRowHeaderEntered);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridEh::onSectionResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridEh::onSectionMoved);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBGridEh::stateChanged);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        m_windowSelection->mirror();
+        Q_EMIT stateChanged();
+    });
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &TDBGridEh::onCurrentChanged);
+    connect(m_window, &folioman::grid::GridWindowModel::windowChanged, this, [this] {
+        fitWindow();
+        m_windowSelection->mirror();
+    });
     auto refresh = [this] {
         updateFloatingButton();
         Q_EMIT stateChanged();
@@ -187,17 +217,20 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
     m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
+    // Both views show the same window from its top; the grid alone scrolls it.
+    m_frozen->setAutoScroll(false);
     m_frozen->verticalHeader()->hide();
     m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    m_frozen->viewport()->installEventFilter(this);
     m_frozen->hide();
     connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (value != 0)
+            m_frozen->verticalScrollBar()->setValue(0);
+    });
     setRowHeight(25);
 }
 
@@ -208,7 +241,12 @@ TDBGridEh::~TDBGridEh()
     // The column model asks the grid for its columns: the views drop it before the grid's
     // members go, since the base class destructor still repaints headers on the way out.
     m_frozen->setModel(nullptr);
-    setModel(nullptr);
+    QTableView::setModel(nullptr);
+    delete m_windowSelection;
+    m_windowSelection = nullptr;
+    m_window->setSourceModel(nullptr);
+    delete m_selection;
+    m_selection = nullptr;
     delete m_columns;
     m_columns = nullptr;
 }
@@ -381,20 +419,19 @@ void TDBGridEh::setFrozenCols(int count)
     updateFrozenView();
 }
 
-// The frozen view is over the grid's model only while it shows columns: a view over the model
-// keeps an entry per row in its vertical header, which a grid of a million rows would otherwise
-// pay for twice.
+// The frozen view is over the window only while it shows columns, so a grid without frozen
+// columns does not keep a second view up to date.
 void TDBGridEh::bindFrozenView(bool on)
 {
-    if (on == (m_frozen->model() == m_columns))
+    if (on == (m_frozen->model() == m_window))
         return;
     QItemSelectionModel *own = m_frozen->selectionModel();
-    m_frozen->setModel(on ? m_columns : nullptr);
+    m_frozen->setModel(on ? m_window : nullptr);
     if (own && own->parent() == m_frozen)
         delete own; // the one the view made when it was given a model
     if (on) {
         own = m_frozen->selectionModel();
-        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setSelectionModel(m_windowSelection);
         if (own && own->parent() == m_frozen)
             delete own;
     }
@@ -421,7 +458,6 @@ void TDBGridEh::updateFrozenView()
     m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                           viewport()->height() + horizontalHeader()->height());
-    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     m_frozen->show();
     m_frozen->raise();
     if (m_floating)
@@ -452,6 +488,7 @@ void TDBGridEh::setRowHeight(int pixels)
 {
     verticalHeader()->setMinimumSectionSize(qMin(pixels, verticalHeader()->minimumSectionSize()));
     verticalHeader()->setDefaultSectionSize(pixels);
+    fitWindow();
     updateFrozenView();
 }
 
@@ -592,15 +629,30 @@ void TDBGridEh::resizeEvent(QResizeEvent *event)
     updateFloatingButton();
 }
 
+// The vertical scroll bar moves the window; the views themselves never scroll vertically.
 void TDBGridEh::scrollContentsBy(int dx, int dy)
 {
-    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && m_settingBar == 0)
+        moveWindowTo(verticalScrollBar()->value());
+    QTableView::scrollContentsBy(dx, 0);
     updateFloatingButton();
 }
 
+// The window's current cell: the view's own business (editors, repaint, scrolling to it).
 void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    updateFloatingButton();
+}
+
+// The grid's current cell, in data-set rows.
+void TDBGridEh::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // A current record outside the window (moved by the data set, or by a key) is brought in
+    // the way the view brings in a cell; inside it, the view scrolls to it when it should.
+    if (current.isValid() && m_window->windowRow(current.row()) < 0)
+        moveWindowTo(firstRowShowing(current.row(), EnsureVisible));
+    m_windowSelection->mirror();
     if (m_dataSet && current.isValid() && current.row() != previous.row()) {
         // Leaving a record posts it; a refused post is shown and the grid stays usable.
         try {
@@ -617,7 +669,7 @@ void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &pr
 
 void TDBGridEh::mousePressEvent(QMouseEvent *event)
 {
-    const QModelIndex idx = indexAt(event->pos());
+    const QModelIndex idx = cellAt(event->pos());
     if (idx.isValid() && idx.row() == currentRow() && event->button() == Qt::LeftButton) {
         TColumnEh *col = m_columnList.at(idx.column());
         const QRect r = visualRect(idx);
@@ -915,4 +967,365 @@ void TDBGridEh::WidenToTitles()
             col->setWidth(titleWidth(*col));
     EndUpdate();
     Q_EMIT columnWidthsChanged();
+}
+
+// --- the window of rows the views show ---
+
+QAbstractItemModel *TDBGridEh::model() const { return m_columns; }
+
+QModelIndex TDBGridEh::currentIndex() const { return m_selection ? m_selection->currentIndex() : QModelIndex(); }
+
+void TDBGridEh::setCurrentIndex(const QModelIndex &index)
+{
+    // As the view's own: the command its selection mode gives a cell made current by code.
+    const QItemSelectionModel::SelectionFlags command = selectionCommand(QModelIndex(), nullptr);
+    if (index.isValid() && command != QItemSelectionModel::NoUpdate && !(command & QItemSelectionModel::Current))
+        m_anchor = index;
+    m_selection->setCurrentIndex(index, command);
+}
+
+void TDBGridEh::edit(const QModelIndex &index)
+{
+    if (index.model() != m_columns) {
+        QTableView::edit(index);
+        return;
+    }
+    scrollTo(index);
+    QTableView::edit(m_window->fromSource(index));
+}
+
+int TDBGridEh::rowOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    return index.model() == m_window ? m_window->sourceRow(index.row()) : index.row();
+}
+
+int TDBGridEh::firstShownRow() const { return m_window->offset(); }
+
+int TDBGridEh::rowAt(int y) const
+{
+    const int r = QTableView::rowAt(y);
+    return r < 0 ? -1 : m_window->sourceRow(r);
+}
+
+QModelIndex TDBGridEh::cellAt(const QPoint &viewportPos) const { return m_window->toSource(indexAt(viewportPos)); }
+
+QRect TDBGridEh::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_columns)
+        return QTableView::visualRect(index);
+    const int r = m_window->windowRow(index.row());
+    if (r >= 0)
+        return QTableView::visualRect(m_window->index(r, index.column()));
+    // Outside the window: where the cell would be, as the view places cells it has scrolled past.
+    if (m_window->rowCount() == 0)
+        return {};
+    const QRect first = QTableView::visualRect(m_window->index(0, index.column()));
+    return first.translated(0, (index.row() - m_window->offset()) * rowPitch());
+}
+
+int TDBGridEh::rowPitch() const { return qMax(1, verticalHeader()->defaultSectionSize()); }
+
+// Rows wholly on screen, as the view counts them for its page step: all of them when every row
+// and column fits without scroll bars.
+int TDBGridEh::rowsInViewport() const
+{
+    const int rows = m_columns->rowCount();
+    const QSize most = maximumViewportSize();
+    int height = viewport()->height();
+    if (most.width() >= horizontalHeader()->length() && qint64(most.height()) >= qint64(rows) * rowPitch())
+        height = most.height();
+    return qMax(1, qMin(rows, height / rowPitch()));
+}
+
+int TDBGridEh::maxFirstRow() const { return qMax(0, m_columns->rowCount() - rowsInViewport()); }
+
+// The first row that shows `row` as the view's scrollTo would: at the top, at the bottom, in the
+// middle, or moved only as far as it must be.
+int TDBGridEh::firstRowShowing(int row, ScrollHint hint) const
+{
+    const int first = m_window->offset();
+    const int pitch = rowPitch();
+    const int height = viewport()->height();
+    if (hint == EnsureVisible) {
+        if (row < first || pitch > height)
+            hint = PositionAtTop;
+        else if (qint64(row - first) * pitch + pitch > height)
+            hint = PositionAtBottom;
+        else
+            return first;
+    }
+    int top = row;
+    if (hint == PositionAtBottom || hint == PositionAtCenter) {
+        const int room = hint == PositionAtCenter ? height / 2 : height;
+        for (int y = pitch; top > 0 && y + pitch <= room; y += pitch)
+            --top;
+    }
+    return std::clamp(top, 0, maxFirstRow());
+}
+
+void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int row = rowOf(index);
+    if (row < 0 || (index.model() != m_columns && index.model() != m_window))
+        return;
+    moveWindowTo(firstRowShowing(row, hint));
+    // The view scrolls the columns; its vertical scrolling is undone by the window's bar.
+    const QModelIndex shown = m_window->index(m_window->windowRow(row), index.column());
+    if (!shown.isValid())
+        return;
+    ++m_settingBar;
+    QTableView::scrollTo(shown, hint);
+    --m_settingBar;
+    updateVerticalBar();
+}
+
+void TDBGridEh::closeEditorBeforeMove()
+{
+    if (!m_editor || state() != EditingState)
+        return;
+    // The editor belongs to a window row, which is about to show another record: the text is
+    // written to the record it was opened on, and the editor closes.
+    QWidget *view = m_editor->parentWidget() ? m_editor->parentWidget()->parentWidget() : nullptr;
+    if (view != this && view != m_frozen)
+        return;
+    QWidget *editor = m_editor;
+    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+    if (m_editor)
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    m_editor = nullptr;
+}
+
+void TDBGridEh::moveWindowTo(int firstRow)
+{
+    firstRow = std::clamp(firstRow, 0, maxFirstRow());
+    if (firstRow != m_window->offset()) {
+        closeEditorBeforeMove();
+        m_window->setWindow(firstRow, m_window->capacity());
+        m_windowSelection->mirror();
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+        if (m_frozen->isVisible())
+            m_frozen->viewport()->update();
+    }
+    updateVerticalBar();
+    updateFloatingButton();
+}
+
+// The window holds the rows that show, whole or in part, and one more.
+void TDBGridEh::fitWindow()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const int capacity = (viewport()->height() + rowPitch() - 1) / rowPitch() + 1;
+    const int first = std::clamp(m_window->offset(), 0, maxFirstRow());
+    if (first != m_window->offset())
+        closeEditorBeforeMove();
+    if (first != m_window->offset() || capacity != m_window->capacity()) {
+        m_window->setWindow(first, capacity);
+        m_windowSelection->mirror();
+    }
+    updateVerticalBar();
+    m_fitting = false;
+}
+
+void TDBGridEh::updateVerticalBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    ++m_settingBar;
+    const int rows = m_columns->rowCount();
+    const int page = rowsInViewport();
+    bar->setRange(0, qMax(0, rows - page));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    bar->setValue(m_window->offset());
+    --m_settingBar;
+    verticalHeader()->setOffset(0);
+}
+
+void TDBGridEh::updateGeometries()
+{
+    // The view sets its bar for the window's rows; the grid then sets it for all of them.
+    ++m_settingBar;
+    m_window->setFetchBlocked(true);
+    QTableView::updateGeometries();
+    m_window->setFetchBlocked(false);
+    --m_settingBar;
+    fitWindow();
+}
+
+void TDBGridEh::focusInEvent(QFocusEvent *event)
+{
+    // A current cell scrolled out of the window is still current: focus must not pick another.
+    m_inFocusIn = true;
+    QTableView::focusInEvent(event);
+    m_inFocusIn = false;
+}
+
+QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = m_columns->rowCount();
+    const int columns = m_columns->columnCount();
+    if (m_inFocusIn && current.isValid())
+        return {};
+    if (!current.isValid() || rows == 0 || columns == 0) {
+        // The view starts at the first visible cell of the first row.
+        if (rows > 0)
+            moveWindowTo(0);
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    const QHeaderView *titles = horizontalHeader();
+    auto shownColumn = [&](int visual) { return !isColumnHidden(titles->logicalIndex(visual)); };
+    const int pitch = rowPitch();
+    const int height = viewport()->height();
+    const int cellHeight = QTableView::visualRect(m_window->index(0, current.column())).height();
+    int row = current.row();
+    int visual = titles->visualIndex(current.column());
+    if (isRightToLeft()) {
+        if (cursorAction == MoveLeft)
+            cursorAction = MoveRight;
+        else if (cursorAction == MoveRight)
+            cursorAction = MoveLeft;
+    }
+    switch (cursorAction) {
+    case MoveUp:
+        row = qMax(0, row - 1);
+        break;
+    case MoveDown:
+        row = qMin(rows - 1, row + 1);
+        break;
+    case MovePageUp: {
+        // The row a viewport's height above the current cell's top, or the first.
+        const qint64 y = qint64(row) * pitch - height;
+        row = y < 0 ? 0 : int(y / pitch);
+        break;
+    }
+    case MovePageDown: {
+        const qint64 y = qint64(row) * pitch + cellHeight - 1 + height;
+        row = y >= qint64(rows) * pitch ? rows - 1 : int(y / pitch);
+        break;
+    }
+    case MoveLeft: {
+        int v = visual - 1;
+        while (v >= 0 && !shownColumn(v))
+            --v;
+        if (v >= 0)
+            visual = v;
+        break;
+    }
+    case MoveRight: {
+        int v = visual + 1;
+        while (v < columns && !shownColumn(v))
+            ++v;
+        if (v < columns)
+            visual = v;
+        break;
+    }
+    case MoveHome:
+        visual = 0;
+        while (visual < columns - 1 && !shownColumn(visual))
+            ++visual;
+        if (modifiers & Qt::ControlModifier)
+            row = 0;
+        break;
+    case MoveEnd:
+        visual = columns - 1;
+        while (visual > 0 && !shownColumn(visual))
+            --visual;
+        if (modifiers & Qt::ControlModifier)
+            row = rows - 1;
+        break;
+    case MoveNext:
+    case MovePrevious: {
+        // Tab may wrap to the next or previous row: have both in the window, then let the view
+        // step as it does.
+        const int neighbour = std::clamp(row + (cursorAction == MoveNext ? 1 : -1), 0, rows - 1);
+        if (m_window->windowRow(row) < 0)
+            moveWindowTo(firstRowShowing(row, EnsureVisible));
+        if (m_window->windowRow(neighbour) < 0)
+            moveWindowTo(firstRowShowing(neighbour, EnsureVisible));
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    }
+    // The view scrolls to the new cell once it is current; it only has to be in the window.
+    if (m_window->windowRow(row) < 0)
+        moveWindowTo(firstRowShowing(row, EnsureVisible));
+    return m_window->index(m_window->windowRow(row), titles->logicalIndex(visual));
+}
+
+// A Shift selection runs from the anchor in data-set rows, which may have left the window.
+void TDBGridEh::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!(command & QItemSelectionModel::Current) || !m_anchor.isValid()) {
+        QTableView::setSelection(rect, command);
+        const QModelIndex at = cellAt(rect.topLeft());
+        if (at.isValid())
+            m_anchor = at;
+        return;
+    }
+    const QModelIndex to = cellAt(rect.bottomRight());
+    if (!to.isValid())
+        return;
+    const QItemSelection range(m_columns->index(qMin(m_anchor.row(), to.row()), qMin(m_anchor.column(), to.column())),
+                               m_columns->index(qMax(m_anchor.row(), to.row()), qMax(m_anchor.column(), to.column())));
+    m_selection->select(range, command);
+}
+
+void TDBGridEh::selectAll()
+{
+    if (selectionMode() == MultiSelection || selectionMode() == ExtendedSelection)
+        SelectAll();
+}
+
+void TDBGridEh::selectRow(int row) { selectRowFromHeader(row, true); }
+
+void TDBGridEh::onRowHeaderPressed(int section) { selectRowFromHeader(m_window->sourceRow(section), true); }
+
+void TDBGridEh::onRowHeaderEntered(int section)
+{
+    // Dragging over the indicators extends from where the press was, as the view does.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        selectRowFromHeader(m_window->sourceRow(section), false);
+}
+
+// A row indicator pressed (anchor) or dragged over: the view's row selection, in data-set rows.
+void TDBGridEh::selectRowFromHeader(int row, bool anchor)
+{
+    if (selectionBehavior() == SelectColumns || (selectionMode() == SingleSelection && selectionBehavior() == SelectItems))
+        return;
+    if (row < 0 || row >= m_columns->rowCount())
+        return;
+    const int column = horizontalHeader()->logicalIndexAt(isRightToLeft() ? viewport()->width() : 0);
+    const QModelIndex index = m_columns->index(row, qMax(0, column));
+    QItemSelectionModel::SelectionFlags command = selectionCommand(m_window->fromSource(index), nullptr);
+    m_selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if ((anchor && !(command & QItemSelectionModel::Current)) || selectionMode() == SingleSelection || m_rowAnchor < 0
+        || m_rowAnchor >= m_columns->rowCount())
+        m_rowAnchor = row;
+    if (selectionMode() != SingleSelection && command.testFlag(QItemSelectionModel::Toggle)) {
+        if (anchor)
+            m_rowDragFlag = m_selection->isRowSelected(row, {}) ? QItemSelectionModel::Deselect
+                                                                : QItemSelectionModel::Select;
+        command &= ~QItemSelectionModel::Toggle;
+        command |= m_rowDragFlag;
+        if (!anchor)
+            command |= QItemSelectionModel::Current;
+    }
+    const QModelIndex upper = m_columns->index(qMin(m_rowAnchor, row), index.column());
+    const QModelIndex lower = m_columns->index(qMax(m_rowAnchor, row), index.column());
+    m_selection->select(QItemSelection(upper, lower), command | QItemSelectionModel::Rows);
+}
+
+bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel over the frozen columns scrolls the grid.
+    if (watched == m_frozen->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(verticalScrollBar(), event);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
