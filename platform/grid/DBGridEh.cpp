@@ -194,14 +194,16 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridEh::onSectionResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridEh::onSectionMoved);
+    // The current cell is set before its selection is announced: it is mirrored when its own
+    // change is, where the view may scroll to it.
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        m_windowSelection->mirror();
+        m_windowSelection->mirror(false);
         Q_EMIT stateChanged();
     });
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &TDBGridEh::onCurrentChanged);
     connect(m_window, &folioman::grid::GridWindowModel::windowChanged, this, [this] {
         fitWindow();
-        m_windowSelection->mirror();
+        mirrorWindow();
     });
     auto refresh = [this] {
         updateFloatingButton();
@@ -1001,8 +1003,6 @@ int TDBGridEh::rowOf(const QModelIndex &index) const
     return index.model() == m_window ? m_window->sourceRow(index.row()) : index.row();
 }
 
-int TDBGridEh::firstShownRow() const { return m_window->offset(); }
-
 int TDBGridEh::rowAt(int y) const
 {
     const int r = QTableView::rowAt(y);
@@ -1041,20 +1041,30 @@ int TDBGridEh::rowsInViewport() const
 
 int TDBGridEh::maxFirstRow() const { return qMax(0, m_columns->rowCount() - rowsInViewport()); }
 
-// The first row that shows `row` as the view's scrollTo would: at the top, at the bottom, in the
-// middle, or moved only as far as it must be.
+// Where the top of the viewport is, in pixels from the first row: at the scroll bar's end the
+// view lines its last row up with the bottom, as the view does, which cuts the row at the top.
+qint64 TDBGridEh::contentTop() const
+{
+    const int most = maxFirstRow();
+    if (most > 0 && m_value >= most)
+        return qMax<qint64>(0, qint64(m_columns->rowCount()) * rowPitch() - viewport()->height());
+    return qint64(m_value) * rowPitch();
+}
+
+// The scroll value that shows `row` as the view's scrollTo would: at the top, at the bottom, in
+// the middle, or moved only as far as it must be.
 int TDBGridEh::firstRowShowing(int row, ScrollHint hint) const
 {
-    const int first = m_window->offset();
     const int pitch = rowPitch();
     const int height = viewport()->height();
     if (hint == EnsureVisible) {
-        if (row < first || pitch > height)
+        const qint64 y = qint64(row) * pitch - contentTop();
+        if (y < 0 || pitch > height)
             hint = PositionAtTop;
-        else if (qint64(row - first) * pitch + pitch > height)
+        else if (y + pitch > height)
             hint = PositionAtBottom;
         else
-            return first;
+            return m_value;
     }
     int top = row;
     if (hint == PositionAtBottom || hint == PositionAtCenter) {
@@ -1098,20 +1108,47 @@ void TDBGridEh::closeEditorBeforeMove()
     m_editor = nullptr;
 }
 
-void TDBGridEh::moveWindowTo(int firstRow)
+void TDBGridEh::moveWindowTo(int value)
 {
-    firstRow = std::clamp(firstRow, 0, maxFirstRow());
-    if (firstRow != m_window->offset()) {
-        closeEditorBeforeMove();
-        m_window->setWindow(firstRow, m_window->capacity());
-        m_windowSelection->mirror();
-        viewport()->update();
-        verticalHeader()->viewport()->update();
-        if (m_frozen->isVisible())
-            m_frozen->viewport()->update();
-    }
+    placeWindow(value, false);
     updateVerticalBar();
     updateFloatingButton();
+}
+
+// Shows the rows for scroll value `value`: the window starts at the first row on screen, whole
+// or cut, and the views' row headers are offset by the part of it above the viewport.
+void TDBGridEh::placeWindow(int value, bool force)
+{
+    m_value = std::clamp(value, 0, maxFirstRow());
+    const int pitch = rowPitch();
+    const qint64 top = contentTop();
+    const int first = int(top / pitch);
+    const int capacity = (viewport()->height() + pitch - 1) / pitch + 1;
+    if (first != m_window->offset() || capacity != m_window->capacity() || force) {
+        if (first != m_window->offset())
+            closeEditorBeforeMove();
+        m_window->setWindow(first, capacity);
+        mirrorWindow();
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+        if (m_frozen && m_frozen->isVisible())
+            m_frozen->viewport()->update();
+    }
+    const int inside = int(top - qint64(first) * pitch);
+    if (verticalHeader()->offset() != inside)
+        verticalHeader()->setOffset(inside);
+    if (m_frozen && m_frozen->model() && m_frozen->verticalHeader()->offset() != inside)
+        m_frozen->verticalHeader()->setOffset(inside);
+}
+
+// The grid's selection and current cell shown in the window. The current cell's window row
+// changes as the window moves over it, which is no reason for the view to scroll to it.
+void TDBGridEh::mirrorWindow()
+{
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    m_windowSelection->mirror();
+    setAutoScroll(scroll);
 }
 
 // The window holds the rows that show, whole or in part, and one more.
@@ -1120,14 +1157,7 @@ void TDBGridEh::fitWindow()
     if (m_fitting)
         return;
     m_fitting = true;
-    const int capacity = (viewport()->height() + rowPitch() - 1) / rowPitch() + 1;
-    const int first = std::clamp(m_window->offset(), 0, maxFirstRow());
-    if (first != m_window->offset())
-        closeEditorBeforeMove();
-    if (first != m_window->offset() || capacity != m_window->capacity()) {
-        m_window->setWindow(first, capacity);
-        m_windowSelection->mirror();
-    }
+    placeWindow(m_value, false);
     updateVerticalBar();
     m_fitting = false;
 }
@@ -1141,9 +1171,11 @@ void TDBGridEh::updateVerticalBar()
     bar->setRange(0, qMax(0, rows - page));
     bar->setPageStep(page);
     bar->setSingleStep(1);
-    bar->setValue(m_window->offset());
+    bar->setValue(m_value);
     --m_settingBar;
-    verticalHeader()->setOffset(0);
+    const int inside = int(contentTop() - qint64(m_window->offset()) * rowPitch());
+    if (verticalHeader()->offset() != inside)
+        verticalHeader()->setOffset(inside);
 }
 
 void TDBGridEh::updateGeometries()
@@ -1165,6 +1197,13 @@ void TDBGridEh::focusInEvent(QFocusEvent *event)
     m_inFocusIn = false;
 }
 
+void TDBGridEh::keyPressEvent(QKeyEvent *event)
+{
+    m_inKeyPress = true;
+    QTableView::keyPressEvent(event);
+    m_inKeyPress = false;
+}
+
 QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
@@ -1182,7 +1221,6 @@ QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     auto shownColumn = [&](int visual) { return !isColumnHidden(titles->logicalIndex(visual)); };
     const int pitch = rowPitch();
     const int height = viewport()->height();
-    const int cellHeight = QTableView::visualRect(m_window->index(0, current.column())).height();
     int row = current.row();
     int visual = titles->visualIndex(current.column());
     if (isRightToLeft()) {
@@ -1199,13 +1237,15 @@ QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
         row = qMin(rows - 1, row + 1);
         break;
     case MovePageUp: {
-        // The row a viewport's height above the current cell's top, or the first.
-        const qint64 y = qint64(row) * pitch - height;
+        // The row a viewport's height above the current cell's bottom, or the first.
+        const int cellHeight = QTableView::visualRect(m_window->index(0, current.column())).height();
+        const qint64 y = qint64(row) * pitch + cellHeight - 1 - height;
         row = y < 0 ? 0 : int(y / pitch);
         break;
     }
     case MovePageDown: {
-        const qint64 y = qint64(row) * pitch + cellHeight - 1 + height;
+        // The row a viewport's height below its top, or the last.
+        const qint64 y = qint64(row) * pitch + height;
         row = y >= qint64(rows) * pitch ? rows - 1 : int(y / pitch);
         break;
     }
@@ -1257,7 +1297,9 @@ QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     return m_window->index(m_window->windowRow(row), titles->logicalIndex(visual));
 }
 
-// A Shift selection runs from the anchor in data-set rows, which may have left the window.
+// A Shift selection runs from the anchor in data-set rows, which may have left the window, to
+// the cell under the mouse, or from the keyboard to the cell just made current (the window may
+// have moved under the point the view gives, to show that cell whole).
 void TDBGridEh::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
 {
     if (!(command & QItemSelectionModel::Current) || !m_anchor.isValid()) {
@@ -1267,7 +1309,7 @@ void TDBGridEh::setSelection(const QRect &rect, QItemSelectionModel::SelectionFl
             m_anchor = at;
         return;
     }
-    const QModelIndex to = cellAt(rect.bottomRight());
+    const QModelIndex to = m_inKeyPress ? currentIndex() : cellAt(rect.bottomRight());
     if (!to.isValid())
         return;
     const QItemSelection range(m_columns->index(qMin(m_anchor.row(), to.row()), qMin(m_anchor.column(), to.column())),

@@ -121,8 +121,6 @@ public:
     int rowOf(const QModelIndex &index) const;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QRect visualRect(const QModelIndex &index) const override;
-    // The first data-set row the views show.
-    int firstShownRow() const;
     // The delegate's word that it opened a cell editor: moving the window closes it first.
     void editorOpened(QWidget *editor) { m_editor = editor; }
 
@@ -183,6 +181,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
@@ -193,7 +192,10 @@ private:
     int rowPitch() const;
     int rowsInViewport() const;
     int maxFirstRow() const;
+    qint64 contentTop() const;
+    void placeWindow(int value, bool force);
     void fitWindow();
+    void mirrorWindow();
     void moveWindowTo(int firstRow);
     int firstRowShowing(int row, ScrollHint hint) const;
     void updateVerticalBar();
@@ -224,8 +226,10 @@ private:
     int m_rowAnchor = -1;             // likewise for Shift clicks on the row indicators
     QItemSelectionModel::SelectionFlags m_rowDragFlag = QItemSelectionModel::NoUpdate;
     QPointer<QWidget> m_editor;       // the cell editor open, if any
+    int m_value = 0; // the scroll bar's value: the first row wholly on screen, but at the end
     int m_settingBar = 0;
     bool m_inFocusIn = false;
+    bool m_inKeyPress = false;
     bool m_fitting = false;
     std::vector<std::unique_ptr<TColumnEh>> m_ownedColumns;
     std::vector<TColumnEh *> m_columnList;

@@ -92,10 +92,30 @@ void GridWindowModel::setWindow(int offset, int capacity)
     capacity = qMax(1, capacity);
     if (offset == m_offset && capacity == m_capacity)
         return;
-    const bool moved = offset != m_offset;
-    m_offset = offset;
+    const int from = m_offset;
     m_capacity = capacity;
-    refitFrom(moved ? 0 : -1);
+    const int count = countFor(offset);
+    if (count > m_count) { // room first, for the rows the move brings
+        beginInsertRows({}, m_count, count - 1);
+        m_count = count;
+        endInsertRows();
+    }
+    if (offset != from) {
+        // The views hold indexes of window rows (the current cell, the cell a key moved to,
+        // open editors): they follow their records, as over a model whose rows moved.
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : before) {
+            const int row = from + i.row() - offset;
+            after.append(row >= 0 && row < count ? createIndex(row, i.column()) : QModelIndex());
+        }
+        m_offset = offset;
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    refitFrom(-1);
 }
 
 // Brings the row count up to date, announcing rows added or dropped at the window's end, and
@@ -190,7 +210,7 @@ QItemSelection GridWindowSelection::toTarget(const QItemSelection &selection) co
     return out;
 }
 
-void GridWindowSelection::mirror()
+void GridWindowSelection::mirror(bool withCurrent)
 {
     const bool was = m_mirroring;
     m_mirroring = true;
@@ -209,7 +229,7 @@ void GridWindowSelection::mirror()
     if (shown != QItemSelectionModel::selection())
         QItemSelectionModel::select(shown, ClearAndSelect);
     const QModelIndex current = m_window->fromSource(m_target->currentIndex());
-    if (current != QItemSelectionModel::currentIndex())
+    if (withCurrent && current != QItemSelectionModel::currentIndex())
         QItemSelectionModel::setCurrentIndex(current, NoUpdate);
     m_mirroring = was;
 }

@@ -73,8 +73,8 @@ public:
     GridWindowSelection(GridWindowModel *window, QItemSelectionModel *target, QObject *parent);
 
     QItemSelectionModel *target() const { return m_target; }
-    // The grid's selection and current cell as the window shows them.
-    void mirror();
+    // The grid's selection, and unless told otherwise its current cell, as the window shows them.
+    void mirror(bool withCurrent = true);
     // Called with the data-set cell a view makes current with a command that starts a new
     // selection: the anchor of a later Shift selection.
     void setAnchorHandler(std::function<void(const QModelIndex &)> h) { m_onAnchor = std::move(h); }
