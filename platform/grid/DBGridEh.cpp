@@ -84,6 +84,36 @@ protected:
     }
 };
 
+// The frozen columns' view: it shows the grid's window from the same pixel as the grid, which
+// lines the last row up with the bottom at the end; it never scrolls vertically on its own.
+class FrozenView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void setRowsOffset(int pixels)
+    {
+        m_rowsOffset = pixels;
+        if (verticalHeader()->offset() != pixels)
+            verticalHeader()->setOffset(pixels);
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        setRowsOffset(m_rowsOffset);
+    }
+    void scrollContentsBy(int dx, int) override
+    {
+        QTableView::scrollContentsBy(dx, 0);
+        setRowsOffset(m_rowsOffset);
+    }
+
+private:
+    int m_rowsOffset = 0;
+};
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -215,7 +245,7 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(m_columns, &QAbstractItemModel::rowsInserted, this, refresh);
     connect(m_columns, &QAbstractItemModel::rowsMoved, this, refresh);
 
-    m_frozen = new QTableView(this);
+    m_frozen = new FrozenView(this);
     m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
     m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
@@ -229,10 +259,6 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     m_frozen->viewport()->installEventFilter(this);
     m_frozen->hide();
     connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
-    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
-        if (value != 0)
-            m_frozen->verticalScrollBar()->setValue(0);
-    });
     setRowHeight(25);
 }
 
@@ -1137,8 +1163,8 @@ void TDBGridEh::placeWindow(int value, bool force)
     const int inside = int(top - qint64(first) * pitch);
     if (verticalHeader()->offset() != inside)
         verticalHeader()->setOffset(inside);
-    if (m_frozen && m_frozen->model() && m_frozen->verticalHeader()->offset() != inside)
-        m_frozen->verticalHeader()->setOffset(inside);
+    if (m_frozen)
+        static_cast<FrozenView *>(m_frozen)->setRowsOffset(inside);
 }
 
 // The grid's selection and current cell shown in the window. The current cell's window row
@@ -1176,6 +1202,8 @@ void TDBGridEh::updateVerticalBar()
     const int inside = int(contentTop() - qint64(m_window->offset()) * rowPitch());
     if (verticalHeader()->offset() != inside)
         verticalHeader()->setOffset(inside);
+    if (m_frozen)
+        static_cast<FrozenView *>(m_frozen)->setRowsOffset(inside);
 }
 
 void TDBGridEh::updateGeometries()

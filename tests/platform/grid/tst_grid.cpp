@@ -342,18 +342,26 @@ struct SideBySide
     }
 };
 
-// Sends "Down", "Ctrl+End", "PgDown*3" or "Wheel-2" (notches, down negative) to a view.
-void sendInput(QAbstractItemView *view, const QString &token)
+// Sends "Down", "Ctrl+End", "PgDown*3" or "Wheel-2" (notches, down negative) to a view;
+// "FrozenWheel-2" turns the wheel over a grid's frozen columns (over a plain view, its cells).
+void sendInput(QAbstractItemView *view, const QString &input)
 {
+    QString token = input;
+    QWidget *wheelTarget = view->viewport();
+    if (token.startsWith(QStringLiteral("Frozen"))) {
+        token = token.mid(6);
+        if (auto *grid = qobject_cast<TDBGridEh *>(view))
+            wheelTarget = frozenViewOf(*grid)->viewport();
+    }
     const QStringList parts = token.split(QLatin1Char('*'));
     const int times = parts.size() > 1 ? parts.at(1).toInt() : 1;
     for (int i = 0; i < times; ++i) {
         if (parts.at(0).startsWith(QStringLiteral("Wheel"))) {
             const int notches = parts.at(0).mid(5).toInt();
-            const QPointF at(view->viewport()->width() / 2.0, view->viewport()->height() / 2.0);
-            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+            const QPointF at(wheelTarget->width() / 2.0, wheelTarget->height() / 2.0);
+            QWheelEvent wheel(at, wheelTarget->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(view->viewport(), &wheel);
+            QApplication::sendEvent(wheelTarget, &wheel);
             continue;
         }
         const QKeyCombination key = QKeySequence::fromString(parts.at(0))[0];
@@ -825,6 +833,7 @@ private Q_SLOTS:
         QTest::newRow("nothing above the first") << 0 << QStringLiteral("Up PgUp Ctrl+Home");
         QTest::newRow("wheel, then keys") << 0 << QStringLiteral("Wheel-1*7 Down Wheel+2 PgDown");
         QTest::newRow("extending with Shift") << 5 << QStringLiteral("Shift+Down*20 Shift+PgDown Shift+Up");
+        QTest::newRow("wheel over the frozen columns") << 30 << QStringLiteral("FrozenWheel-1*5 Down FrozenWheel+1*3 Up");
     }
 
     void movesLikeAPlainTableView()
@@ -832,6 +841,8 @@ private Q_SLOTS:
         QFETCH(int, startRow);
         QFETCH(QString, input);
         SideBySide s;
+        if (input.contains(QStringLiteral("Frozen")))
+            s.grid.setFrozenCols(1);
         s.setCurrent(startRow, 0);
         QVERIFY2(s.differences().isEmpty(), qPrintable(QStringLiteral("at the start: ") + s.differences()));
         s.grid.setFocus();
@@ -877,6 +888,37 @@ private Q_SLOTS:
         s.plain.setCurrentIndex(s.rows.index(row, 0));
         QCOMPARE(s.grid.currentRow(), row);
         QCOMPARE(s.grid.verticalScrollBar()->value(), s.plain.verticalScrollBar()->value());
+    }
+
+    void frozenColumnsLineUpWithTheRows_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("at the top") << QString();
+        QTest::newRow("in the middle") << QStringLiteral("PgDown*20");
+        QTest::newRow("at the end, the top row cut") << QStringLiteral("Ctrl+End");
+        QTest::newRow("back up from the end") << QStringLiteral("Ctrl+End PgUp");
+    }
+
+    void frozenColumnsLineUpWithTheRows()
+    {
+        QFETCH(QString, input);
+        SideBySide s;
+        s.grid.setFrozenCols(1);
+        s.grid.setCurrentCell(0, 1);
+        s.grid.setFocus();
+        for (const QString &token : input.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            sendInput(&s.grid, token);
+        QCoreApplication::processEvents(); // the views lay themselves out later
+        QTableView *frozen = frozenViewOf(s.grid);
+        QVERIFY(frozen->isVisible());
+        const int first = s.grid.rowAt(0);
+        const int last = s.grid.rowAt(s.grid.viewport()->height() - 1);
+        QVERIFY(first >= 0 && last > first);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex shown = frozen->indexAt(QPoint(5, s.grid.CellRect(0, row).center().y() - s.grid.viewport()->y()));
+            QVERIFY2(shown.isValid(), qPrintable(QString::number(row)));
+            QCOMPARE(shown.siblingAtColumn(0).data().toInt(), row);
+        }
     }
 
     // Records picked by their indicators far apart stay picked while the grid scrolls, and a
