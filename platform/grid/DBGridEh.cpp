@@ -1355,12 +1355,9 @@ void TDBGridEh::selectRow(int row) { selectRowFromHeader(row, true); }
 
 void TDBGridEh::onRowHeaderPressed(int section) { selectRowFromHeader(m_window->sourceRow(section), true); }
 
-void TDBGridEh::onRowHeaderEntered(int section)
-{
-    // Dragging over the indicators extends from where the press was, as the view does.
-    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
-        selectRowFromHeader(m_window->sourceRow(section), false);
-}
+// The indicators report a section entered while a press drags over them: the selection
+// extends from where the press was, as the view's does.
+void TDBGridEh::onRowHeaderEntered(int section) { selectRowFromHeader(m_window->sourceRow(section), false); }
 
 // A row indicator pressed (anchor) or dragged over: the view's row selection, in data-set rows.
 void TDBGridEh::selectRowFromHeader(int row, bool anchor)

@@ -278,12 +278,6 @@ void GridWindowSelection::clear()
     QItemSelectionModel::clear();
 }
 
-void GridWindowSelection::reset()
-{
-    // Resets come from the rows being replaced, which resets the grid's selection as well.
-    QItemSelectionModel::reset();
-}
-
 void GridWindowSelection::clearCurrentIndex()
 {
     if (!m_mirroring)

@@ -83,7 +83,6 @@ public:
     void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override;
     void clear() override;
-    void reset() override;
     void clearCurrentIndex() override;
 
 private:
