@@ -921,6 +921,36 @@ private Q_SLOTS:
         }
     }
 
+    // Cells picked with the mouse: a drag, then a Shift click after the wheel took the start of
+    // the selection out of the window, select what a plain table view selects.
+    void mouseSelectionLikeAPlainTableView()
+    {
+        SideBySide s;
+        s.plain.hide(); // a click goes to the window under it, and the two are shown one over the other
+        auto cellCentre = [](QAbstractItemView &view, const QModelIndex &index) { return view.visualRect(index).center(); };
+        auto drag = [&](QAbstractItemView &view, const QModelIndex &from, const QModelIndex &to) {
+            QTest::mousePress(view.viewport(), Qt::LeftButton, {}, cellCentre(view, from));
+            QTest::mouseMove(view.viewport(), cellCentre(view, to));
+            QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, cellCentre(view, to));
+        };
+        auto shiftClick = [&](QAbstractItemView &view, const QModelIndex &at) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(view, at));
+        };
+        drag(s.grid, s.grid.model()->index(2, 0), s.grid.model()->index(6, 1));
+        QCOMPARE(s.grid.SelectionType(), TGridSelectionType::Rectangle);
+        sendInput(&s.grid, QStringLiteral("Wheel-1*4"));
+        QVERIFY(s.grid.rowAt(0) > 2);
+        shiftClick(s.grid, s.grid.model()->index(s.grid.rowAt(0) + 3, 2));
+        s.grid.hide();
+        s.plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.plain));
+        drag(s.plain, s.rows.index(2, 0), s.rows.index(6, 1));
+        sendInput(&s.plain, QStringLiteral("Wheel-1*4"));
+        shiftClick(s.plain, s.rows.index(s.plain.rowAt(0) + 3, 2));
+        QVERIFY2(s.differences().isEmpty(), qPrintable(s.differences()));
+        QCOMPARE(s.grid.SelectedArea().rows.first(), 2);
+    }
+
     // Records picked by their indicators far apart stay picked while the grid scrolls, and a
     // Shift click reaches back to a record scrolled out of the window.
     void bookmarksFarApartSurviveScrolling()
