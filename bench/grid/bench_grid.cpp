@@ -173,6 +173,8 @@ int main(int argc, char *argv[])
         grid.horizontalScrollBar()->setValue(2);
         grid.setCurrentCell(ds.recordCount() / 3, 2);
         keep(grid.grab().toImage(), "grid-frozen.png");
+        grid.setCurrentCell(ds.recordCount() - 1, 2); // the top row cut, beside the frozen column too
+        keep(grid.grab().toImage(), "grid-frozen-end.png");
     }
 
     // The same orders set on the dataset alone, without a grid: what the index itself costs.
