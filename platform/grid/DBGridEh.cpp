@@ -553,6 +553,8 @@ bool TDBGridEh::SortByColumn(TColumnEh *column)
     if (i < 0 || sc < 0 || !isDataSetActive())
         return false;
     const bool descending = column->SortMarker() != TSortMarker::Down;
+    // What is typed in an open cell is written first: the record may leave the rows on screen.
+    commitOpenEditor();
     if (!m_dataSet->sortBy(sc, descending))
         return false;
     BeginUpdate();
@@ -1117,12 +1119,13 @@ void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
     updateVerticalBar();
 }
 
-void TDBGridEh::closeEditorBeforeMove()
+void TDBGridEh::commitOpenEditor()
 {
     if (!m_editor || state() != EditingState)
         return;
-    // The editor belongs to a window row, which is about to show another record: the text is
-    // written to the record it was opened on, and the editor closes.
+    // The editor belongs to a window row, which is about to show another record (or to the
+    // record, which a sort may take out of the window): the text is written to the record it
+    // was opened on, and the editor closes.
     QWidget *view = m_editor->parentWidget() ? m_editor->parentWidget()->parentWidget() : nullptr;
     if (view != this && view != m_frozen)
         return;
@@ -1152,7 +1155,7 @@ void TDBGridEh::placeWindow(int value, bool force)
     const int capacity = (viewport()->height() + pitch - 1) / pitch + 1;
     if (first != m_window->offset() || capacity != m_window->capacity() || force) {
         if (first != m_window->offset())
-            closeEditorBeforeMove();
+            commitOpenEditor();
         m_window->setWindow(first, capacity);
         mirrorWindow();
         viewport()->update();

@@ -199,7 +199,7 @@ private:
     void moveWindowTo(int firstRow);
     int firstRowShowing(int row, ScrollHint hint) const;
     void updateVerticalBar();
-    void closeEditorBeforeMove();
+    void commitOpenEditor();
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onRowHeaderPressed(int section);
     void onRowHeaderEntered(int section);

@@ -15,9 +15,9 @@ void GridWindowModel::setSourceModel(QAbstractItemModel *source)
     m_source = source;
     m_offset = 0;
     if (source) {
-        // Rows that came, went or moved from `first` on show other records in the window.
-        auto rowsFrom = [this](int first) {
-            refitFrom(first);
+        // Rows that came, went or moved: the window's rows follow their records.
+        auto follow = [this](const std::function<int(int)> &moved) {
+            relocate(m_offset, moved);
             Q_EMIT windowChanged();
         };
         m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -31,19 +31,49 @@ void GridWindowModel::setSourceModel(QAbstractItemModel *source)
                                      Q_EMIT windowChanged();
                                  })
                       << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
-                                 [this] { Q_EMIT layoutAboutToBeChanged(); })
+                                 [this] {
+                                     // Sorted: the records under the window's rows are held
+                                     // where the data model will move them.
+                                     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+                                     m_held = persistentIndexList();
+                                     m_heldRecords.clear();
+                                     for (const QModelIndex &i : std::as_const(m_held))
+                                         m_heldRecords.append(QPersistentModelIndex(toSource(i)));
+                                 })
                       << connect(source, &QAbstractItemModel::layoutChanged, this,
                                  [this] {
-                                     Q_EMIT layoutChanged();
+                                     QModelIndexList after;
+                                     for (const QPersistentModelIndex &record : std::as_const(m_heldRecords))
+                                         after.append(fromSource(record));
+                                     changePersistentIndexList(m_held, after);
+                                     m_held.clear();
+                                     m_heldRecords.clear();
+                                     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
                                      Q_EMIT windowChanged();
                                  })
                       << connect(source, &QAbstractItemModel::rowsInserted, this,
-                                 [rowsFrom](const QModelIndex &, int first, int) { rowsFrom(first); })
+                                 [follow](const QModelIndex &, int first, int last) {
+                                     follow([first, n = last - first + 1](int row) { return row >= first ? row + n : row; });
+                                 })
                       << connect(source, &QAbstractItemModel::rowsRemoved, this,
-                                 [rowsFrom](const QModelIndex &, int first, int) { rowsFrom(first); })
+                                 [follow](const QModelIndex &, int first, int last) {
+                                     follow([first, last](int row) {
+                                         return row < first ? row : row > last ? row - (last - first + 1) : -1;
+                                     });
+                                 })
                       << connect(source, &QAbstractItemModel::rowsMoved, this,
-                                 [rowsFrom](const QModelIndex &, int first, int, const QModelIndex &, int to) {
-                                     rowsFrom(qMin(first, to));
+                                 [follow](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                                     // Rows first..last now stand before what was row `to`.
+                                     const int n = last - first + 1;
+                                     follow([first, last, to, n](int row) {
+                                         if (row >= first && row <= last)
+                                             return to > last ? row + (to - last - 1) : row - (first - to);
+                                         if (to > last && row > last && row < to)
+                                             return row - n;
+                                         if (to < first && row >= to && row < first)
+                                             return row + n;
+                                         return row;
+                                     });
                                  })
                       << connect(source, &QAbstractItemModel::dataChanged, this,
                                  &GridWindowModel::onSourceDataChanged)
@@ -92,51 +122,39 @@ void GridWindowModel::setWindow(int offset, int capacity)
     capacity = qMax(1, capacity);
     if (offset == m_offset && capacity == m_capacity)
         return;
-    const int from = m_offset;
     m_capacity = capacity;
-    const int count = countFor(offset);
-    if (count > m_count) { // room first, for the rows the move brings
-        beginInsertRows({}, m_count, count - 1);
-        m_count = count;
-        endInsertRows();
-    }
-    if (offset != from) {
-        // The views hold indexes of window rows (the current cell, the cell a key moved to,
-        // open editors): they follow their records, as over a model whose rows moved.
-        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList before = persistentIndexList();
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (const QModelIndex &i : before) {
-            const int row = from + i.row() - offset;
-            after.append(row >= 0 && row < count ? createIndex(row, i.column()) : QModelIndex());
-        }
-        m_offset = offset;
-        changePersistentIndexList(before, after);
-        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
-    refitFrom(-1);
+    relocate(offset, [](int row) { return row; });
 }
 
-// Brings the row count up to date, announcing rows added or dropped at the window's end, and
-// reports the window's rows from data-set row `firstSourceRow` on as changed (none when
-// negative): only those, so an editor open above them keeps what is typed in it.
-void GridWindowModel::refitFrom(int firstSourceRow)
+// The window starts at data-set row `offset`; `moved` tells where each record the window showed
+// stands now (-1: gone). The views hold indexes of window rows (the current cell, the cell a key
+// moved to, an open editor): they follow their records, as over a model whose rows moved, and
+// lose those that left the window.
+void GridWindowModel::relocate(int offset, const std::function<int(int)> &moved)
 {
-    const int count = countFor(m_offset);
-    if (count > m_count) {
+    const int from = m_offset;
+    const int count = countFor(offset);
+    if (count > m_count) { // room first, for the records that come in
         beginInsertRows({}, m_count, count - 1);
         m_count = count;
         endInsertRows();
-    } else if (count < m_count) {
+    }
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before) {
+        const int record = moved(from + i.row());
+        const int row = record < 0 ? -1 : record - offset;
+        after.append(row >= 0 && row < count ? createIndex(row, i.column()) : QModelIndex());
+    }
+    m_offset = offset;
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (count < m_count) {
         beginRemoveRows({}, count, m_count - 1);
         m_count = count;
         endRemoveRows();
-    }
-    if (firstSourceRow >= 0 && m_count > 0 && m_columns > 0) {
-        const int top = qMax(0, firstSourceRow - m_offset);
-        if (top < m_count)
-            Q_EMIT dataChanged(index(top, 0), index(m_count - 1, m_columns - 1));
     }
 }
 

@@ -9,6 +9,7 @@
 // and shows the part of the grid's selection that falls in the window.
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 
 #include <functional>
 
@@ -52,7 +53,7 @@ Q_SIGNALS:
 
 private:
     int countFor(int offset) const;
-    void refitFrom(int firstSourceRow);
+    void relocate(int offset, const std::function<int(int)> &moved);
     void onSourceDataChanged(const QModelIndex &tl, const QModelIndex &br, const QList<int> &roles);
 
     QAbstractItemModel *m_source = nullptr;
@@ -62,6 +63,8 @@ private:
     int m_count = 0;   // rows the window reports, kept so row changes are announced before they show
     int m_columns = 0; // likewise for columns
     bool m_fetchBlocked = false;
+    QModelIndexList m_held;                      // window indexes while the data model sorts
+    QList<QPersistentModelIndex> m_heldRecords;  // and the records under them
 };
 
 // The views' selection model: everything they select or make current is done on the grid's

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -919,6 +920,59 @@ private Q_SLOTS:
             QVERIFY2(shown.isValid(), qPrintable(QString::number(row)));
             QCOMPARE(shown.siblingAtColumn(0).data().toInt(), row);
         }
+    }
+
+    void anEditorFollowsItsRecord_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("recordNowAt");
+        QTest::newRow("rows put in above") << QStringLiteral("insert") << 7;
+        QTest::newRow("a row taken out above") << QStringLiteral("remove") << 4;
+        QTest::newRow("rows put in below") << QStringLiteral("insert below") << 5;
+        QTest::newRow("sorted the other way by a title") << QStringLiteral("sort") << 94;
+    }
+
+    // Rows change under an open editor: it stays with the record it was opened on, and what is
+    // typed in it goes to that record.
+    void anEditorFollowsItsRecord()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, recordNowAt);
+        QStandardItemModel model(100, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("no"), QStringLiteral("title")});
+        for (int r = 0; r < 100; ++r) {
+            model.setItem(r, 0, new QStandardItem(QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'))));
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("卷%1").arg(r)));
+        }
+        TDBGridEh grid;
+        grid.resize(400, 300);
+        grid.setDataModel(&model);
+        grid.AddAllColumns();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentCell(5, 1);
+        grid.edit(grid.model()->index(5, 1));
+        QPointer<QLineEdit> editor = grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("改过的题名"));
+        if (change == QStringLiteral("insert"))
+            model.insertRows(1, 2);
+        else if (change == QStringLiteral("remove"))
+            model.removeRows(0, 1);
+        else if (change == QStringLiteral("insert below"))
+            model.insertRows(8, 3);
+        else
+            QVERIFY(grid.SortByColumn(grid.Columns().at(0)));
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the delegate commits on Enter a moment later
+        }
+        QCOMPARE(model.item(recordNowAt, 1)->text(), QStringLiteral("改过的题名"));
+        QCOMPARE(model.item(recordNowAt, 0)->text(), QStringLiteral("005"));
+        int changed = 0;
+        for (int r = 0; r < model.rowCount(); ++r)
+            changed += model.item(r, 1) && model.item(r, 1)->text() == QStringLiteral("改过的题名");
+        QCOMPARE(changed, 1);
     }
 
     // Cells picked with the mouse: a drag, then a Shift click after the wheel took the start of
