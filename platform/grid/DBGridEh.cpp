@@ -1139,21 +1139,21 @@ void TDBGridEh::commitOpenEditor()
 
 void TDBGridEh::moveWindowTo(int value)
 {
-    placeWindow(value, false);
+    placeWindow(value);
     updateVerticalBar();
     updateFloatingButton();
 }
 
 // Shows the rows for scroll value `value`: the window starts at the first row on screen, whole
 // or cut, and the views' row headers are offset by the part of it above the viewport.
-void TDBGridEh::placeWindow(int value, bool force)
+void TDBGridEh::placeWindow(int value)
 {
     m_value = std::clamp(value, 0, maxFirstRow());
     const int pitch = rowPitch();
     const qint64 top = contentTop();
     const int first = int(top / pitch);
     const int capacity = (viewport()->height() + pitch - 1) / pitch + 1;
-    if (first != m_window->offset() || capacity != m_window->capacity() || force) {
+    if (first != m_window->offset() || capacity != m_window->capacity()) {
         if (first != m_window->offset())
             commitOpenEditor();
         m_window->setWindow(first, capacity);
@@ -1186,7 +1186,7 @@ void TDBGridEh::fitWindow()
     if (m_fitting)
         return;
     m_fitting = true;
-    placeWindow(m_value, false);
+    placeWindow(m_value);
     updateVerticalBar();
     m_fitting = false;
 }

@@ -193,10 +193,10 @@ private:
     int rowsInViewport() const;
     int maxFirstRow() const;
     qint64 contentTop() const;
-    void placeWindow(int value, bool force);
+    void placeWindow(int value);
     void fitWindow();
     void mirrorWindow();
-    void moveWindowTo(int firstRow);
+    void moveWindowTo(int value);
     int firstRowShowing(int row, ScrollHint hint) const;
     void updateVerticalBar();
     void commitOpenEditor();
