@@ -84,6 +84,46 @@ void FlatRows::reserve(qsizetype rows)
     }
 }
 
+void FlatRows::truncate(qsizetype rows)
+{
+    if (rows < 0 || rows > m_rows)
+        return;
+    const auto n = std::size_t(rows);
+    for (Column &c : m_columns) {
+        c.null.resize(n);
+        c.aside.resize(n);
+        switch (c.kind) {
+        case Kind::Int32: c.int32s.resize(n); break;
+        case Kind::Int64: c.int64s.resize(n); break;
+        case Kind::Real: c.reals.resize(n); break;
+        case Kind::Byte: c.bytes.resize(n); break;
+        case Kind::Word: c.words.resize(n); break;
+        case Kind::Text:
+        case Kind::Bytes:
+            c.ends.resize(n);
+            if (c.kind == Kind::Text)
+                c.units.resize(n == 0 ? 0 : c.ends[n - 1]);
+            else
+                c.blob.resize(n == 0 ? 0 : c.ends[n - 1]);
+            break;
+        }
+    }
+    const quint64 firstGone = quint64(n) * m_columns.size();
+    for (auto it = m_aside.begin(); it != m_aside.end();)
+        it = it.key() >= firstGone ? m_aside.erase(it) : std::next(it);
+    m_rows = qint32(rows);
+}
+
+bool FlatRows::hasColumnsOf(const QList<FieldDef> &fields) const
+{
+    if (fields.size() != qsizetype(m_columns.size()))
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (m_columns[std::size_t(i)].type != fields.at(i).type)
+            return false;
+    return true;
+}
+
 namespace {
 
 // Offsets are 32-bit: past that a column's texts would fill 8 GiB.

@@ -25,6 +25,11 @@ public:
     // Appends a row of as many values as there are fields; answers its index.
     qint32 append(const Row &row);
     void reserve(qsizetype rows);
+    // Keeps the first `rows` rows and drops the rest, with any row written only in part: what a
+    // load refused part-way undoes its rows with.
+    void truncate(qsizetype rows);
+    // Whether the columns are those of `fields`, one for one and of the same types.
+    bool hasColumnsOf(const QList<FieldDef> &fields) const;
 
     qsizetype size() const { return m_rows; }
     int width() const { return int(m_columns.size()); }

@@ -405,15 +405,36 @@ struct PacketSink
     void add(Row &row) { packet.rows.append(std::move(row)); }
 };
 
+// The fields of a packet that continues an answer must be the answer's: a row read against
+// other columns would land in the wrong ones.
+void checkSameFields(const QList<FieldDef> &expected, const QList<FieldDef> &got)
+{
+    if (got.size() != expected.size())
+        fail(QStringLiteral("%1 fields where the answer has %2").arg(got.size()).arg(expected.size()));
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const FieldDef &e = expected.at(i), &g = got.at(i);
+        if (g.name.compare(e.name, Qt::CaseInsensitive) != 0 || g.type != e.type)
+            fail(QStringLiteral("field %1 is \"%2\" %3 where the answer has \"%4\" %5")
+                     .arg(i + 1)
+                     .arg(g.name, fieldTypeName(g.type), e.name, fieldTypeName(e.type)));
+    }
+}
+
+// Rows go into `rows`: from its start (Replace), or after the rows it holds, once the packet's
+// fields are found to be `*continuing` (Append).
 struct FlatSink
 {
     QList<FieldDef> &fieldList;
     FlatRows &rows;
+    const QList<FieldDef> *continuing = nullptr;
     QList<FieldDef> &fields() { return fieldList; }
     void start(qsizetype count)
     {
-        rows.reset(fieldList);
-        rows.reserve(count);
+        if (continuing)
+            checkSameFields(*continuing, fieldList);
+        else
+            rows.reset(fieldList);
+        rows.reserve(rows.size() + count);
     }
     void add(Row &row)
     {
@@ -977,20 +998,47 @@ DataPacket packetFromBytes(const QByteArray &bytes)
     return decodePacket(parseBytes(bytes));
 }
 
-void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows)
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows, FlatLoad how)
 {
-    fields.clear();
-    FlatSink sink{fields, rows};
-    if (PacketReader(bytes).read(sink))
-        return;
-    DataPacket packet = decodePacket(parseBytes(bytes));
-    fields = packet.fields;
-    rows.reset(fields);
-    rows.reserve(packet.rows.size());
-    for (Row &row : packet.rows) {
-        rows.append(row);
-        row = Row();
+    const bool append = how == FlatLoad::Append;
+    if (append && !rows.hasColumnsOf(fields))
+        throw Error(QStringLiteral("数据包无效: the rows held are not of the answer's %1 fields").arg(fields.size()));
+    // A new answer is built aside and taken only when whole; a piece of one goes straight after
+    // the rows held, and what it put there is dropped again if it is refused.
+    QList<FieldDef> got;
+    FlatRows fresh;
+    FlatRows &into = append ? rows : fresh;
+    const qsizetype before = into.size();
+    const auto take = [&] {
+        if (!append) {
+            fields = std::move(got);
+            rows = std::move(fresh);
+        }
+    };
+    try {
+        FlatSink sink{got, into, append ? &fields : nullptr};
+        if (PacketReader(bytes).read(sink)) {
+            take();
+            return;
+        }
+        into.truncate(before);
+        got.clear();
+        DataPacket packet = decodePacket(parseBytes(bytes));
+        if (append)
+            checkSameFields(fields, packet.fields);
+        else
+            into.reset(packet.fields);
+        got = std::move(packet.fields);
+        into.reserve(before + packet.rows.size());
+        for (Row &row : packet.rows) {
+            into.append(row);
+            row = Row();
+        }
+    } catch (...) {
+        into.truncate(before);
+        throw;
     }
+    take();
 }
 
 QByteArray deltaToBytes(const Delta &delta)

@@ -97,6 +97,21 @@ DataPacket flatDecoded(const QByteArray &bytes)
     return p;
 }
 
+// Flat rows read back as a packet's rows.
+QList<Row> rowsOf(const FlatRows &rows)
+{
+    QList<Row> out;
+    for (qint32 r = 0; r < rows.size(); ++r)
+        out.append(rows.row(r));
+    return out;
+}
+
+// `rows` of a packet, with the fields of another.
+QByteArray piece(const QList<FieldDef> &fields, const QList<Row> &rows)
+{
+    return packetToBytes(DataPacket{fields, rows});
+}
+
 void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
 {
     if (!readable) {
@@ -125,6 +140,7 @@ QCborValue withRowValue(FieldType type, const QCborValue &v)
 } // namespace
 
 Q_DECLARE_METATYPE(folioman::data::DataPacket)
+Q_DECLARE_METATYPE(folioman::data::FieldDef)
 
 class TestPacketCodec : public QObject
 {
@@ -440,6 +456,141 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         verifyReadAsTheTree(bytes, readable, 1);
+    }
+
+    // An answer in pieces, each appended to what came before, is the answer in one packet.
+    void appendedPiecesMakeTheWhole_data()
+    {
+        QTest::addColumn<QList<int>>("cuts"); // rows in each piece after the first
+        QTest::addColumn<bool>("otherCase");  // later pieces name the fields in other letter case
+        QTest::newRow("three pieces") << QList<int>{2, 3} << false;
+        QTest::newRow("empty pieces between") << QList<int>{0, 2, 0, 3, 0} << false;
+        QTest::newRow("one row each") << QList<int>{1, 1, 1, 1, 1} << false;
+        QTest::newRow("names in other case") << QList<int>{2, 3} << true;
+    }
+    void appendedPiecesMakeTheWhole()
+    {
+        QFETCH(QList<int>, cuts);
+        QFETCH(bool, otherCase);
+        DataPacket whole = allTypes();
+        whole.rows += allTypes().rows; // 6 rows: the first piece takes what the cuts leave
+        const DataPacket expected = flatDecoded(packetToBytes(whole));
+        QList<FieldDef> laterFields = whole.fields;
+        if (otherCase)
+            for (FieldDef &f : laterFields)
+                f.name = f.name.toUpper();
+        int taken = int(whole.rows.size());
+        for (int n : cuts)
+            taken -= n;
+        QVERIFY(taken >= 0);
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(piece(whole.fields, whole.rows.mid(0, taken)), fields, rows);
+        for (int n : cuts) {
+            packetBytesToFlat(piece(laterFields, whole.rows.mid(taken, n)), fields, rows, FlatLoad::Append);
+            taken += n;
+        }
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, expected);
+    }
+
+    // A piece whose fields are not the answer's is refused, and nothing of it is kept.
+    void appendRefusesOtherFields_data()
+    {
+        QTest::addColumn<QList<FieldDef>>("fields");
+        QTest::addColumn<QString>("needle");
+        const QList<FieldDef> answer = allTypes().fields;
+        QTest::newRow("one field fewer") << answer.mid(0, 10) << "10 fields where the answer has 11";
+        QTest::newRow("one field more") << (QList<FieldDef>(answer) << fd("extra", FieldType::Integer))
+                                        << "12 fields where the answer has 11";
+        QList<FieldDef> renamed = answer;
+        renamed[4].name = QStringLiteral("题名2");
+        QTest::newRow("renamed") << renamed << "field 5 is \"题名2\" string where the answer has \"题名\" string";
+        QList<FieldDef> retyped = answer;
+        retyped[1].type = FieldType::Integer;
+        QTest::newRow("other type") << retyped << "field 2 is \"big\" integer where the answer has \"big\" largeint";
+        QList<FieldDef> swapped = answer;
+        std::swap(swapped[4], swapped[5]);
+        QTest::newRow("two swapped") << swapped << "field 5 is \"note\" memo";
+        QTest::newRow("none") << QList<FieldDef>() << "0 fields where the answer has 11";
+    }
+    void appendRefusesOtherFields()
+    {
+        QFETCH(QList<FieldDef>, fields);
+        QFETCH(QString, needle);
+        const DataPacket first = allTypes();
+        QList<FieldDef> held;
+        FlatRows rows;
+        packetBytesToFlat(packetToBytes(first), held, rows);
+        // rows fit for the other fields, so that only the fields are wrong
+        QList<Row> otherRows;
+        for (int r = 0; r < 2; ++r)
+            otherRows.append(Row(fields.size()));
+        try {
+            packetBytesToFlat(piece(fields, otherRows), held, rows, FlatLoad::Append);
+            QFAIL("appended");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("数据包无效: ")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(needle), qPrintable(e.text()));
+        }
+        verifySamePacket(DataPacket{held, rowsOf(rows)}, first);
+    }
+
+    // A piece refused part-way, after some of its rows were taken, leaves the rows as they were,
+    // and the answer can go on from there.
+    void appendRefusedPartWayLeavesTheRows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const DataPacket p = allTypes();
+        DataPacket longer = p;
+        for (int i = 0; i < 40; ++i)
+            longer.rows += p.rows;
+        QByteArray overflow = packetToBytes(longer);
+        // the last row's first value, 0 as one byte, becomes 2^40: out of range for an integer
+        const QByteArray lastRow = QByteArray(1, char(0x8b)) + char(0x00) + char(0x20);
+        QVERIFY(overflow.lastIndexOf(lastRow) > overflow.size() / 2);
+        overflow.replace(overflow.lastIndexOf(lastRow), lastRow.size(),
+                         QByteArray(1, char(0x8b)) + QByteArray("\x1b\0\0\1\0\0\0\0\0", 9) + char(0x20));
+        QTest::newRow("integer overflow in the last row") << overflow;
+        const QByteArray whole = packetToBytes(longer);
+        QTest::newRow("cut in the last row") << whole.left(whole.size() - 3);
+        QTest::newRow("a byte after the end") << whole + char(0);
+        QByteArray badText = whole;
+        const QByteArray note = QByteArray("\xe8\xa1\x8c", 3); // 行, in a memo three rows from the end
+        badText[badText.lastIndexOf(note) + 2] = 'A';
+        QTest::newRow("bad UTF-8 near the end") << badText;
+    }
+    void appendRefusedPartWayLeavesTheRows()
+    {
+        QFETCH(QByteArray, bytes);
+        const DataPacket p = allTypes();
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(packetToBytes(p), fields, rows);
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes, fields, rows, FlatLoad::Append));
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, p);
+        if (QTest::currentTestFailed())
+            return;
+        packetBytesToFlat(packetToBytes(p), fields, rows, FlatLoad::Append);
+        DataPacket twice = p;
+        twice.rows += p.rows;
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, twice);
+    }
+
+    // Every cut of a piece is refused, and no cut leaves a row of it behind; a refused new
+    // answer leaves the one held as it was.
+    void refusedPiecesLeaveNothing()
+    {
+        const DataPacket p = allTypes();
+        const QByteArray bytes = packetToBytes(p);
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes.left(n), fields, rows, FlatLoad::Append));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes.left(n), fields, rows));
+            QCOMPARE(rows.size(), p.rows.size());
+        }
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, p);
     }
 
     void deltaRoundTripKeepsAssignedAndNull()
