@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "LocalDateTime.h"
+#include "Utf8.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -136,48 +137,48 @@ quint32 checkedEnd(std::size_t end)
 
 } // namespace
 
-bool FlatRows::store(Column &c, const QVariant &v)
+bool FlatRows::put(int field, const QVariant &v)
 {
     const int t = v.typeId();
-    switch (c.type) {
+    switch (m_columns[std::size_t(field)].type) {
     case FieldType::Integer:
         if (t != QMetaType::Int)
             return false;
-        c.int32s.push_back(v.toInt());
+        putInt32(field, v.toInt());
         return true;
     case FieldType::LargeInt:
         if (t != QMetaType::LongLong)
             return false;
-        c.int64s.push_back(v.toLongLong());
+        putInt64(field, v.toLongLong());
         return true;
     case FieldType::Date: {
         if (t != QMetaType::QDate || !v.toDate().isValid())
             return false;
-        c.int64s.push_back(v.toDate().toJulianDay());
+        putJulianDay(field, v.toDate().toJulianDay());
         return true;
     }
     case FieldType::Time: {
         if (t != QMetaType::QTime || !v.toTime().isValid())
             return false;
-        c.int64s.push_back(v.toTime().msecsSinceStartOfDay());
+        putTimeMsecs(field, v.toTime().msecsSinceStartOfDay());
         return true;
     }
     case FieldType::Float:
     case FieldType::Bcd:
         if (t != QMetaType::Double)
             return false;
-        c.reals.push_back(v.toDouble());
+        putReal(field, v.toDouble());
         return true;
     case FieldType::Boolean:
         if (t != QMetaType::Bool)
             return false;
-        c.bytes.push_back(v.toBool() ? 1 : 0);
+        putBool(field, v.toBool());
         return true;
     case FieldType::DateTime: {
         quint64 word = 0;
         if (t != QMetaType::QDateTime || !localDateTimeWord(*static_cast<const QDateTime *>(v.constData()), word))
             return false;
-        c.words.push_back(word);
+        putDateTimeWord(field, word);
         return true;
     }
     case FieldType::String:
@@ -186,21 +187,63 @@ bool FlatRows::store(Column &c, const QVariant &v)
         if (t != QMetaType::QString || static_cast<const QString *>(v.constData())->isNull())
             return false;
         const QString *s = static_cast<const QString *>(v.constData());
-        const auto *u = reinterpret_cast<const char16_t *>(s->constData());
-        c.units.insert(c.units.end(), u, u + s->size());
-        c.ends.push_back(checkedEnd(c.units.size()));
+        putText(field, std::u16string_view(reinterpret_cast<const char16_t *>(s->constData()), std::size_t(s->size())));
         return true;
     }
     case FieldType::Blob: {
         if (t != QMetaType::QByteArray || static_cast<const QByteArray *>(v.constData())->isNull())
             return false;
         const QByteArray *b = static_cast<const QByteArray *>(v.constData());
-        c.blob.insert(c.blob.end(), b->constData(), b->constData() + b->size());
-        c.ends.push_back(checkedEnd(c.blob.size()));
+        putBlob(field, b->constData(), b->size());
         return true;
     }
     }
     return false;
+}
+
+bool FlatRows::putUtf8(int field, const char *data, qsizetype size)
+{
+    Column &c = m_columns[std::size_t(field)];
+    const std::size_t at = c.units.size();
+    // never more UTF-16 units than UTF-8 bytes
+    c.units.resize(at + std::size_t(size));
+    const qsizetype units = utf8ToUtf16(data, size, c.units.data() + at);
+    if (units < 0) {
+        c.units.resize(at);
+        return false;
+    }
+    c.units.resize(at + std::size_t(units));
+    c.ends.push_back(checkedEnd(c.units.size()));
+    c.null.push_back(false);
+    c.aside.push_back(false);
+    return true;
+}
+
+void FlatRows::putText(int field, std::u16string_view text)
+{
+    Column &c = open(field, false, false);
+    c.units.insert(c.units.end(), text.begin(), text.end());
+    c.ends.push_back(checkedEnd(c.units.size()));
+}
+
+void FlatRows::putBlob(int field, const char *data, qsizetype size)
+{
+    Column &c = open(field, false, false);
+    c.blob.insert(c.blob.end(), data, data + size);
+    c.ends.push_back(checkedEnd(c.blob.size()));
+}
+
+void FlatRows::putAside(int field, QVariant v)
+{
+    storeDefault(open(field, false, true));
+    m_aside.insert(quint64(m_rows) * m_columns.size() + std::size_t(field), std::move(v));
+}
+
+qint32 FlatRows::endRow()
+{
+    if (m_rows == std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("数据太大: 行数超过上限"));
+    return m_rows++;
 }
 
 // A place holder where the value is Null or kept aside, so that every array keeps one entry a row.
@@ -223,20 +266,14 @@ qint32 FlatRows::append(const Row &row)
         throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields").arg(row.size()).arg(m_columns.size()));
     if (m_rows == std::numeric_limits<qint32>::max())
         throw Error(QStringLiteral("数据太大: 行数超过上限"));
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        Column &c = m_columns[i];
-        const QVariant &v = row.at(qsizetype(i));
-        const bool isNull = !v.isValid();
-        const bool flat = !isNull && store(c, v);
-        c.null.push_back(isNull);
-        c.aside.push_back(!isNull && !flat);
-        if (!flat) {
-            storeDefault(c);
-            if (!isNull)
-                m_aside.insert(quint64(m_rows) * m_columns.size() + i, v);
-        }
+    for (int i = 0; i < width(); ++i) {
+        const QVariant &v = row.at(i);
+        if (!v.isValid())
+            putNull(i);
+        else if (!put(i, v))
+            putAside(i, v);
     }
-    return m_rows++;
+    return endRow();
 }
 
 QVariant FlatRows::flatValue(const Column &c, qint32 row) const

@@ -25,6 +25,27 @@ public:
     // Appends a row of as many values as there are fields; answers its index.
     qint32 append(const Row &row);
     void reserve(qsizetype rows);
+    // Rows written value by value, straight from a decoder, with no QVariant made: for each
+    // field in order one put of the column's own form, putNull, or putAside (a value of any
+    // other form, kept as it is); then endRow(). Integer fields take putInt32, largeint
+    // putInt64, float and bcd putReal, boolean putBool, date putJulianDay, time putTimeMsecs,
+    // datetime putDateTimeWord (localDateTimeWord), string and memo putUtf8 or putText, blob
+    // putBlob. A row left unfinished (its decoder gave up) is dropped with truncate().
+    void putNull(int field) { storeDefault(open(field, true, false)); }
+    void putInt32(int field, qint32 v) { open(field, false, false).int32s.push_back(v); }
+    void putInt64(int field, qint64 v) { open(field, false, false).int64s.push_back(v); }
+    void putJulianDay(int field, qint64 day) { putInt64(field, day); }
+    void putTimeMsecs(int field, int msecs) { putInt64(field, msecs); }
+    void putReal(int field, double v) { open(field, false, false).reals.push_back(v); }
+    void putBool(int field, bool v) { open(field, false, false).bytes.push_back(v ? 1 : 0); }
+    void putDateTimeWord(int field, quint64 word) { open(field, false, false).words.push_back(word); }
+    // False, with nothing put, when the bytes are not well-formed UTF-8.
+    bool putUtf8(int field, const char *data, qsizetype size);
+    void putText(int field, std::u16string_view text);
+    void putBlob(int field, const char *data, qsizetype size);
+    void putAside(int field, QVariant v);
+    qint32 endRow();
+
     // Keeps the first `rows` rows and drops the rest, with any row written only in part: what a
     // load refused part-way undoes its rows with.
     void truncate(qsizetype rows);
@@ -58,7 +79,14 @@ private:
         std::vector<quint32> ends;   // where each text or blob ends in its buffer
     };
     static Kind kindOf(FieldType type);
-    bool store(Column &c, const QVariant &v); // false: not of the column's own form
+    Column &open(int field, bool null, bool aside)
+    {
+        Column &c = m_columns[std::size_t(field)];
+        c.null.push_back(null);
+        c.aside.push_back(aside);
+        return c;
+    }
+    bool put(int field, const QVariant &v); // false: not of the column's own form, nothing put
     void storeDefault(Column &c);
     QVariant flatValue(const Column &c, qint32 row) const;
 
