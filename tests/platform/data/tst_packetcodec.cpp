@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cstring>
 #include <limits>
 
 using namespace folioman::data;
@@ -112,6 +113,70 @@ QByteArray piece(const QList<FieldDef> &fields, const QList<Row> &rows)
     return packetToBytes(DataPacket{fields, rows});
 }
 
+// One column of `type` whose rows hold `values`, written as a server writes them, except that
+// a QByteArray in a string or memo column and a QString in a date, time or date-time column go
+// down as a text item of just those bytes or that text, well-formed or not.
+QByteArray columnBytes(FieldType type, const QVariantList &values)
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    writePacketHead(w, {fd("v", type)});
+    w.startArray(quint64(values.size()));
+    const bool text = type == FieldType::String || type == FieldType::Memo;
+    const bool temporal = type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    for (const QVariant &v : values) {
+        w.startArray(1);
+        if (text && v.typeId() == QMetaType::QByteArray)
+            w.appendTextString(v.toByteArray().constData(), v.toByteArray().size());
+        else if (temporal && v.typeId() == QMetaType::QString)
+            w.append(v.toString());
+        else
+            encodeValue(type, v).toCbor(w);
+        w.endArray();
+    }
+    w.endArray();
+    w.endMap();
+    return bytes;
+}
+
+// Empty when `a` and `b` are the very same value: doubles bit for bit (-0.0, NaN), date-times
+// with their offset and daylight status, texts unit for unit.
+QString strictDifference(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return QStringLiteral("Null on one side only");
+    if (!a.isValid())
+        return {};
+    if (a.typeId() != b.typeId())
+        return QStringLiteral("types %1 and %2").arg(a.typeId()).arg(b.typeId());
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0 ? QString() : QStringLiteral("doubles %1 and %2").arg(x).arg(y);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        const bool same = x.date() == y.date() && x.time() == y.time() && x.timeSpec() == y.timeSpec()
+                          && x.offsetFromUtc() == y.offsetFromUtc() && x.isDaylightTime() == y.isDaylightTime()
+                          && x.toMSecsSinceEpoch() == y.toMSecsSinceEpoch();
+        return same ? QString() : x.toString(Qt::ISODate) + QStringLiteral(" and ") + y.toString(Qt::ISODate);
+    }
+    default:
+        return a == b ? QString() : QStringLiteral("%1 and %2").arg(a.toString().left(40), b.toString().left(40));
+    }
+}
+
+void verifyStrictlySame(const DataPacket &back, const DataPacket &tree, const char *decoder)
+{
+    QCOMPARE(back.fields.size(), tree.fields.size());
+    QCOMPARE(back.rows.size(), tree.rows.size());
+    for (qsizetype r = 0; r < tree.rows.size(); ++r)
+        for (qsizetype c = 0; c < tree.fields.size(); ++c) {
+            const QString d = strictDifference(back.rows.at(r).at(c), tree.rows.at(r).at(c));
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("%1, row %2: %3").arg(QLatin1String(decoder)).arg(r + 1).arg(d)));
+        }
+}
+
 void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
 {
     if (!readable) {
@@ -194,6 +259,15 @@ private slots:
             QCOMPARE(s.typeId(), t.typeId());
             QCOMPARE(s.typeId(), int(QMetaType::QDateTime));
             const QString difference = folioman::test::localDifference(s.toDateTime(), t.toDateTime(), cases.at(i));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+        // flat rows keep a date-time as its word, made without an object on a learnt day
+        const DataPacket flat = flatDecoded(wire);
+        QCOMPARE(flat.rows.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const QVariant &f = flat.rows.at(i).at(0), &t = fromTree.rows.at(i).at(0);
+            QCOMPARE(f.typeId(), int(QMetaType::QDateTime));
+            const QString difference = folioman::test::localDifference(f.toDateTime(), t.toDateTime(), cases.at(i));
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
@@ -591,6 +665,123 @@ private slots:
             QCOMPARE(rows.size(), p.rows.size());
         }
         verifySamePacket(DataPacket{fields, rowsOf(rows)}, p);
+    }
+
+    // Awkward values off the wire: what the tree decoder makes of them, the stream decoder and
+    // the flat rows (whole, or in two pieces) make too, to the bit; what it refuses, they refuse.
+    // Each list goes down twice, so that days and buffers seen once are seen again.
+    void awkwardValuesAsTheTreeHasThem_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char *name, FieldType type, const QVariantList &values, bool readable = true) {
+            QTest::newRow(name) << int(type) << values << readable;
+        };
+        const auto utf8 = [](const char *s) { return QVariant(QByteArray(s)); };
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        row("integers", FieldType::Integer,
+            {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1, 23, 24, -25, QVariant()});
+        row("big integers", FieldType::LargeInt,
+            {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(9007199254740993LL),
+             qint64(-9007199254740993LL), qint64(4294967296LL), QVariant()});
+        row("doubles", FieldType::Float,
+            {0.1, 1e300, -1e300, -0.0, 0.0, 5e-324, std::numeric_limits<double>::max(), inf, -inf, nan, 1.0 / 3,
+             QVariant()});
+        row("bcd", FieldType::Bcd, {1234.5678, -0.01, 1e15, QVariant()});
+        row("booleans", FieldType::Boolean, {true, false, QVariant()});
+        QVariantList texts{utf8(""), utf8("a"), QString(100000, u'档').toUtf8(), utf8("档案管理系统"),
+                           utf8("\xf0\x9f\x98\x80\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"), // emoji, one with a skin tone
+                           utf8("\xf0\xa0\x80\x80\xf0\xaa\x9a\xa5"),             // beyond the BMP: 𠀀𪚥
+                           utf8("\xf4\x8f\xbf\xbf"),                             // U+10FFFF
+                           utf8("\xef\xbf\xbd"),                                  // U+FFFD itself
+                           utf8("a\xef\xbf\xbd" "b"), utf8("\xef\xbf\xbf\xef\xbf\xbe\xef\xb7\x90"), // noncharacters
+                           utf8("\xef\xbb\xbf"), utf8("\xef\xbb\xbf\xef\xbb\xbf" "a"), // a leading BOM is dropped
+                           utf8("a\xef\xbb\xbf"), QByteArray("nul\0inside", 10), utf8("\t\r\n\x7f"),
+                           utf8("\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xf0\x90\x80\x80"), // the smallest forms
+                           utf8("abcdefg\xe6\xa1\xa3"), utf8("abcdefgh\xe6\xa1\xa3"), // at the 8-byte blocks
+                           utf8("abcdefghi\xe6\xa1\xa3" "abcdefgh"), utf8("\xe6\xa1\xa3" "abcdefghijklmnop"),
+                           QVariant()};
+        row("texts", FieldType::String, texts);
+        row("memo texts", FieldType::Memo, texts);
+        // every text ends where the buffer has to grow
+        QVariantList growth{utf8("a")};
+        for (int n = 1; n <= 4096; n *= 2)
+            growth << QByteArray(n, 'a') << QString(n, u'名').toUtf8();
+        row("texts at the buffer's growth", FieldType::String, growth);
+        const struct
+        {
+            const char *name;
+            const char *bytes;
+        } badTexts[] = {
+            {"overlong two bytes", "\xc0\xaf"},       {"overlong three bytes", "\xe0\x80\xaf"},
+            {"overlong four bytes", "\xf0\x80\x80\xaf"}, {"high surrogate", "\xed\xa0\x80"},
+            {"low surrogate", "\xed\xbf\xbf"},        {"surrogate pair", "\xed\xa0\xbd\xed\xb8\x80"},
+            {"beyond U+10FFFF", "\xf4\x90\x80\x80"},  {"lead byte F5", "\xf5\x80\x80\x80"},
+            {"byte FF", "\xff"},                      {"stray continuation", "a\x80"},
+            {"cut short", "\xe6\xa1"},                {"four bytes cut short", "\xf0\x9f\x98"},
+            {"lead before ASCII", "\xc3" "A"},          {"bad after a block", "abcdefgh\xff"},
+            {"BOM then bad", "\xef\xbb\xbf\x80"},
+        };
+        for (const auto &t : badTexts)
+            row(t.name, FieldType::String, {utf8("good"), utf8(t.bytes)}, false);
+        row("blobs", FieldType::Blob,
+            {QByteArray(""), QByteArray("\0\x27\x5c", 3), QByteArray(100000, '\xff'), QByteArray(), QVariant()});
+        row("dates", FieldType::Date,
+            {QDate(1, 1, 1), QDate(9999, 12, 31), QDate(1582, 10, 10), QDate(1969, 12, 31), QDate(1970, 1, 1),
+             QDate(2024, 2, 29), QDate(2000, 2, 29), QDate(1900, 2, 28), QDate(1600, 2, 29), QVariant()});
+        for (const char *bad : {"1900-02-29", "2023-02-29", "2024-04-31", "2024-00-10", "2024-13-01", "2024-01-00",
+                                "2024-01-32", "0000-01-01", "2024-1-01", "2024/01/01", "2024-01-01 "})
+            row(bad, FieldType::Date, {QDate(2024, 1, 1), QString::fromLatin1(bad)}, false);
+        row("times", FieldType::Time, {QTime(0, 0), QTime(23, 59, 59), QTime(12, 0), QVariant()});
+        for (const char *bad : {"24:00:00", "23:60:00", "23:59:60", "1:00:00", "12-00-00"})
+            row(bad, FieldType::Time, {QTime(1, 0), QString::fromLatin1(bad)}, false);
+        row("date-times", FieldType::DateTime,
+            {QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(QDate(1900, 1, 1), QTime(12, 30, 5)),
+             QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
+             QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), QDateTime(QDate(2024, 6, 1), QTime(0, 0)),
+             QDateTime(QDate(2024, 6, 1), QTime(23, 59, 59)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+             QVariant()});
+        for (const char *bad : {"2024-02-30T10:00:00", "2024-01-01T24:00:00", "2024-01-01 10:00:00", "2024-01-01T10:00"})
+            row(bad, FieldType::DateTime, {QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QString::fromLatin1(bad)}, false);
+    }
+    void awkwardValuesAsTheTreeHasThem()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, readable);
+        const QByteArray bytes = columnBytes(FieldType(type), values + values);
+        DataPacket tree;
+        bool treeRefused = false;
+        try {
+            QCborParserError error;
+            const QCborValue value = QCborValue::fromCbor(bytes, &error);
+            if (error.error != QCborError::NoError)
+                throw folioman::Error(error.errorString());
+            tree = decodePacket(value);
+        } catch (const folioman::Error &) {
+            treeRefused = true;
+        }
+        QCOMPARE(!treeRefused, readable);
+        if (!readable) {
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes));
+            return;
+        }
+        QCOMPARE(tree.rows.size(), 2 * values.size());
+        verifyStrictlySame(packetFromBytes(bytes), tree, "stream");
+        verifyStrictlySame(flatDecoded(bytes), tree, "flat");
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(columnBytes(FieldType(type), values), fields, rows);
+        packetBytesToFlat(columnBytes(FieldType(type), values), fields, rows, FlatLoad::Append);
+        verifyStrictlySame(DataPacket{fields, rowsOf(rows)}, tree, "flat in two pieces");
+        // and the tree's rows stored flat one by one, as a dataset loads a packet
+        FlatRows loaded;
+        loaded.reset(tree.fields);
+        for (const Row &r : tree.rows)
+            loaded.append(r);
+        verifyStrictlySame(DataPacket{tree.fields, rowsOf(loaded)}, tree, "loaded");
     }
 
     void deltaRoundTripKeepsAssignedAndNull()
