@@ -162,6 +162,18 @@ void BM_DecodeFlatAndLoad(benchmark::State &state)
     }
 }
 
+// The decoding alone, without the dataset taking the rows.
+void BM_DecodeFlat(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
 void BM_SortByString(benchmark::State &state)
 {
     TClientDataSet ds;
@@ -251,6 +263,7 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFlatAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -71,8 +71,6 @@ void FlatRows::reserve(qsizetype rows)
 {
     const auto n = std::size_t(rows);
     for (Column &c : m_columns) {
-        grow(c.null, n);
-        grow(c.aside, n);
         switch (c.kind) {
         case Kind::Int32: grow(c.int32s, n); break;
         case Kind::Int64: grow(c.int64s, n); break;
@@ -85,14 +83,22 @@ void FlatRows::reserve(qsizetype rows)
     }
 }
 
+void FlatRows::Bits::truncate(std::size_t rows)
+{
+    if (words.size() > (rows + 63) / 64)
+        words.resize((rows + 63) / 64);
+    if (rows % 64 != 0 && rows / 64 < words.size())
+        words[rows / 64] &= (quint64(1) << (rows % 64)) - 1;
+}
+
 void FlatRows::truncate(qsizetype rows)
 {
     if (rows < 0 || rows > m_rows)
         return;
     const auto n = std::size_t(rows);
     for (Column &c : m_columns) {
-        c.null.resize(n);
-        c.aside.resize(n);
+        c.null.truncate(n);
+        c.aside.truncate(n);
         switch (c.kind) {
         case Kind::Int32: c.int32s.resize(n); break;
         case Kind::Int64: c.int64s.resize(n); break;
@@ -103,9 +109,9 @@ void FlatRows::truncate(qsizetype rows)
         case Kind::Bytes:
             c.ends.resize(n);
             if (c.kind == Kind::Text)
-                c.units.resize(n == 0 ? 0 : c.ends[n - 1]);
+                c.units.truncate(n == 0 ? 0 : c.ends[n - 1]);
             else
-                c.blob.resize(n == 0 ? 0 : c.ends[n - 1]);
+                c.blob.truncate(n == 0 ? 0 : c.ends[n - 1]);
             break;
         }
     }
@@ -204,38 +210,34 @@ bool FlatRows::put(int field, const QVariant &v)
 bool FlatRows::putUtf8(int field, const char *data, qsizetype size)
 {
     Column &c = m_columns[std::size_t(field)];
-    const std::size_t at = c.units.size();
     // never more UTF-16 units than UTF-8 bytes
-    c.units.resize(at + std::size_t(size));
-    const qsizetype units = utf8ToUtf16(data, size, c.units.data() + at);
-    if (units < 0) {
-        c.units.resize(at);
+    const qsizetype n = utf8ToUtf16(data, size, c.units.room(std::size_t(size)));
+    if (n < 0)
         return false;
-    }
-    c.units.resize(at + std::size_t(units));
+    c.units.commit(std::size_t(n));
     c.ends.push_back(checkedEnd(c.units.size()));
-    c.null.push_back(false);
-    c.aside.push_back(false);
     return true;
 }
 
 void FlatRows::putText(int field, std::u16string_view text)
 {
-    Column &c = open(field, false, false);
-    c.units.insert(c.units.end(), text.begin(), text.end());
+    Column &c = col(field);
+    c.units.append(text.data(), text.size());
     c.ends.push_back(checkedEnd(c.units.size()));
 }
 
 void FlatRows::putBlob(int field, const char *data, qsizetype size)
 {
-    Column &c = open(field, false, false);
-    c.blob.insert(c.blob.end(), data, data + size);
+    Column &c = col(field);
+    c.blob.append(data, std::size_t(size));
     c.ends.push_back(checkedEnd(c.blob.size()));
 }
 
 void FlatRows::putAside(int field, QVariant v)
 {
-    storeDefault(open(field, false, true));
+    Column &c = col(field);
+    c.aside.set(std::size_t(m_rows));
+    storeDefault(c);
     m_aside.insert(quint64(m_rows) * m_columns.size() + std::size_t(field), std::move(v));
 }
 
@@ -310,9 +312,9 @@ QVariant FlatRows::value(qint32 row, int field) const
     if (row < 0 || row >= m_rows || field < 0 || field >= width())
         return {};
     const Column &c = m_columns[std::size_t(field)];
-    if (c.null[std::size_t(row)])
+    if (c.null.test(std::size_t(row)))
         return {};
-    if (c.aside[std::size_t(row)])
+    if (c.aside.test(std::size_t(row)))
         return m_aside.value(quint64(row) * m_columns.size() + std::size_t(field));
     return flatValue(c, row);
 }
@@ -323,7 +325,7 @@ bool FlatRows::textAt(qint32 row, int field, std::u16string_view &text) const
         return false;
     const Column &c = m_columns[std::size_t(field)];
     const auto r = std::size_t(row);
-    if (c.kind != Kind::Text || c.null[r] || c.aside[r])
+    if (c.kind != Kind::Text || c.null.test(r) || c.aside.test(r))
         return false;
     const quint32 start = r == 0 ? 0 : c.ends[r - 1];
     text = std::u16string_view(c.units.data() + start, c.ends[r] - start);
@@ -343,7 +345,7 @@ std::size_t FlatRows::bytesHeld() const
 {
     std::size_t n = 0;
     for (const Column &c : m_columns) {
-        n += (c.null.capacity() + c.aside.capacity()) / 8 + c.int32s.capacity() * 4 + c.int64s.capacity() * 8
+        n += (c.null.words.capacity() + c.aside.words.capacity()) * 8 + c.int32s.capacity() * 4 + c.int64s.capacity() * 8
              + c.reals.capacity() * 8 + c.bytes.capacity() + c.words.capacity() * 8 + c.units.capacity() * 2
              + c.blob.capacity() + c.ends.capacity() * 4;
     }

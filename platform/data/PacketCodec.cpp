@@ -116,16 +116,40 @@ bool wireDate(const char *s, qsizetype n, qint64 &julianDay)
     if (y < 1 || m < 1 || m > 12 || d < 1)
         return false;
     static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+    static constexpr int daysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const auto year = unsigned(y);
+    const int leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+    if (d > monthDays[m - 1] + (m == 2 ? leap : 0))
         return false;
-    // the Gregorian calendar's day count, from a year that starts in March
-    const int a = (14 - m) / 12;
-    const qint64 years = y + 4800 - a;
-    const int months = m + 12 * a - 3;
-    julianDay = d + (153 * months + 2) / 5 + 365 * years + years / 4 - years / 100 + years / 400 - 32045;
+    // Gregorian days from the day before 0001-01-01, Julian day 1721425
+    const unsigned past = year - 1;
+    julianDay = 1721425 + qint64(365 * past + past / 4 - past / 100 + past / 400) + daysBefore[m - 1]
+                + (m > 2 ? leap : 0) + d;
     return true;
 }
+
+// The last date read and its Julian day: a column's dates, and above all the days of its
+// date-times, come again row after row.
+struct DateMemo
+{
+    char text[10] = {};
+    qint64 julianDay = 0;
+    bool known = false;
+
+    bool read(const char *s, qint64 &day)
+    {
+        if (known && std::memcmp(text, s, sizeof text) == 0) {
+            day = julianDay;
+            return true;
+        }
+        if (!wireDate(s, sizeof text, day))
+            return false;
+        std::memcpy(text, s, sizeof text);
+        julianDay = day;
+        known = true;
+        return true;
+    }
+};
 
 bool wireTime(const char *s, qsizetype n, int &msecs)
 {
@@ -734,7 +758,11 @@ private:
         bool span(uchar major, const char *&data, qsizetype &size)
         {
             quint64 n = 0;
-            if (!head(major, n) || n > quint64(m_end - m_p))
+            if (m_p != m_end && *m_p >> 5 == major && (*m_p & 0x1f) < 24) // a short one's length is in its head
+                n = *m_p++ & 0x1f;
+            else if (!head(major, n))
+                return false;
+            if (n > quint64(m_end - m_p))
                 return false;
             data = reinterpret_cast<const char *>(m_p);
             size = qsizetype(n);
@@ -823,7 +851,7 @@ private:
                 qint64 day = 0;
                 int msecs = 0;
                 if (type == FieldType::Date) {
-                    if (!wireDate(data, size, day))
+                    if (size != 10 || !m_dates.read(data, day))
                         return false;
                     sink.date(field, day);
                 } else if (type == FieldType::Time) {
@@ -831,7 +859,7 @@ private:
                         return false;
                     sink.time(field, msecs);
                 } else {
-                    if (size != 19 || data[10] != 'T' || !wireDate(data, 10, day) || !wireTime(data + 11, 8, msecs))
+                    if (size != 19 || data[10] != 'T' || !m_dateTimeDays.read(data, day) || !wireTime(data + 11, 8, msecs))
                         return false;
                     sink.dateTime(field, day, msecs);
                 }
@@ -843,6 +871,7 @@ private:
 
         const uchar *m_p;
         const uchar *m_end;
+        DateMemo m_dates, m_dateTimeDays;
     };
 
     const QByteArray &m_bytes;

@@ -14,22 +14,31 @@ qsizetype utf8ToUtf16(const char *in, qsizetype size, char16_t *out)
     if (size >= 3 && s[0] == 0xef && s[1] == 0xbb && s[2] == 0xbf)
         s += 3;
     while (s < end) {
-        // Codes, numbers and Latin names: eight ASCII bytes widened at a time.
-        if (end - s >= 8) {
-            quint64 block;
-            std::memcpy(&block, s, sizeof block);
-            if ((block & 0x8080808080808080ULL) == 0) {
-                for (int i = 0; i < 8; ++i)
-                    o[i] = s[i];
-                s += 8;
-                o += 8;
-                continue;
-            }
-        }
         const uchar c = *s;
         if (c < 0x80) {
-            *o++ = c;
-            ++s;
+            // A run of codes, numbers or Latin names: eight bytes widened at a time while they
+            // last, then byte by byte up to the next sequence.
+            for (; end - s >= 8; s += 8, o += 8) {
+                quint64 block;
+                std::memcpy(&block, s, sizeof block);
+                if (block & 0x8080808080808080ULL)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    o[i] = s[i];
+            }
+            while (s < end && *s < 0x80)
+                *o++ = *s++;
+        } else if ((c & 0xf0) == 0xe0) {
+            // A run of three-byte sequences: most Chinese text.
+            do {
+                const uchar lead = *s;
+                if (end - s < 3 || ((s[1] & 0xc0) | (s[2] & 0xc0) << 8) != 0x8080
+                    || (lead == 0xe0 && s[1] < 0xa0)   // overlong
+                    || (lead == 0xed && s[1] >= 0xa0)) // a surrogate
+                    return -1;
+                *o++ = char16_t(((lead & 0x0f) << 12) | ((s[1] & 0x3f) << 6) | (s[2] & 0x3f));
+                s += 3;
+            } while (s < end && (*s & 0xf0) == 0xe0);
         } else if (c < 0xc2) { // a continuation byte, or an overlong two-byte form
             return -1;
         } else if (c < 0xe0) {
@@ -37,12 +46,6 @@ qsizetype utf8ToUtf16(const char *in, qsizetype size, char16_t *out)
                 return -1;
             *o++ = char16_t(((c & 0x1f) << 6) | (s[1] & 0x3f));
             s += 2;
-        } else if (c < 0xf0) { // most Chinese text
-            if (end - s < 3 || !continuation(s[1]) || !continuation(s[2]) || (c == 0xe0 && s[1] < 0xa0) // overlong
-                || (c == 0xed && s[1] >= 0xa0))                                                         // surrogate
-                return -1;
-            *o++ = char16_t(((c & 0x0f) << 12) | ((s[1] & 0x3f) << 6) | (s[2] & 0x3f));
-            s += 3;
         } else if (c < 0xf5) {
             if (end - s < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3])
                 || (c == 0xf0 && s[1] < 0x90)  // overlong
