@@ -121,6 +121,23 @@ void FlatRows::truncate(qsizetype rows)
     m_rows = qint32(rows);
 }
 
+void FlatRows::fit()
+{
+    for (Column &c : m_columns) {
+        c.units.fit();
+        c.blob.fit();
+        // loaded in pieces, the arrays grew by doubling too; loaded whole, they are already fitted
+        c.null.words.shrink_to_fit();
+        c.aside.words.shrink_to_fit();
+        c.int32s.shrink_to_fit();
+        c.int64s.shrink_to_fit();
+        c.reals.shrink_to_fit();
+        c.bytes.shrink_to_fit();
+        c.words.shrink_to_fit();
+        c.ends.shrink_to_fit();
+    }
+}
+
 bool FlatRows::hasColumnsOf(const QList<FieldDef> &fields) const
 {
     if (fields.size() != qsizetype(m_columns.size()))

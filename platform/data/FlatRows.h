@@ -13,8 +13,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -24,7 +25,8 @@ namespace folioman::data {
 
 // A growing array of a plain type whose room can be written before it is counted: texts are
 // converted straight into the column's buffer, where a vector would first zero the room or
-// take a copy.
+// take a copy. It grows and fits with realloc, which moves a big block's pages rather than
+// copying them, so fitting it after a load leaves no room unused at little cost.
 template <typename T>
 class PlainBuffer
 {
@@ -34,7 +36,7 @@ public:
     PlainBuffer() = default;
     PlainBuffer(const PlainBuffer &other) { append(other.data(), other.size()); }
     PlainBuffer(PlainBuffer &&other) noexcept
-        : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)),
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
           m_capacity(std::exchange(other.m_capacity, 0))
     {
     }
@@ -45,17 +47,18 @@ public:
         std::swap(m_capacity, other.m_capacity);
         return *this;
     }
+    ~PlainBuffer() { std::free(m_data); }
 
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
-    T *data() { return m_data.get(); }
-    const T *data() const { return m_data.get(); }
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
     // Room for `n` more after the end, to be written and then counted with commit().
     T *room(std::size_t n)
     {
         if (m_capacity - m_size < n)
-            grow(m_size + n);
-        return m_data.get() + m_size;
+            resize(std::max({m_size + n, 2 * m_capacity, std::size_t(64)}));
+        return m_data + m_size;
     }
     void commit(std::size_t n) { m_size += n; }
     void append(const T *from, std::size_t n)
@@ -66,20 +69,27 @@ public:
         m_size += n;
     }
     void truncate(std::size_t n) { m_size = std::min(m_size, n); }
+    void fit()
+    {
+        if (m_capacity > m_size)
+            resize(m_size);
+    }
 
 private:
-    void grow(std::size_t atLeast)
+    void resize(std::size_t capacity)
     {
-        // by doubling at least: answers arriving a packet at a time must not copy it all each time
-        const std::size_t capacity = std::max({atLeast, 2 * m_capacity, std::size_t(64)});
-        auto grown = std::make_unique_for_overwrite<T[]>(capacity);
-        if (m_size)
-            std::memcpy(grown.get(), m_data.get(), m_size * sizeof(T));
-        m_data = std::move(grown);
+        if (capacity == 0) {
+            std::free(m_data);
+            m_data = nullptr;
+        } else if (T *moved = static_cast<T *>(std::realloc(m_data, capacity * sizeof(T)))) {
+            m_data = moved;
+        } else {
+            throw std::bad_alloc();
+        }
         m_capacity = capacity;
     }
 
-    std::unique_ptr<T[]> m_data;
+    T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };
@@ -121,6 +131,9 @@ public:
     // Keeps the first `rows` rows and drops the rest, with any row written only in part: what a
     // load refused part-way undoes its rows with.
     void truncate(qsizetype rows);
+    // Gives back the room the arrays grew beyond their contents, once a load is whole (not
+    // after each piece of one: the next would grow them again).
+    void fit();
     // Whether the columns are those of `fields`, one for one and of the same types.
     bool hasColumnsOf(const QList<FieldDef> &fields) const;
 

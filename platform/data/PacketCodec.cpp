@@ -1126,6 +1126,8 @@ void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRow
     const qsizetype before = into.size();
     const auto take = [&] {
         if (!append) {
+            // a whole answer: its buffers grow no more (pieces are fitted once the caller has all)
+            fresh.fit();
             fields = std::move(got);
             rows = std::move(fresh);
         }

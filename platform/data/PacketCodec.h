@@ -44,7 +44,8 @@ DataPacket packetFromBytes(const QByteArray &bytes);
 // Replace: the fields into `fields`, the rows into `rows`, which starts over with those fields.
 // Append: one more piece of an answer already begun in `fields` and `rows` (columns of those
 // fields): the packet's fields must be the same (count, names as a field lookup takes them,
-// types), else it is refused; its rows are added after those held.
+// types), else it is refused; its rows are added after those held, in buffers left room to
+// grow (FlatRows::fit, which TClientDataSet::setData calls, gives it back once all are in).
 // A refused packet leaves `fields` and `rows` as they were.
 enum class FlatLoad { Replace, Append };
 void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows,

@@ -131,6 +131,37 @@ private slots:
         QCOMPARE(rows.row(0), kept.at(0));
     }
 
+    // Fitted after a load, rows read back the same, and the answer can still grow.
+    void fitKeepsTheRows()
+    {
+        FlatRows rows;
+        rows.reset({fd("s", FieldType::String), fd("b", FieldType::Blob), fd("n", FieldType::LargeInt)});
+        QList<Row> all;
+        for (int i = 0; i < 300; ++i)
+            all.append(Row{QString(i % 37, u'档'), QByteArray(i % 11, char(i)), i % 5 ? QVariant(qint64(i)) : QVariant()});
+        const auto verifyAll = [&] {
+            QCOMPARE(rows.size(), all.size());
+            for (qint32 r = 0; r < all.size(); ++r)
+                QCOMPARE(rows.row(r), all.at(r));
+        };
+        for (qsizetype i = 0; i < 200; ++i)
+            rows.append(all.at(i));
+        const std::size_t grown = rows.bytesHeld();
+        rows.fit();
+        QVERIFY(rows.bytesHeld() < grown);
+        all = all.mid(0, 200);
+        verifyAll();
+        for (int i = 0; i < 100; ++i)
+            all.append(Row{QStringLiteral("后来的第%1行").arg(i), QByteArray(i, 'x'), qint64(i)});
+        for (qsizetype i = 200; i < all.size(); ++i)
+            rows.append(all.at(i));
+        verifyAll();
+        const FlatRows copy = rows;
+        rows.truncate(0);
+        QCOMPARE(copy.size(), all.size());
+        QCOMPARE(copy.row(250), all.at(250));
+    }
+
     // Text that is not UTF-8 puts nothing: the row can still take the field's value.
     void refusedTextPutsNothing()
     {
