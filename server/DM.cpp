@@ -10,6 +10,7 @@
 #include "PacketCodec.h"
 #include "Password.h"
 #include "RecordWriter.h"
+#include "ReplyParts.h"
 #include "SqlError.h"
 
 #include <QDir>
@@ -272,7 +273,15 @@ folioman::com::EncodedCbor TDM::QuerySQL(const QString &sob, const QString &SQL)
     try {
         useDatabase(sob);
         noteStatement(SQL);
-        QByteArrayList pieces = m_conn->queryPieces(SQL);
+        // A client that takes answers in parts gets the rows of a big one while the rest are
+        // still being read.
+        folioman::mysql::AnswerParts parts;
+        folioman::com::ReplyParts *const sink = folioman::com::ReplyParts::current();
+        if (sink) {
+            parts.send = [sink](QByteArrayList packet) { sink->send(std::move(packet)); };
+            parts.discard = [sink] { sink->discard(); };
+        }
+        QByteArrayList pieces = m_conn->queryPieces(SQL, sink ? &parts : nullptr);
         folioman::com::EncodedCbor answer{pieces.takeFirst(), std::move(pieces)};
         return answer;
     } catch (...) {

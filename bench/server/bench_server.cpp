@@ -3,7 +3,7 @@
 // once the server has ended, the same statements on the bare client API of the embedded server
 // in this process, on the same data; last the same statements on a standalone mariadbd of the
 // system (fresh data folder, private socket, the same InnoDB settings) from the bare client API.
-// bench_server [repeats] [rows], or bench_server one-row [calls]
+// bench_server [repeats] [rows], bench_server one-row [calls], or bench_server encode [repeats] [rows]
 #include "Connection.h"
 #include "DM.h"
 #include "Database.h"
@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -144,17 +145,24 @@ long long bareQuery(MYSQL *db, const char *sql)
     return bytes;
 }
 
-void inProcess(int repeats)
+// The bare client API on the private server's socket, in this process.
+MYSQL *connectBare()
 {
-    std::printf("== bare client API in process (the private server's socket)\n");
-    db::startDatabase(); // the data that the server created and left
-    mysql_thread_init();
     MYSQL *db = mysql_init(nullptr);
     mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray socket = mysql::EmbeddedServer::socketPath().toLocal8Bit();
     if (!mysql_real_connect(db, nullptr, "root", nullptr, "folioman", 0, socket.constData(), 0))
         throw Error(QString::fromUtf8(mysql_error(db)));
     mysql::EmbeddedServer::connectionOpened();
+    return db;
+}
+
+void inProcess(int repeats)
+{
+    std::printf("== bare client API in process (the private server's socket)\n");
+    db::startDatabase(); // the data that the server created and left
+    mysql_thread_init();
+    MYSQL *db = connectBare();
 
     const double logonSelect = medianMs(repeats, [&] { bareQuery(db, LogonSql); });
     std::string stored;
@@ -343,6 +351,50 @@ int oneRowOnly(int calls)
     return 0;
 }
 
+// bench_server encode [repeats] [rows]: vaultkeeper's own share of a big answer, in this
+// process alone: the rows read and written as the reply's bytes, beside the bare client API
+// reading the same rows, both on the private server. Quiet enough to profile (perf record, or
+// callgrind with --toggle-collect='*Connection::queryPieces*', which counts the encoding alone).
+int encodeOnly(int repeats)
+{
+    db::startDatabase();
+    {
+        auto c = mysql::openConnection();
+        c->execute(CreateSql);
+        c->execute(insertSql());
+        QByteArray bytes;
+        // The reading thread's own processor time, apart from the database server's and the
+        // machine's load: the part of the answer that is vaultkeeper's work.
+        const auto threadCpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
+        double cpu = threadCpuMs();
+        const double straight = medianMs(repeats, [&] { bytes = c->queryBytes(AllRowsSql); });
+        const double straightCpu = (threadCpuMs() - cpu) / repeats;
+        // The same answer in parts, as to a client that asks for them (the parts dropped).
+        qsizetype parts = 0;
+        const mysql::AnswerParts sink{[&parts](QByteArrayList) { ++parts; }, [] {}};
+        const double inParts = medianMs(repeats, [&] { c->queryPieces(AllRowsSql, &sink); });
+        mysql_thread_init();
+        MYSQL *db = connectBare();
+        cpu = threadCpuMs();
+        const double bare = medianMs(repeats, [&] { bareQuery(db, AllRowsSql); });
+        const double bareCpu = (threadCpuMs() - cpu) / repeats;
+        mysql_close(db);
+        mysql::EmbeddedServer::connectionClosed();
+        std::printf("%d rows straight to bytes     median %8.1f ms  (%lld bytes), CPU %.1f ms a call\n", Rows,
+                    straight, (long long)bytes.size(), straightCpu);
+        std::printf("%d rows in parts              median %8.1f ms  (%lld parts a call)\n", Rows, inParts,
+                    (long long)(parts / repeats));
+        std::printf("%d-row SELECT, bare           median %8.1f ms  (ratio %.2f), CPU %.1f ms a call\n", Rows, bare,
+                    straight / bare, bareCpu);
+    }
+    db::stopDatabase();
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // as the programs do
@@ -356,6 +408,21 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
             return 1;
         }
+    }
+    if (argc > 1 && std::strcmp(argv[1], "encode") == 0) {
+        if (argc > 3)
+            Rows = std::max(1000, atoi(argv[3]));
+        // On a thread of its own, as the server's objects run.
+        int status = 1;
+        std::thread t([&] {
+            try {
+                status = encodeOnly(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+            } catch (const Error &e) {
+                std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
+            }
+        });
+        t.join();
+        return status;
     }
     const int repeats = argc > 1 ? std::max(5, atoi(argv[1])) : 1000;
     if (argc > 2)

@@ -9,12 +9,16 @@
 #include <mysql.h>
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace folioman::mysql {
 
@@ -95,6 +99,61 @@ bool parseNumber(const char *p, const char *end, T &out)
 {
     const auto r = std::from_chars(p, end, out);
     return r.ec == std::errc() && r.ptr == end;
+}
+
+// What parseNumber reads as an integer, by a plain loop for the usual lengths (at most 19
+// digits, which cannot overflow 64 bits): an optional '-' for signed types, then only digits,
+// within the type's range.
+template <typename T>
+bool parseInteger(const char *p, const char *end, T &out)
+{
+    const bool negative = std::is_signed_v<T> && p != end && *p == '-';
+    const char *q = p + (negative ? 1 : 0);
+    if (q == end || end - q > 19)
+        return parseNumber(p, end, out);
+    quint64 v = 0;
+    for (; q != end; ++q) {
+        const unsigned digit = unsigned(uchar(*q)) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    const quint64 limit = quint64(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    if (v > limit)
+        return false;
+    out = T(negative ? 0 - v : v); // modular: -2^63 comes out right
+    return true;
+}
+
+// What parseNumber reads as a double. A decimal of the form [-]digits[.digits] whose digits
+// make an integer m of at most 2^53, with at most 22 after the point, is m / 10^k exactly
+// rounded: both are exact doubles and one division rounds once, as the general parser does.
+// Anything else (exponents, long digit strings) goes to the general parser.
+bool parseReal(const char *p, const char *end, double &out)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != end && *p == '-';
+    const char *q = p + (negative ? 1 : 0);
+    quint64 m = 0;
+    int digits = 0, fraction = 0;
+    const auto readDigits = [&] {
+        const char *from = q;
+        for (unsigned digit; q != end && (digit = unsigned(uchar(*q)) - '0') <= 9; ++q, ++digits)
+            m = m * 10 + digit;
+        return q - from;
+    };
+    bool plain = readDigits() > 0;
+    if (plain && q != end && *q == '.') {
+        ++q;
+        fraction = int(readDigits());
+        plain = fraction > 0;
+    }
+    if (!plain || q != end || digits > 19 || m > (quint64(1) << 53) || fraction > 22)
+        return parseNumber(p, end, out);
+    const double v = double(m) / powers[fraction];
+    out = negative ? -v : v;
+    return true;
 }
 
 // "yyyy-MM-dd"; the zero date of old rows reads as Null.
@@ -243,32 +302,46 @@ bool isValidUtf8(const uchar *p, const uchar *end)
         }
         if (p == end)
             break;
-        const uchar b = *p;
-        if (b < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        int more = 0;
-        char32_t c = 0, min = 0;
-        if ((b & 0xe0) == 0xc0) {
-            more = 1, c = b & 0x1f, min = 0x80;
-        } else if ((b & 0xf0) == 0xe0) {
-            more = 2, c = b & 0x0f, min = 0x800;
-        } else if ((b & 0xf8) == 0xf0) {
-            more = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xc0) != 0x80)
+        // The ranges of well-formed sequences by their lead byte: C2..DF one continuation
+        // byte; E0 A0..BF, ED 80..9F (no surrogates), other E1..EF 80..BF, then one more;
+        // F0 90..BF, F4 80..8F (nothing above U+10FFFF), F1..F3 80..BF, then two more.
+        // Sequences back to back (a run of Chinese text) are taken in one loop.
+        const auto tail = [](uchar c) { return (c & 0xc0) == 0x80; };
+        do {
+            // The most common: a run of U+1000..U+FFFF but for the surrogates (Chinese text),
+            // lead E1..EC or EE..EF and two continuation bytes.
+            while (end - p >= 3 && unsigned(*p) - 0xe1u <= 0x0eu && *p != 0xed) {
+                if ((unsigned(p[1] ^ 0x80) | unsigned(p[2] ^ 0x80)) > 0x3f)
+                    return false;
+                p += 3;
+            }
+            if (p == end || *p < 0x80)
+                break;
+            const uchar b = *p;
+            if (b < 0xc2) {
                 return false;
-            c = (c << 6) | (p[i] & 0x3f);
-        }
-        if (c < min || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-            return false;
-        p += more + 1;
+            } else if (b < 0xe0) {
+                if (end - p < 2 || !tail(p[1]))
+                    return false;
+                p += 2;
+            } else if (b < 0xf0) {
+                const uchar lo = b == 0xe0 ? 0xa0 : 0x80, hi = b == 0xed ? 0x9f : 0xbf;
+                if (end - p < 3 || p[1] < lo || p[1] > hi || !tail(p[2]))
+                    return false;
+                p += 3;
+            } else if (b < 0xf5) {
+                const uchar lo = b == 0xf0 ? 0x90 : 0x80, hi = b == 0xf4 ? 0x8f : 0xbf;
+                if (end - p < 4 || p[1] < lo || p[1] > hi || !tail(p[2]) || !tail(p[3]))
+                    return false;
+                p += 4;
+            } else {
+                return false;
+            }
+        } while (p < end && *p >= 0x80);
     }
     return true;
 }
@@ -287,6 +360,13 @@ public:
     // The first piece holds at least firstRoom bytes.
     CborOut(QByteArrayList &pieces, qsizetype firstRoom) : m_pieces(pieces)
     {
+        startPiece(std::max(firstRoom, kFirstPiece));
+    }
+    // After finish() and once the pieces have been taken: writes a new item into the list.
+    void restart(qsizetype firstRoom)
+    {
+        m_pieces.clear();
+        m_done = 0;
         startPiece(std::max(firstRoom, kFirstPiece));
     }
     CborOut(const CborOut &) = delete;
@@ -309,6 +389,11 @@ public:
     void head(uchar major, quint64 arg)
     {
         char *at = room(9);
+        if (arg < 24) { // the usual case, kept apart so that it costs a store
+            *at = char((major << 5) | int(arg));
+            m_at = at + 1;
+            return;
+        }
         m_at = at + head(at, major, arg);
     }
     void null() { *room(1) = char(0xf6); }
@@ -318,10 +403,10 @@ public:
     {
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
+        bits = qToBigEndian(bits);
         char *buf = room(9);
         buf[0] = char(0xfb);
-        for (int i = 0; i < 8; ++i)
-            buf[8 - i] = char(bits >> (8 * i));
+        std::memcpy(buf + 1, &bits, sizeof bits);
     }
     void bytes(const char *p, qsizetype n)
     {
@@ -332,8 +417,7 @@ public:
     {
         const auto *u = reinterpret_cast<const uchar *>(p);
         if (isValidUtf8(u, u + n)) {
-            head(3, quint64(n));
-            append(p, n);
+            ownText(p, n);
         } else {
             const QByteArray utf8 = QString::fromUtf8(p, n).toUtf8();
             head(3, quint64(utf8.size()));
@@ -344,6 +428,17 @@ public:
     // Text of our own (keys, type names), known to be UTF-8: without the check a value needs.
     void ownText(const char *p, qsizetype n)
     {
+        if (n <= 0xff && m_limit - m_at >= n + 2) { // short text with room: one check, one copy
+            if (n < 24) {
+                *m_at++ = char(0x60 | int(n));
+            } else {
+                *m_at++ = char(0x78);
+                *m_at++ = char(n);
+            }
+            std::memcpy(m_at, p, size_t(n));
+            m_at += n;
+            return;
+        }
         head(3, quint64(n));
         append(p, n);
     }
@@ -374,6 +469,7 @@ public:
     // The first piece's bytes so far (the head of the answer is written there).
     char *firstData() { return m_pieces.isEmpty() ? m_piece.data() : m_pieces.front().data(); }
     qsizetype written() const { return m_at - m_piece.constData(); } // of the current piece
+    qsizetype size() const { return m_done + written(); }             // of all pieces
     bool inFirstPiece() const { return m_pieces.isEmpty(); }
 
     // Closes the last piece; the writer is not used afterwards.
@@ -396,6 +492,7 @@ private:
     void nextPiece(qsizetype atLeast)
     {
         const qsizetype size = std::max(atLeast, std::min(m_piece.size() * 2, kMaxPiece));
+        m_done += written();
         m_piece.truncate(written());
         m_pieces.append(std::move(m_piece));
         startPiece(size);
@@ -405,6 +502,7 @@ private:
     QByteArray m_piece; // being written, sized to its capacity until finished
     char *m_at = nullptr;
     char *m_limit = nullptr;
+    qsizetype m_done = 0; // the bytes of the pieces before the current one
 };
 
 void putDigits(char *out, int value, int n)
@@ -444,10 +542,31 @@ bool isValidDate(int y, int m, int d)
     return d <= (m == 2 && leap ? 29 : days[m - 1]);
 }
 
+// Whether the n characters at p are digits; their value in v.
+bool digitsAt(const char *p, int n, int &v)
+{
+    v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(uchar(p[i])) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    return true;
+}
+
 // "yyyy-MM-dd" of a date fieldValue takes as valid; false for those it reads as Null.
 bool dateText(const char *p, unsigned long len, char *out)
 {
     int y = 0, m = 0, d = 0;
+    if (len >= 10 && digitsAt(p, 4, y) && digitsAt(p + 5, 2, m) && digitsAt(p + 8, 2, d)) {
+        // The server's own form: the digits are those to be written.
+        if (!isValidDate(y, m, d))
+            return false;
+        std::memcpy(out, p, 10);
+        out[4] = out[7] = '-';
+        return true;
+    }
     if (len < 10 || !fieldNumber(p, 4, y) || !fieldNumber(p + 5, 2, m) || !fieldNumber(p + 8, 2, d)
         || !isValidDate(y, m, d))
         return false;
@@ -463,6 +582,13 @@ bool dateText(const char *p, unsigned long len, char *out)
 bool timeText(const char *p, unsigned long len, char *out)
 {
     int h = 0, m = 0, s = 0;
+    if (len >= 8 && digitsAt(p, 2, h) && digitsAt(p + 3, 2, m) && digitsAt(p + 6, 2, s)) {
+        if (h > 23 || m > 59 || s > 59)
+            return false;
+        std::memcpy(out, p, 8);
+        out[2] = out[5] = ':';
+        return true;
+    }
     if (len < 8 || !fieldNumber(p, 2, h) || !fieldNumber(p + 3, 2, m) || !fieldNumber(p + 6, 2, s)
         || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
         return false;
@@ -488,29 +614,29 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
     switch (type) {
     case FieldType::Integer: {
         int v = 0;
-        return parseNumber(p, p + len, v) ? w.integer(v) : w.null();
+        return parseInteger(p, p + len, v) ? w.integer(v) : w.null();
     }
     case FieldType::LargeInt: {
         qint64 v = 0;
-        if (parseNumber(p, p + len, v))
+        if (parseInteger(p, p + len, v))
             return w.integer(v);
         quint64 u = 0;
-        return parseNumber(p, p + len, u) ? w.integer(qint64(u)) : w.null();
+        return parseInteger(p, p + len, u) ? w.integer(qint64(u)) : w.null();
     }
     case FieldType::Float:
     case FieldType::Bcd: {
         double v = 0;
-        return parseNumber(p, p + len, v) ? w.real(v) : w.null();
+        return parseReal(p, p + len, v) ? w.real(v) : w.null();
     }
     case FieldType::Boolean:
         return w.boolean(len > 0 && p[len - 1] != 0);
     case FieldType::Date: {
         char buf[10];
-        return dateText(p, len, buf) ? w.text(buf, 10) : w.null();
+        return dateText(p, len, buf) ? w.ownText(buf, 10) : w.null();
     }
     case FieldType::Time: {
         char buf[8];
-        return timeText(p, len, buf) ? w.text(buf, 8) : w.null();
+        return timeText(p, len, buf) ? w.ownText(buf, 8) : w.null();
     }
     case FieldType::DateTime: {
         // Rewritten from the server's text: the value as stored, with no time-zone rules asked.
@@ -524,7 +650,7 @@ void encodeValue(CborOut &w, FieldType type, bool bit, const char *p, unsigned l
         } else {
             std::memcpy(buf + 11, "00:00:00", 8);
         }
-        return w.text(buf, 19);
+        return w.ownText(buf, 19);
     }
     case FieldType::Blob:
         return w.bytes(p, qsizetype(len));
@@ -593,12 +719,31 @@ qsizetype headBound(const MYSQL_FIELD *fields, unsigned n)
     return bound;
 }
 
+constexpr int RowsGap = 9; // the longest head of an array
+
+// Closes a packet begun with its head of headSize bytes and a gap of RowsGap behind it: the
+// rows array's head goes into the end of the gap, and the packet's head moves up to meet it
+// (the head is small; the rows stay where they were written).
+void closePacket(CborOut &w, QByteArrayList &out, qsizetype headSize, quint64 count)
+{
+    w.finish();
+    char rowsHead[RowsGap];
+    const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
+    QByteArray &first = out.front();
+    char *d = first.data();
+    std::memcpy(d + headSize + RowsGap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
+    std::memmove(d + RowsGap - rowsHeadSize, d, size_t(headSize));
+    first.remove(0, RowsGap - rowsHeadSize);
+}
+
 // The packet of a result as CBOR, each row written as it is fetched: byte for byte what
 // packetToBytes gives for the packet readPacket would build, without the packet, in pieces to
 // be sent one after another. The rows array's count is known only at the end, so a gap is
-// left for its head behind the packet's head, which is sure to fit in the first piece, and the
-// packet's head moves up to meet it (the head is small; the rows stay where they were written).
-void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out)
+// left for its head behind the packet's head, which is sure to fit in the first piece.
+// With parts, the rows written so far leave as a packet of their own whenever they reach the
+// part's size and another row follows, so that the answer left is never without rows; every
+// part carries the same head. partsSent tells whether any did.
+void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out, const AnswerParts *parts, bool &partsSent)
 {
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
@@ -609,29 +754,41 @@ void encodeResult(MYSQL *db, MYSQL_RES *res, QByteArrayList &out)
         isBit.append(fields[i].type == MYSQL_TYPE_BIT);
     }
     out.clear();
-    constexpr int gap = 9; // the longest head of an array
-    CborOut w(out, headBound(fields, n) + gap);
+    const qsizetype headRoom = headBound(fields, n) + RowsGap;
+    CborOut w(out, headRoom);
     writeHead(w, db, fields, types);
     if (!w.inFirstPiece()) // headBound is wrong: no packet rather than a wrong one
         throw Error(QStringLiteral("数据包的字段描述超出了预留的空间"));
     const qsizetype headSize = w.written();
-    w.room(gap);
+    w.room(RowsGap);
+    QByteArray head; // kept for the parts after the first
+    qsizetype partSize = parts ? std::max<qsizetype>(1, parts->firstPart) : 0;
+    qsizetype partEnd = parts ? w.size() + partSize : std::numeric_limits<qsizetype>::max();
     quint64 count = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        if (w.size() >= partEnd) [[unlikely]] {
+            if (head.isEmpty())
+                head = QByteArray(w.firstData(), headSize);
+            closePacket(w, out, headSize, count);
+            QByteArrayList part = std::move(out);
+            partsSent = true;
+            parts->send(std::move(part));
+            partSize = std::max<qsizetype>(1, std::min(partSize * 2, parts->largestPart));
+            // Room for the whole part in its first piece where that is not above a piece's
+            // limit: a part then costs one or two allocations.
+            w.restart(std::max(headRoom, std::min(headSize + RowsGap + partSize, CborOut::kMaxPiece)));
+            w.append(head.constData(), headSize);
+            w.room(RowsGap);
+            partEnd = w.size() + partSize;
+            count = 0;
+        }
         const unsigned long *lengths = mysql_fetch_lengths(res);
         w.head(4, n);
         for (unsigned i = 0; i < n; ++i)
             encodeValue(w, types[i], isBit[i], row[i], lengths[i]);
         ++count;
     }
-    w.finish();
-    char rowsHead[gap];
-    const int rowsHeadSize = CborOut::head(rowsHead, 4, count);
-    QByteArray &first = out.front();
-    char *d = first.data();
-    std::memcpy(d + headSize + gap - rowsHeadSize, rowsHead, size_t(rowsHeadSize));
-    std::memmove(d + gap - rowsHeadSize, d, size_t(headSize));
-    first.remove(0, gap - rowsHeadSize);
+    closePacket(w, out, headSize, count);
 }
 
 // An UPDATE tells how many rows its condition found beside how many it changed; the delta
@@ -724,18 +881,30 @@ void Connection::send(const QByteArray &sql)
 
 // Reads every result of the statement batch just sent. A failing statement ends the batch:
 // the server runs none after it.
-ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArrayList *pieces)
+ExecResult Connection::drain(bool keepLast, DataPacket *packet, QByteArrayList *pieces, const AnswerParts *parts)
 {
     ExecResult total;
+    bool partsSent = false; // of the result set that is the answer so far
     for (;;) {
         if (MYSQL_RES *res = mysql_use_result(m_db)) {
-            if (keepLast && packet)
+            if (keepLast && packet) {
                 readPacket(m_db, res, *packet);
-            else if (keepLast && pieces)
-                encodeResult(m_db, res, *pieces);
-            else
+            } else if (keepLast && pieces) {
+                try {
+                    // This result set replaces the one before: so must it at the receiver.
+                    if (std::exchange(partsSent, false))
+                        parts->discard();
+                    encodeResult(m_db, res, *pieces, parts, partsSent);
+                } catch (...) {
+                    // The sink has gone (or the packet could not be written): the rest of the
+                    // answer is read, so that the connection can serve the next call.
+                    skipRest(res);
+                    throw;
+                }
+            } else {
                 while (mysql_fetch_row(res)) {
                 }
+            }
             const bool broken = mysql_errno(m_db) != 0;
             mysql_free_result(res);
             if (broken)
@@ -767,11 +936,11 @@ DataPacket Connection::query(const QString &sql)
     return packet;
 }
 
-QByteArrayList Connection::queryPieces(const QString &sql)
+QByteArrayList Connection::queryPieces(const QString &sql, const AnswerParts *parts)
 {
     send(sql.toUtf8());
     QByteArrayList pieces;
-    drain(true, nullptr, &pieces);
+    drain(true, nullptr, &pieces, parts);
     if (pieces.isEmpty())
         pieces.append(data::packetToBytes(DataPacket()));
     return pieces;
@@ -858,11 +1027,7 @@ void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, c
             row(r, mysql_fetch_lengths(res));
     } catch (...) {
         // The rest of the result must still be read, or the connection is out of step.
-        while (mysql_fetch_row(res)) {
-        }
-        mysql_free_result(res);
-        while (mysql_next_result(m_db) == 0) {
-        }
+        skipRest(res);
         throw;
     }
     const bool broken = mysql_errno(m_db) != 0;
@@ -872,6 +1037,21 @@ void Connection::streamRows(const QString &sql, const RawColumnsSink &columns, c
     while (mysql_next_result(m_db) == 0) {
         if (MYSQL_RES *more = mysql_use_result(m_db))
             mysql_free_result(more);
+    }
+}
+
+void Connection::skipRest(MYSQL_RES *res) noexcept
+{
+    while (mysql_fetch_row(res)) {
+    }
+    mysql_free_result(res);
+    // Each later result of the batch must be taken and freed before the next is asked for.
+    while (mysql_next_result(m_db) == 0) {
+        if (MYSQL_RES *more = mysql_use_result(m_db)) {
+            while (mysql_fetch_row(more)) {
+            }
+            mysql_free_result(more);
+        }
     }
 }
 

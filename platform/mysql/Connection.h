@@ -10,6 +10,7 @@
 #include <memory>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace folioman::mysql {
 
@@ -45,6 +46,18 @@ using RawColumnsSink = std::function<void(const QList<RawColumn> &columns)>;
 // values[i] is null for SQL NULL; lengths[i] is its byte count.
 using RawRowSink = std::function<void(const char *const *values, const unsigned long *lengths)>;
 
+// Where queryPieces sends the parts of a big answer. The first part is closed at firstPart
+// bytes of rows, each further one at twice its predecessor's size up to largestPart: the
+// first is small so that the receiver can begin early, the later ones large so that they
+// cost few frames. An answer whose rows stay below firstPart sends none.
+struct AnswerParts
+{
+    std::function<void(QByteArrayList packet)> send;
+    std::function<void()> discard;
+    qsizetype firstPart = qsizetype(64) << 10;
+    qsizetype largestPart = qsizetype(1) << 20;
+};
+
 class Connection
 {
 public:
@@ -60,7 +73,15 @@ public:
     // read: no packet and no QVariant per value are built, so a big answer costs its bytes.
     // The pieces, sent one after another, are those bytes; none is bigger than about 1 MiB
     // unless the head of a packet of very many fields needs it.
-    QByteArrayList queryPieces(const QString &sql);
+    // With parts, the rows of a big answer leave while later ones are still read: whenever the
+    // rows written since the last part reach the part's size, they go to parts->send as a
+    // packet of their own (the same head) and the answer goes on from there; what is left is
+    // the pieces answered. The parts and then the answer, rows put together in order, are the
+    // packet of the plain call. A later result set of the batch first sends parts->discard()
+    // when parts of an earlier one went. A failure after parts went throws as the plain call
+    // does (the parts are void then); an exception of the sink stops the rows, the rest of the
+    // answer is read and dropped so the connection serves the next call, and it propagates.
+    QByteArrayList queryPieces(const QString &sql, const AnswerParts *parts = nullptr);
     QByteArray queryBytes(const QString &sql); // the pieces joined
 
 
@@ -102,7 +123,11 @@ public:
 private:
     [[noreturn]] void fail(const QString &sql = QString()) const;
     void send(const QByteArray &sql);
-    ExecResult drain(bool keepLast, data::DataPacket *packet, QByteArrayList *pieces = nullptr);
+    ExecResult drain(bool keepLast, data::DataPacket *packet, QByteArrayList *pieces = nullptr,
+                     const AnswerParts *parts = nullptr);
+    // Reads and drops the rest of res and of every result after it, so that the connection is
+    // in step again after its reader stopped early.
+    void skipRest(st_mysql_res *res) noexcept;
 
     st_mysql *m_db = nullptr;
     bool m_embedded = true;

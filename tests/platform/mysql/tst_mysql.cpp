@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "EmbeddedServer.h"
+#include "JoinedParts.h"
 #include "PacketCodec.h"
 #include "Paths.h"
 #include "SqlError.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -18,6 +20,64 @@
 using namespace folioman;
 using namespace folioman::mysql;
 using data::FieldType;
+
+namespace {
+
+// The answers whose bytes the table compares: every type, awkward values, answers in many pieces.
+QList<std::pair<QString, QString>> bytesCases()
+{
+    QList<std::pair<QString, QString>> cases;
+    cases.emplaceBack("every type, nulls, zero date", "select t.*, n + 1 as calc from Wire t order by row_id");
+    cases.emplaceBack("no rows", "select * from Wire where row_id < 0");
+    cases.emplaceBack("23 rows", "select seq, concat('档', seq) from seq_1_to_23");
+    cases.emplaceBack("24 rows", "select seq from seq_1_to_24");
+    cases.emplaceBack("256 rows", "select seq, seq / 3 from seq_1_to_256");
+    cases.emplaceBack("70000 rows", "select seq, -seq, seq * 1e300 from seq_1_to_70000");
+    cases.emplaceBack("extremes", "select 18446744073709551615, -9223372036854775808, 2147483647, -2147483648, "
+                                  "cast(1e308 as double), 0.1e-300, '' as empty");
+    cases.emplaceBack("last of several results", "select 1; select 'two', 2.5");
+    cases.emplaceBack("no result at all", "do 1");
+    cases.emplaceBack("temporal expressions", "select cast('2024-12-31 23:59:59.999' as datetime(3)), "
+                                              "cast('838:59:59' as time), cast('-01:00:00' as time), "
+                                              "cast('2024-02-29' as date), timestamp('2024-01-01')");
+    cases.emplaceBack("awkward values",
+                      "select '' as empty, null as nothing, '档案😀𠀀' as wide, convert('檔案' using gbk) as gbk, "
+                      "0.1e0 as tenth, 1e300 as huge, -0e0 as negzero, 5e-324 as tiny, "
+                      "cast('1969-12-31 23:59:59' as datetime) as before1970, cast('1900-01-01 00:00:00' as datetime) as old, "
+                      "cast('2026-03-29 02:30:00' as datetime) as gap, cast('2026-10-25 02:30:00' as datetime) as twice, "
+                      "true as yes, false as no, 9223372036854775807 as big, -9223372036854775807 - 1 as small, "
+                      "x'00ff00' as bytes, cast(x'' as binary) as nobytes");
+    cases.emplaceBack("dates the calendar refuses", "select d, dt from Cal order by row_id");
+    // Answers bigger than a piece: a value longer than a piece, and rows of many lengths
+    // that end anywhere in a piece.
+    cases.emplaceBack("text longer than a piece", "select 1, repeat('档', 700000), 2");
+    cases.emplaceBack("rows across pieces", "select seq, repeat('é', seq % 3001), seq * 0.1e0 from seq_1_to_3000");
+    // A head bigger than the first piece.
+    QStringList columns;
+    for (int i = 0; i < 200; ++i)
+        columns.append(QString("%1 as column_with_a_rather_long_name_to_make_the_head_large_%1").arg(i));
+    cases.emplaceBack("200 fields", "select " + columns.join(", "));
+    // Numbers in every length the server writes them: doubles short and long, with and without
+    // an exponent, and integers with leading zeros.
+    cases.emplaceBack("doubles of every length", "select seq * 0.001e0, -seq / 3e0, seq / 7, seq * 1.25e0, "
+                                                 "123456789012345 + seq / 10e0, 9007199254740993 + seq, "
+                                                 "seq * 1e-310, 1e22 / seq from seq_1_to_3000");
+    cases.emplaceBack("zero-filled integers", "select * from Fill order by row_id");
+    // Characters at the edges of each UTF-8 length, and runs of Chinese text cut by others.
+    cases.emplaceBack("UTF-8 of every length",
+                      "select cast(x'c280dfbfe0a080ed9fbfee8080efbfbff0908080f3bfbfbff48fbfbf' as char) as edges, "
+                      "concat(repeat('档案管理', 50), 'x', repeat('é𠀀', 20), '文') as runs, "
+                      "concat(name, '中') from Wire");
+    // Several results, the earlier one long enough to go in parts.
+    cases.emplaceBack("a long result, then another",
+                      "select seq, repeat('x', 100) from seq_1_to_3000; select 'two', 2.5");
+    cases.emplaceBack("two long results", "select seq, repeat('x', 100) from seq_1_to_3000; "
+                                          "select seq, -seq, repeat('y', 90) from seq_1_to_4000");
+    cases.emplaceBack("a long result, then none", "select seq, repeat('x', 100) from seq_1_to_3000; do 1");
+    return cases;
+}
+
+} // namespace
 
 class TestMysql : public QObject
 {
@@ -145,45 +205,32 @@ private slots:
         QCOMPARE(z.at(11), QVariant(false));
     }
 
-    // The bytes written straight from the rows are those of the packet encoded afterwards.
+    // The bytes written straight from the rows are those of the packet encoded afterwards;
+    // taken in parts, the parts and the answer after them join to the same bytes (tiny parts:
+    // every row after the first closes one at the start; the program's own sizes: only answers
+    // beyond 64 KiB send any).
     void bytesAsThePacket_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("every type, nulls, zero date") << "select t.*, n + 1 as calc from Wire t order by row_id";
-        QTest::newRow("no rows") << "select * from Wire where row_id < 0";
-        QTest::newRow("23 rows") << "select seq, concat('档', seq) from seq_1_to_23";
-        QTest::newRow("24 rows") << "select seq from seq_1_to_24";
-        QTest::newRow("256 rows") << "select seq, seq / 3 from seq_1_to_256";
-        QTest::newRow("70000 rows") << "select seq, -seq, seq * 1e300 from seq_1_to_70000";
-        QTest::newRow("extremes") << "select 18446744073709551615, -9223372036854775808, 2147483647, -2147483648, "
-                                     "cast(1e308 as double), 0.1e-300, '' as empty";
-        QTest::newRow("last of several results") << "select 1; select 'two', 2.5";
-        QTest::newRow("no result at all") << "do 1";
-        QTest::newRow("temporal expressions") << "select cast('2024-12-31 23:59:59.999' as datetime(3)), "
-                                                 "cast('838:59:59' as time), cast('-01:00:00' as time), "
-                                                 "cast('2024-02-29' as date), timestamp('2024-01-01')";
-        QTest::newRow("awkward values")
-            << "select '' as empty, null as nothing, '档案😀𠀀' as wide, convert('檔案' using gbk) as gbk, "
-               "0.1e0 as tenth, 1e300 as huge, -0e0 as negzero, 5e-324 as tiny, "
-               "cast('1969-12-31 23:59:59' as datetime) as before1970, cast('1900-01-01 00:00:00' as datetime) as old, "
-               "cast('2026-03-29 02:30:00' as datetime) as gap, cast('2026-10-25 02:30:00' as datetime) as twice, "
-               "true as yes, false as no, 9223372036854775807 as big, -9223372036854775807 - 1 as small, "
-               "x'00ff00' as bytes, cast(x'' as binary) as nobytes";
-        QTest::newRow("dates the calendar refuses") << "select d, dt from Cal order by row_id";
-        // Answers bigger than a piece: a value longer than a piece, and rows of many lengths
-        // that end anywhere in a piece.
-        QTest::newRow("text longer than a piece") << "select 1, repeat('档', 700000), 2";
-        QTest::newRow("rows across pieces") << "select seq, repeat('é', seq % 3001), seq * 0.1e0 from seq_1_to_3000";
-        // A head bigger than the first piece.
-        QStringList columns;
-        for (int i = 0; i < 200; ++i)
-            columns.append(QString("%1 as column_with_a_rather_long_name_to_make_the_head_large_%1").arg(i));
-        QTest::newRow("200 fields") << "select " + columns.join(", ");
+        QTest::addColumn<qsizetype>("firstPart"); // 0: not in parts
+        QTest::addColumn<qsizetype>("largestPart");
+        struct Mode
+        {
+            const char *name;
+            qsizetype first, largest;
+        };
+        const AnswerParts own;
+        for (const Mode &mode : {Mode{"", 0, 0}, Mode{", parts of 1 B to 4 KiB", 1, 4096},
+                                 Mode{", parts of 64 KiB to 1 MiB", own.firstPart, own.largestPart}})
+            for (const auto &[name, sql] : bytesCases())
+                QTest::newRow(qPrintable(name + mode.name)) << sql << mode.first << mode.largest;
     }
 
     void bytesAsThePacket()
     {
         QFETCH(QString, sql);
+        QFETCH(qsizetype, firstPart);
+        QFETCH(qsizetype, largestPart);
         c->run("CREATE TABLE IF NOT EXISTS Wire (row_id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, "
                "big BIGINT UNSIGNED, tiny TINYINT, name VARCHAR(20) NOT NULL DEFAULT '', memo TEXT, pic BLOB, "
                "d DATE, dt DATETIME(6), tm TIME, money DECIMAL(30,10), f DOUBLE, fl FLOAT, flag BIT(1), "
@@ -213,18 +260,165 @@ private slots:
                        "('0001-01-01', '0001-01-01 00:00:00')");
             c->run("SET SESSION sql_mode = DEFAULT");
         }
+        c->run("CREATE TABLE IF NOT EXISTS Fill (row_id INT AUTO_INCREMENT PRIMARY KEY, i INT(10) ZEROFILL, "
+               "b BIGINT(20) UNSIGNED ZEROFILL, s SMALLINT(6) ZEROFILL, d DOUBLE(20,4) ZEROFILL)");
+        if (count("select count(*) from Fill") == 0)
+            c->execute("INSERT INTO Fill (i, b, s, d) VALUES (0, 0, 0, 0), (12, 34, 56, 7.5), "
+                       "(4294967295, 18446744073709551615, 65535, 1234567.125), (NULL, NULL, NULL, NULL)");
         const QByteArray expected = data::packetToBytes(c->query(sql));
-        const QByteArrayList pieces = c->queryPieces(sql);
+        // The parts as a client keeps them: a discard drops those before it.
+        QByteArrayList parts;
+        const AnswerParts sink{[&parts](QByteArrayList part) { parts.append(part.join()); }, [&parts] { parts.clear(); },
+                               firstPart, largestPart};
+        const QByteArrayList pieces = c->queryPieces(sql, firstPart > 0 ? &sink : nullptr);
         // A big answer is held in pieces of at most 1 MiB (the first holds the whole head).
         for (qsizetype i = 1; i < pieces.size(); ++i)
             QVERIFY2(pieces.at(i).size() <= (1 << 20), qPrintable(QString::number(pieces.at(i).size())));
-        const QByteArray written = pieces.join();
+        const QByteArray written = parts.isEmpty() ? pieces.join() : test::joinedAnswer(parts, pieces.join());
         QCOMPARE(written.size(), expected.size());
         QCOMPARE(written.toHex(), expected.toHex());
         QCOMPARE(c->queryBytes(sql), written);
-        QCOMPARE(data::packetFromBytes(written).rows.size(), c->query(sql).rows.size());
+        const qsizetype rows = c->query(sql).rows.size();
+        QCOMPARE(data::packetFromBytes(written).rows.size(), rows);
+        // Each part is a whole packet of its own with some of the rows, and the answer after
+        // parts is never without rows.
+        for (const QByteArray &part : parts)
+            QVERIFY(!data::packetFromBytes(part).rows.isEmpty());
+        if (!parts.isEmpty())
+            QVERIFY(!data::packetFromBytes(pieces.join()).rows.isEmpty());
+        if (firstPart == 1 && rows > 1)
+            QVERIFY(!parts.isEmpty());
+        if (expected.size() < firstPart) // a small answer goes as one, as to a client without parts
+            QVERIFY(parts.isEmpty());
     }
 
+    // Parts of a result that a later result set of the batch replaces are discarded before
+    // anything of the later one goes (parts of one row each: P a part, D a discard).
+    void partsOfAReplacedResultAreDiscarded_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("rows"); // the first column of the rows the client puts together
+        QTest::newRow("a small result after") << "select seq from seq_1_to_3; select 'last'" << "PPD" << "last";
+        QTest::newRow("a result in parts after") << "select seq from seq_1_to_3; select -seq from seq_1_to_2" << "PPDP"
+                                                 << "-1,-2";
+        QTest::newRow("an empty result after") << "select seq from seq_1_to_3; select 1 from dual where false"
+                                               << "PPD" << "";
+        QTest::newRow("a small result before") << "select 'first'; select seq from seq_1_to_3" << "PP" << "1,2,3";
+        QTest::newRow("no result after") << "select seq from seq_1_to_3; do 1" << "PP" << "1,2,3";
+        QTest::newRow("three results") << "select seq from seq_1_to_2; select seq from seq_1_to_2; select 'x'"
+                                       << "PDPD" << "x";
+    }
+    void partsOfAReplacedResultAreDiscarded()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, events);
+        QFETCH(QString, rows);
+        QString seen;
+        QByteArrayList parts;
+        const AnswerParts sink{[&](QByteArrayList part) { seen += 'P', parts.append(part.join()); },
+                               [&] { seen += 'D', parts.clear(); }, 1, 1};
+        const QByteArray answer = c->queryPieces(sql, &sink).join();
+        QCOMPARE(seen, events);
+        QStringList values;
+        for (const auto &row : data::packetFromBytes(test::joinedAnswer(parts, answer)).rows)
+            values << row.value(0).toString();
+        QCOMPARE(values.join(','), rows);
+    }
+
+    // A statement that fails after parts of its answer went throws as it does without parts
+    // (the caller then voids the parts); the connection serves the next call.
+    void failureAfterParts_data()
+    {
+        QTest::addColumn<int>("failingRow");
+        QTest::newRow("after many parts") << 15000;
+        QTest::newRow("last row") << 20000;
+    }
+    void failureAfterParts()
+    {
+        QFETCH(int, failingRow);
+        c->run("CREATE FUNCTION IF NOT EXISTS failAt(n INT, at INT) RETURNS INT DETERMINISTIC "
+               "BEGIN IF n = at THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'row failed'; END IF; RETURN n; END");
+        int parts = 0;
+        const AnswerParts sink{[&parts](QByteArrayList) { ++parts; }, [] { QFAIL("a discard"); }};
+        // About 12 MB of answer: rows of 600 bytes of text.
+        const QString sql = QString("select seq, failAt(seq, %1) as n, repeat('档', 200) as t from seq_1_to_20000").arg(failingRow);
+        try {
+            c->queryPieces(sql, &sink);
+            QFAIL("the failed statement answered");
+        } catch (const SqlError &e) {
+            QCOMPARE(e.text(), QString("1644,\"row failed\""));
+        }
+        QVERIFY2(parts > 5, qPrintable(QString::number(parts)));
+        QCOMPARE(data::packetFromBytes(c->queryBytes("select 41 + 1")).rows.value(0).value(0), QVariant(qint64(42)));
+    }
+
+    // The database session killed while an answer goes in parts: the error, never a short result.
+    void sessionKilledAfterParts()
+    {
+        auto victim = openConnection("t");
+        const qint64 id = victim->query("select connection_id()").rows.value(0).value(0).toLongLong();
+        int parts = 0;
+        const AnswerParts sink{[&](QByteArrayList) {
+                                   if (++parts == 1)
+                                       c->run(QString("KILL CONNECTION %1").arg(id));
+                               },
+                               [] {}};
+        // About 60 MB: far more than the socket holds, so the server is still sending.
+        try {
+            victim->queryPieces("select seq, repeat('x', 3000) from seq_1_to_20000", &sink);
+            QFAIL("the killed statement answered");
+        } catch (const SqlError &e) {
+            // Killed (1927) or gone (2013, 2006): which one depends on whether the server's
+            // last word arrived before the socket closed.
+            QVERIFY2(e.text().startsWith("1927,\"") || e.text().startsWith("2013,\"") || e.text().startsWith("2006,\""),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(parts >= 1); // rows already on their way may still fill a part after the kill
+    }
+
+    // A sink that throws (the client has gone) stops the answer: its exception propagates,
+    // and the rest of the answer is read so that the connection serves the next call.
+    void sinkThatThrows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("throwOn"); // the events so far when the sink throws: P a part, D a discard
+        QTest::newRow("first part") << "select seq, repeat('x', 500) from seq_1_to_20000" << "^P$";
+        QTest::newRow("third part") << "select seq, repeat('x', 500) from seq_1_to_20000" << "^PPP$";
+        QTest::newRow("part of the first result of two")
+            << "select seq, repeat('x', 500) from seq_1_to_20000; select seq from seq_1_to_100000" << "^PP$";
+        QTest::newRow("part of the later result")
+            << "select seq, repeat('x', 500) from seq_1_to_2000; select seq, repeat('y', 500) from seq_1_to_20000"
+            << "^P+DP$";
+        QTest::newRow("discard") << "select seq, repeat('x', 500) from seq_1_to_2000; select 1; select 2" << "D$";
+    }
+    void sinkThatThrows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, throwOn);
+        const QRegularExpression thrownAt(throwOn);
+        QString seen;
+        bool thrown = false;
+        const auto event = [&](char e) {
+            seen += e;
+            if (!thrown && thrownAt.match(seen).hasMatch()) {
+                thrown = true;
+                throw Error("the client has gone");
+            }
+        };
+        const AnswerParts sink{[&](QByteArrayList) { event('P'); }, [&] { event('D'); }, 64 << 10, 64 << 10};
+        try {
+            c->queryPieces(sql, &sink);
+            QFAIL(qPrintable("the answer went on without its client: " + seen));
+        } catch (const SqlError &e) {
+            QFAIL(qPrintable(e.text()));
+        } catch (const Error &e) {
+            QCOMPARE(e.text(), QString("the client has gone"));
+        }
+        QVERIFY(thrownAt.match(seen).hasMatch());
+        QCOMPARE(data::packetFromBytes(c->queryBytes("select 41 + 1")).rows.value(0).value(0), QVariant(qint64(42)));
+        QCOMPARE(c->execute("do 1"), qint64(0));
+    }
     // A stored local time that the clock change of this machine's zone skips is still sent
     // as it was stored, not as Null.
     void bytesOfASkippedLocalTime()
