@@ -454,9 +454,10 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
 // straight from the bytes, without first building a QCborValue tree of the whole packet.
 // Anything else, well formed or not, makes it give up; the general decoder then takes the
 // bytes, so results and error texts are the general decoder's.
-// Where the stream decoder puts the rows: a packet's row list, or flat rows.
-// What the stream decoder reads a row's values as, ready for its sink: numbers, text as
-// UTF-8 bytes, dates as Julian days, times as milliseconds of the day.
+// Where the stream decoder puts the rows: a packet's row list, or flat rows. It hands a sink
+// each value as it reads it: numbers, text as UTF-8 bytes (the sink judges them: false where
+// they are not UTF-8), dates as Julian days, times as milliseconds of the day; endRow after
+// each row.
 struct PacketSink
 {
     DataPacket &packet;
