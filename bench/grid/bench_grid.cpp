@@ -104,13 +104,24 @@ int main(int argc, char *argv[])
 
     const int visibleRows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
 
+    // FOLIOMAN_SHOTS=folder keeps frames of the grid (top, middle, end, frozen column) to
+    // compare its look, scroll bar included, between builds.
+    const QString shots = qEnvironmentVariable("FOLIOMAN_SHOTS");
+    auto keep = [&shots](const QImage &image, const char *name) {
+        if (!shots.isEmpty())
+            image.save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+    keep(frame, "grid-top.png");
     cellsAsked = 0;
     t.restart();
     constexpr int kScrolls = 50;
     for (int i = 1; i <= kScrolls; ++i) {
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() * i / kScrolls);
         frame = grid.grab().toImage();
+        if (i == kScrolls / 2)
+            keep(frame, "grid-middle.png");
     }
+    keep(frame, "grid-end.png");
     const double scrollMs = ms(t) / kScrolls;
     const long scrollCells = cellsAsked / kScrolls;
 
@@ -157,6 +168,14 @@ int main(int argc, char *argv[])
                       QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
     const double sortIntMs = ms(t);
     const QString firstPages = ds.displayTextAt(0, 3);
+    if (!shots.isEmpty()) {
+        grid.setFrozenCols(1);
+        grid.horizontalScrollBar()->setValue(2);
+        grid.setCurrentCell(ds.recordCount() / 3, 2);
+        keep(grid.grab().toImage(), "grid-frozen.png");
+        grid.setCurrentCell(ds.recordCount() - 1, 2); // the top row cut, beside the frozen column too
+        keep(grid.grab().toImage(), "grid-frozen-end.png");
+    }
 
     // The same orders set on the dataset alone, without a grid: what the index itself costs.
     TClientDataSet bare;

@@ -700,7 +700,7 @@ bool TickColumn::GridMouseEvent(TDBGridEh *grid, QEvent *e)
         m_dragging = false;
         return was;
     }
-    const QModelIndex at = grid->indexAt(me->position().toPoint());
+    const QModelIndex at = grid->cellAt(me->position().toPoint());
     if (e->type() == QEvent::MouseMove) {
         if (!m_dragging || !(me->buttons() & Qt::LeftButton) || !at.isValid() || at.row() == m_lastRow)
             return m_dragging;

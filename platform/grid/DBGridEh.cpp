@@ -8,6 +8,7 @@
 #include "GridExport.h"
 #include "GridFind.h"
 #include "GridModel.h"
+#include "GridWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -83,6 +84,36 @@ protected:
     }
 };
 
+// The frozen columns' view: it shows the grid's window from the same pixel as the grid, which
+// lines the last row up with the bottom at the end; it never scrolls vertically on its own.
+class FrozenView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void setRowsOffset(int pixels)
+    {
+        m_rowsOffset = pixels;
+        if (verticalHeader()->offset() != pixels)
+            verticalHeader()->setOffset(pixels);
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        setRowsOffset(m_rowsOffset);
+    }
+    void scrollContentsBy(int dx, int) override
+    {
+        QTableView::scrollContentsBy(dx, 0);
+        setRowsOffset(m_rowsOffset);
+    }
+
+private:
+    int m_rowsOffset = 0;
+};
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -92,11 +123,15 @@ public:
                           const QModelIndex &index) const override
     {
         const TColumnEh *col = m_grid->Columns().at(index.column());
-        if (col->PickList().isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (col->PickList().isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            m_grid->editorOpened(editor);
+            return editor;
+        }
         auto *box = new QComboBox(parent);
         box->setEditable(col->KeyList().isEmpty());
         box->addItems(col->PickList());
+        m_grid->editorOpened(box);
         return box;
     }
 
@@ -125,7 +160,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const TCellParams params = m_grid->cellParams(index.row(), index.column());
+        const int row = m_grid->rowOf(index);
+        const TCellParams params = m_grid->cellParams(row, index.column());
         if (!params.picture.isNull()) {
             QStyleOptionViewItem opt = option;
             initStyleOption(&opt, index);
@@ -139,7 +175,7 @@ public:
         }
         QStyledItemDelegate::paint(painter, option, index);
         const TColumnEh *col = m_grid->Columns().at(index.column());
-        if (col->ButtonStyle() != TColumnButtonStyle::Ellipsis || index.row() != m_grid->currentRow())
+        if (col->ButtonStyle() != TColumnButtonStyle::Ellipsis || row != m_grid->currentRow())
             return;
         QStyleOptionButton button;
         button.rect = QRect(option.rect.right() - kCellButtonWidth + 1, option.rect.top(),
@@ -155,10 +191,20 @@ private:
 
 } // namespace
 
-TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridColumnModel(this))
+TDBGridEh::TDBGridEh(QWidget *parent)
+    : QTableView(parent), m_columns(new GridColumnModel(this)),
+      m_selection(new QItemSelectionModel(m_columns, this)), m_window(new folioman::grid::GridWindowModel(this)),
+      m_windowSelection(new folioman::grid::GridWindowSelection(m_window, m_selection, this))
 {
+    // The grid's selection model follows the column model before the window does, so the
+    // window mirrors a selection that has already moved with the rows.
+    m_window->setSourceModel(m_columns);
+    m_windowSelection->setAnchorHandler([this](const QModelIndex &cell) { m_anchor = cell; });
     setHorizontalHeader(new GridHeader(this));
-    setModel(m_columns);
+    QTableView::setModel(m_window);
+    QItemSelectionModel *made = QTableView::selectionModel();
+    QTableView::setSelectionModel(m_windowSelection);
+    delete made;
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -166,13 +212,29 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(14);
+    // The row indicators select records by data-set row, so a Shift click reaches rows that
+    // have scrolled out of the window.
+    disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(verticalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, &TDBGridEh::onRowHeaderPressed);
+    connect(verticalHeader(), &QHeaderView::sectionEntered, this, &TDBGridEh::onRowHeaderEntered);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridEh::onSectionResized);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridEh::onSectionMoved);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBGridEh::stateChanged);
+    // The current cell is set before its selection is announced: it is mirrored when its own
+    // change is, where the view may scroll to it.
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        m_windowSelection->mirror(false);
+        Q_EMIT stateChanged();
+    });
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &TDBGridEh::onCurrentChanged);
+    connect(m_window, &folioman::grid::GridWindowModel::windowChanged, this, [this] {
+        fitWindow();
+        mirrorWindow();
+    });
     auto refresh = [this] {
         updateFloatingButton();
         Q_EMIT stateChanged();
@@ -183,21 +245,20 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QTableView(parent), m_columns(new GridCo
     connect(m_columns, &QAbstractItemModel::rowsInserted, this, refresh);
     connect(m_columns, &QAbstractItemModel::rowsMoved, this, refresh);
 
-    m_frozen = new QTableView(this);
+    m_frozen = new FrozenView(this);
     m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
     m_frozen->setItemDelegate(itemDelegate());
     m_frozen->setFocusPolicy(Qt::NoFocus);
+    // Both views show the same window from its top; the grid alone scrolls it.
+    m_frozen->setAutoScroll(false);
     m_frozen->verticalHeader()->hide();
     m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    m_frozen->viewport()->installEventFilter(this);
     m_frozen->hide();
     connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::onSectionClicked);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
     setRowHeight(25);
 }
 
@@ -208,7 +269,12 @@ TDBGridEh::~TDBGridEh()
     // The column model asks the grid for its columns: the views drop it before the grid's
     // members go, since the base class destructor still repaints headers on the way out.
     m_frozen->setModel(nullptr);
-    setModel(nullptr);
+    QTableView::setModel(nullptr);
+    delete m_windowSelection;
+    m_windowSelection = nullptr;
+    m_window->setSourceModel(nullptr);
+    delete m_selection;
+    m_selection = nullptr;
     delete m_columns;
     m_columns = nullptr;
 }
@@ -381,20 +447,19 @@ void TDBGridEh::setFrozenCols(int count)
     updateFrozenView();
 }
 
-// The frozen view is over the grid's model only while it shows columns: a view over the model
-// keeps an entry per row in its vertical header, which a grid of a million rows would otherwise
-// pay for twice.
+// The frozen view is over the window only while it shows columns, so a grid without frozen
+// columns does not keep a second view up to date.
 void TDBGridEh::bindFrozenView(bool on)
 {
-    if (on == (m_frozen->model() == m_columns))
+    if (on == (m_frozen->model() == m_window))
         return;
     QItemSelectionModel *own = m_frozen->selectionModel();
-    m_frozen->setModel(on ? m_columns : nullptr);
+    m_frozen->setModel(on ? m_window : nullptr);
     if (own && own->parent() == m_frozen)
         delete own; // the one the view made when it was given a model
     if (on) {
         own = m_frozen->selectionModel();
-        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setSelectionModel(m_windowSelection);
         if (own && own->parent() == m_frozen)
             delete own;
     }
@@ -421,7 +486,6 @@ void TDBGridEh::updateFrozenView()
     m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                           viewport()->height() + horizontalHeader()->height());
-    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     m_frozen->show();
     m_frozen->raise();
     if (m_floating)
@@ -452,6 +516,7 @@ void TDBGridEh::setRowHeight(int pixels)
 {
     verticalHeader()->setMinimumSectionSize(qMin(pixels, verticalHeader()->minimumSectionSize()));
     verticalHeader()->setDefaultSectionSize(pixels);
+    fitWindow();
     updateFrozenView();
 }
 
@@ -488,6 +553,8 @@ bool TDBGridEh::SortByColumn(TColumnEh *column)
     if (i < 0 || sc < 0 || !isDataSetActive())
         return false;
     const bool descending = column->SortMarker() != TSortMarker::Down;
+    // What is typed in an open cell is written first: the record may leave the rows on screen.
+    commitOpenEditor();
     if (!m_dataSet->sortBy(sc, descending))
         return false;
     BeginUpdate();
@@ -592,15 +659,30 @@ void TDBGridEh::resizeEvent(QResizeEvent *event)
     updateFloatingButton();
 }
 
+// The vertical scroll bar moves the window; the views themselves never scroll vertically.
 void TDBGridEh::scrollContentsBy(int dx, int dy)
 {
-    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && m_settingBar == 0)
+        moveWindowTo(verticalScrollBar()->value());
+    QTableView::scrollContentsBy(dx, 0);
     updateFloatingButton();
 }
 
+// The window's current cell: the view's own business (editors, repaint, scrolling to it).
 void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    updateFloatingButton();
+}
+
+// The grid's current cell, in data-set rows.
+void TDBGridEh::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // A current record outside the window (moved by the data set, or by a key) is brought in
+    // the way the view brings in a cell; inside it, the view scrolls to it when it should.
+    if (current.isValid() && m_window->windowRow(current.row()) < 0)
+        moveWindowTo(firstRowShowing(current.row(), EnsureVisible));
+    m_windowSelection->mirror();
     if (m_dataSet && current.isValid() && current.row() != previous.row()) {
         // Leaving a record posts it; a refused post is shown and the grid stays usable.
         try {
@@ -617,7 +699,7 @@ void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &pr
 
 void TDBGridEh::mousePressEvent(QMouseEvent *event)
 {
-    const QModelIndex idx = indexAt(event->pos());
+    const QModelIndex idx = cellAt(event->pos());
     if (idx.isValid() && idx.row() == currentRow() && event->button() == Qt::LeftButton) {
         TColumnEh *col = m_columnList.at(idx.column());
         const QRect r = visualRect(idx);
@@ -915,4 +997,405 @@ void TDBGridEh::WidenToTitles()
             col->setWidth(titleWidth(*col));
     EndUpdate();
     Q_EMIT columnWidthsChanged();
+}
+
+// --- the window of rows the views show ---
+
+QAbstractItemModel *TDBGridEh::model() const { return m_columns; }
+
+QModelIndex TDBGridEh::currentIndex() const { return m_selection ? m_selection->currentIndex() : QModelIndex(); }
+
+void TDBGridEh::setCurrentIndex(const QModelIndex &index)
+{
+    // As the view's own: the command its selection mode gives a cell made current by code.
+    const QItemSelectionModel::SelectionFlags command = selectionCommand(QModelIndex(), nullptr);
+    if (index.isValid() && command != QItemSelectionModel::NoUpdate && !(command & QItemSelectionModel::Current))
+        m_anchor = index;
+    m_selection->setCurrentIndex(index, command);
+}
+
+void TDBGridEh::edit(const QModelIndex &index)
+{
+    if (index.model() != m_columns) {
+        QTableView::edit(index);
+        return;
+    }
+    scrollTo(index);
+    QTableView::edit(m_window->fromSource(index));
+}
+
+int TDBGridEh::rowOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return -1;
+    return index.model() == m_window ? m_window->sourceRow(index.row()) : index.row();
+}
+
+int TDBGridEh::rowAt(int y) const
+{
+    const int r = QTableView::rowAt(y);
+    return r < 0 ? -1 : m_window->sourceRow(r);
+}
+
+QModelIndex TDBGridEh::cellAt(const QPoint &viewportPos) const { return m_window->toSource(indexAt(viewportPos)); }
+
+QRect TDBGridEh::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_columns)
+        return QTableView::visualRect(index);
+    const int r = m_window->windowRow(index.row());
+    if (r >= 0)
+        return QTableView::visualRect(m_window->index(r, index.column()));
+    // Outside the window: where the cell would be, as the view places cells it has scrolled past.
+    if (m_window->rowCount() == 0)
+        return {};
+    const QRect first = QTableView::visualRect(m_window->index(0, index.column()));
+    return first.translated(0, (index.row() - m_window->offset()) * rowPitch());
+}
+
+int TDBGridEh::rowPitch() const { return qMax(1, verticalHeader()->defaultSectionSize()); }
+
+// Rows wholly on screen, as the view counts them for its page step: all of them when every row
+// and column fits without scroll bars.
+int TDBGridEh::rowsInViewport() const
+{
+    const int rows = m_columns->rowCount();
+    const QSize most = maximumViewportSize();
+    int height = viewport()->height();
+    if (most.width() >= horizontalHeader()->length() && qint64(most.height()) >= qint64(rows) * rowPitch())
+        height = most.height();
+    return qMax(1, qMin(rows, height / rowPitch()));
+}
+
+int TDBGridEh::maxFirstRow() const { return qMax(0, m_columns->rowCount() - rowsInViewport()); }
+
+// Where the top of the viewport is, in pixels from the first row: at the scroll bar's end the
+// view lines its last row up with the bottom, as the view does, which cuts the row at the top.
+qint64 TDBGridEh::contentTop() const
+{
+    const int most = maxFirstRow();
+    if (most > 0 && m_value >= most)
+        return qMax<qint64>(0, qint64(m_columns->rowCount()) * rowPitch() - viewport()->height());
+    return qint64(m_value) * rowPitch();
+}
+
+// The scroll value that shows `row` as the view's scrollTo would: at the top, at the bottom, in
+// the middle, or moved only as far as it must be.
+int TDBGridEh::firstRowShowing(int row, ScrollHint hint) const
+{
+    const int pitch = rowPitch();
+    const int height = viewport()->height();
+    if (hint == EnsureVisible) {
+        const qint64 y = qint64(row) * pitch - contentTop();
+        if (y < 0 || pitch > height)
+            hint = PositionAtTop;
+        else if (y + pitch > height)
+            hint = PositionAtBottom;
+        else
+            return m_value;
+    }
+    int top = row;
+    if (hint == PositionAtBottom || hint == PositionAtCenter) {
+        const int room = hint == PositionAtCenter ? height / 2 : height;
+        for (int y = pitch; top > 0 && y + pitch <= room; y += pitch)
+            --top;
+    }
+    return std::clamp(top, 0, maxFirstRow());
+}
+
+void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int row = rowOf(index);
+    if (row < 0 || (index.model() != m_columns && index.model() != m_window))
+        return;
+    moveWindowTo(firstRowShowing(row, hint));
+    // The view scrolls the columns; its vertical scrolling is undone by the window's bar.
+    const QModelIndex shown = m_window->index(m_window->windowRow(row), index.column());
+    if (!shown.isValid())
+        return;
+    ++m_settingBar;
+    QTableView::scrollTo(shown, hint);
+    --m_settingBar;
+    updateVerticalBar();
+}
+
+void TDBGridEh::commitOpenEditor()
+{
+    if (!m_editor || state() != EditingState)
+        return;
+    // The editor belongs to a window row, which is about to show another record (or to the
+    // record, which a sort may take out of the window): the text is written to the record it
+    // was opened on, and the editor closes.
+    QWidget *view = m_editor->parentWidget() ? m_editor->parentWidget()->parentWidget() : nullptr;
+    if (view != this && view != m_frozen)
+        return;
+    QWidget *editor = m_editor;
+    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+    if (m_editor)
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    m_editor = nullptr;
+}
+
+void TDBGridEh::moveWindowTo(int value)
+{
+    placeWindow(value);
+    updateVerticalBar();
+    updateFloatingButton();
+}
+
+// Shows the rows for scroll value `value`: the window starts at the first row on screen, whole
+// or cut, and the views' row headers are offset by the part of it above the viewport.
+void TDBGridEh::placeWindow(int value)
+{
+    m_value = std::clamp(value, 0, maxFirstRow());
+    const int pitch = rowPitch();
+    const qint64 top = contentTop();
+    const int first = int(top / pitch);
+    const int capacity = (viewport()->height() + pitch - 1) / pitch + 1;
+    if (first != m_window->offset() || capacity != m_window->capacity()) {
+        if (first != m_window->offset())
+            commitOpenEditor();
+        m_window->setWindow(first, capacity);
+        mirrorWindow();
+        viewport()->update();
+        verticalHeader()->viewport()->update();
+        if (m_frozen && m_frozen->isVisible())
+            m_frozen->viewport()->update();
+    }
+    const int inside = int(top - qint64(first) * pitch);
+    if (verticalHeader()->offset() != inside)
+        verticalHeader()->setOffset(inside);
+    if (m_frozen)
+        static_cast<FrozenView *>(m_frozen)->setRowsOffset(inside);
+}
+
+// The grid's selection and current cell shown in the window. The current cell's window row
+// changes as the window moves over it, which is no reason for the view to scroll to it.
+void TDBGridEh::mirrorWindow()
+{
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    m_windowSelection->mirror();
+    setAutoScroll(scroll);
+}
+
+// The window holds the rows that show, whole or in part, and one more.
+void TDBGridEh::fitWindow()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    placeWindow(m_value);
+    updateVerticalBar();
+    m_fitting = false;
+}
+
+void TDBGridEh::updateVerticalBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    ++m_settingBar;
+    const int rows = m_columns->rowCount();
+    const int page = rowsInViewport();
+    bar->setRange(0, qMax(0, rows - page));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    bar->setValue(m_value);
+    --m_settingBar;
+    const int inside = int(contentTop() - qint64(m_window->offset()) * rowPitch());
+    if (verticalHeader()->offset() != inside)
+        verticalHeader()->setOffset(inside);
+    if (m_frozen)
+        static_cast<FrozenView *>(m_frozen)->setRowsOffset(inside);
+}
+
+void TDBGridEh::updateGeometries()
+{
+    // The view sets its bar for the window's rows; the grid then sets it for all of them.
+    ++m_settingBar;
+    m_window->setFetchBlocked(true);
+    QTableView::updateGeometries();
+    m_window->setFetchBlocked(false);
+    --m_settingBar;
+    fitWindow();
+}
+
+void TDBGridEh::focusInEvent(QFocusEvent *event)
+{
+    // A current cell scrolled out of the window is still current: focus must not pick another.
+    m_inFocusIn = true;
+    QTableView::focusInEvent(event);
+    m_inFocusIn = false;
+}
+
+void TDBGridEh::keyPressEvent(QKeyEvent *event)
+{
+    m_inKeyPress = true;
+    QTableView::keyPressEvent(event);
+    m_inKeyPress = false;
+}
+
+QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = m_columns->rowCount();
+    const int columns = m_columns->columnCount();
+    if (m_inFocusIn && current.isValid())
+        return {};
+    if (!current.isValid() || rows == 0 || columns == 0) {
+        // The view starts at the first visible cell of the first row.
+        if (rows > 0)
+            moveWindowTo(0);
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    const QHeaderView *titles = horizontalHeader();
+    auto shownColumn = [&](int visual) { return !isColumnHidden(titles->logicalIndex(visual)); };
+    const int pitch = rowPitch();
+    const int height = viewport()->height();
+    int row = current.row();
+    int visual = titles->visualIndex(current.column());
+    if (isRightToLeft()) {
+        if (cursorAction == MoveLeft)
+            cursorAction = MoveRight;
+        else if (cursorAction == MoveRight)
+            cursorAction = MoveLeft;
+    }
+    switch (cursorAction) {
+    case MoveUp:
+        row = qMax(0, row - 1);
+        break;
+    case MoveDown:
+        row = qMin(rows - 1, row + 1);
+        break;
+    case MovePageUp: {
+        // The row a viewport's height above the current cell's bottom, or the first.
+        const int cellHeight = QTableView::visualRect(m_window->index(0, current.column())).height();
+        const qint64 y = qint64(row) * pitch + cellHeight - 1 - height;
+        row = y < 0 ? 0 : int(y / pitch);
+        break;
+    }
+    case MovePageDown: {
+        // The row a viewport's height below its top, or the last.
+        const qint64 y = qint64(row) * pitch + height;
+        row = y >= qint64(rows) * pitch ? rows - 1 : int(y / pitch);
+        break;
+    }
+    case MoveLeft: {
+        int v = visual - 1;
+        while (v >= 0 && !shownColumn(v))
+            --v;
+        if (v >= 0)
+            visual = v;
+        break;
+    }
+    case MoveRight: {
+        int v = visual + 1;
+        while (v < columns && !shownColumn(v))
+            ++v;
+        if (v < columns)
+            visual = v;
+        break;
+    }
+    case MoveHome:
+        visual = 0;
+        while (visual < columns - 1 && !shownColumn(visual))
+            ++visual;
+        if (modifiers & Qt::ControlModifier)
+            row = 0;
+        break;
+    case MoveEnd:
+        visual = columns - 1;
+        while (visual > 0 && !shownColumn(visual))
+            --visual;
+        if (modifiers & Qt::ControlModifier)
+            row = rows - 1;
+        break;
+    case MoveNext:
+    case MovePrevious: {
+        // Tab may wrap to the next or previous row: have both in the window, then let the view
+        // step as it does.
+        const int neighbour = std::clamp(row + (cursorAction == MoveNext ? 1 : -1), 0, rows - 1);
+        if (m_window->windowRow(row) < 0)
+            moveWindowTo(firstRowShowing(row, EnsureVisible));
+        if (m_window->windowRow(neighbour) < 0)
+            moveWindowTo(firstRowShowing(neighbour, EnsureVisible));
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    }
+    // The view scrolls to the new cell once it is current; it only has to be in the window.
+    if (m_window->windowRow(row) < 0)
+        moveWindowTo(firstRowShowing(row, EnsureVisible));
+    return m_window->index(m_window->windowRow(row), titles->logicalIndex(visual));
+}
+
+// A Shift selection runs from the anchor in data-set rows, which may have left the window, to
+// the cell under the mouse, or from the keyboard to the cell just made current (the window may
+// have moved under the point the view gives, to show that cell whole).
+void TDBGridEh::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!(command & QItemSelectionModel::Current) || !m_anchor.isValid()) {
+        QTableView::setSelection(rect, command);
+        const QModelIndex at = cellAt(rect.topLeft());
+        if (at.isValid())
+            m_anchor = at;
+        return;
+    }
+    const QModelIndex to = m_inKeyPress ? currentIndex() : cellAt(rect.bottomRight());
+    if (!to.isValid())
+        return;
+    const QItemSelection range(m_columns->index(qMin(m_anchor.row(), to.row()), qMin(m_anchor.column(), to.column())),
+                               m_columns->index(qMax(m_anchor.row(), to.row()), qMax(m_anchor.column(), to.column())));
+    m_selection->select(range, command);
+}
+
+void TDBGridEh::selectAll()
+{
+    if (selectionMode() == MultiSelection || selectionMode() == ExtendedSelection)
+        SelectAll();
+}
+
+void TDBGridEh::selectRow(int row) { selectRowFromHeader(row, true); }
+
+void TDBGridEh::onRowHeaderPressed(int section) { selectRowFromHeader(m_window->sourceRow(section), true); }
+
+// The indicators report a section entered while a press drags over them: the selection
+// extends from where the press was, as the view's does.
+void TDBGridEh::onRowHeaderEntered(int section) { selectRowFromHeader(m_window->sourceRow(section), false); }
+
+// A row indicator pressed (anchor) or dragged over: the view's row selection, in data-set rows.
+void TDBGridEh::selectRowFromHeader(int row, bool anchor)
+{
+    if (selectionBehavior() == SelectColumns || (selectionMode() == SingleSelection && selectionBehavior() == SelectItems))
+        return;
+    if (row < 0 || row >= m_columns->rowCount())
+        return;
+    const int column = horizontalHeader()->logicalIndexAt(isRightToLeft() ? viewport()->width() : 0);
+    const QModelIndex index = m_columns->index(row, qMax(0, column));
+    QItemSelectionModel::SelectionFlags command = selectionCommand(m_window->fromSource(index), nullptr);
+    m_selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if ((anchor && !(command & QItemSelectionModel::Current)) || selectionMode() == SingleSelection || m_rowAnchor < 0
+        || m_rowAnchor >= m_columns->rowCount())
+        m_rowAnchor = row;
+    if (selectionMode() != SingleSelection && command.testFlag(QItemSelectionModel::Toggle)) {
+        if (anchor)
+            m_rowDragFlag = m_selection->isRowSelected(row, {}) ? QItemSelectionModel::Deselect
+                                                                : QItemSelectionModel::Select;
+        command &= ~QItemSelectionModel::Toggle;
+        command |= m_rowDragFlag;
+        if (!anchor)
+            command |= QItemSelectionModel::Current;
+    }
+    const QModelIndex upper = m_columns->index(qMin(m_rowAnchor, row), index.column());
+    const QModelIndex lower = m_columns->index(qMax(m_rowAnchor, row), index.column());
+    m_selection->select(QItemSelection(upper, lower), command | QItemSelectionModel::Rows);
+}
+
+bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel over the frozen columns scrolls the grid.
+    if (watched == m_frozen->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(verticalScrollBar(), event);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }

@@ -19,6 +19,8 @@ namespace folioman::grid {
 
 class GridColumnModel;
 class GridDataSource;
+class GridWindowModel;
+class GridWindowSelection;
 class ModelDataSource;
 enum class ExportFormat;
 struct GridArea;
@@ -102,6 +104,26 @@ public:
     bool SortByColumn(TColumnEh *column);
     void ClearSortMarkers();
 
+    // The grid's rows, selection and current cell, in data-set rows. The views show a window of
+    // the rows (see GridWindow.h), so these hide the view's own, which are in window rows.
+    QAbstractItemModel *model() const;
+    QItemSelectionModel *selectionModel() const { return m_selection; }
+    QModelIndex currentIndex() const;
+    void setCurrentIndex(const QModelIndex &index);
+    void selectRow(int row);
+    void selectAll() override;
+    using QTableView::edit;
+    void edit(const QModelIndex &index);
+    int rowAt(int y) const;
+    // The cell under a point of the viewport, as an index of model().
+    QModelIndex cellAt(const QPoint &viewportPos) const;
+    // The data-set row of an index of model() or of the views' window.
+    int rowOf(const QModelIndex &index) const;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QRect visualRect(const QModelIndex &index) const override;
+    // The delegate's word that it opened a cell editor: moving the window closes it first.
+    void editorOpened(QWidget *editor) { m_editor = editor; }
+
     // The current record and column.
     int currentRow() const;
     int currentColumn() const;
@@ -158,8 +180,31 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Window: which data-set rows the views show, and the scroll bar that moves it.
+    int rowPitch() const;
+    int rowsInViewport() const;
+    int maxFirstRow() const;
+    qint64 contentTop() const;
+    void placeWindow(int value);
+    void fitWindow();
+    void mirrorWindow();
+    void moveWindowTo(int value);
+    int firstRowShowing(int row, ScrollHint hint) const;
+    void updateVerticalBar();
+    void commitOpenEditor();
+    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onRowHeaderPressed(int section);
+    void onRowHeaderEntered(int section);
+    void selectRowFromHeader(int row, bool anchor);
+
     void applyColumns();
     void updateFrozenView();
     void bindFrozenView(bool on);
@@ -174,6 +219,18 @@ private:
     folioman::data::TDataSetModel *m_ownModel = nullptr;
     QPointer<folioman::data::TClientDataSet> m_clientDataSet;
     folioman::grid::GridColumnModel *m_columns;
+    QItemSelectionModel *m_selection;
+    folioman::grid::GridWindowModel *m_window;
+    folioman::grid::GridWindowSelection *m_windowSelection;
+    QPersistentModelIndex m_anchor;   // where a Shift selection starts, in data-set rows
+    int m_rowAnchor = -1;             // likewise for Shift clicks on the row indicators
+    QItemSelectionModel::SelectionFlags m_rowDragFlag = QItemSelectionModel::NoUpdate;
+    QPointer<QWidget> m_editor;       // the cell editor open, if any
+    int m_value = 0; // the scroll bar's value: the first row wholly on screen, but at the end
+    int m_settingBar = 0;
+    bool m_inFocusIn = false;
+    bool m_inKeyPress = false;
+    bool m_fitting = false;
     std::vector<std::unique_ptr<TColumnEh>> m_ownedColumns;
     std::vector<TColumnEh *> m_columnList;
     QTableView *m_frozen = nullptr;

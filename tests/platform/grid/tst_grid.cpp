@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -224,6 +225,150 @@ QString decodeRtf(const QByteArray &rtf)
 }
 
 } // namespace
+
+// Records numbered from 0, with a short title each.
+DataPacket numberedRows(int rows)
+{
+    DataPacket p;
+    p.fields = {fieldDef(QStringLiteral("row_id"), FieldType::Integer), fieldDef(QStringLiteral("title"), FieldType::String, 20)};
+    p.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        p.rows.append({r, QStringLiteral("卷%1").arg(r)});
+    return p;
+}
+
+QTableView *frozenViewOf(TDBGridEh &grid)
+{
+    for (QTableView *v : grid.findChildren<QTableView *>())
+        if (v != &grid)
+            return v;
+    return nullptr;
+}
+
+// Rows and nothing else: the plain table view the grid is measured against.
+class RowsOnly : public QAbstractTableModel
+{
+public:
+    explicit RowsOnly(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+private:
+    int m_rows;
+};
+
+// A grid over many records beside a plain table view of as many rows, of the same size, row
+// height and column widths: how far the grid scrolls and where its current cell goes must be
+// what the plain view does, though the grid's views only ever hold the rows on screen.
+struct SideBySide
+{
+    static constexpr int kRows = 1000;
+    TClientDataSet ds;
+    TDBGridEh grid;
+    RowsOnly rows{kRows};
+    QTableView plain;
+
+    SideBySide()
+    {
+        DataPacket p = numberedRows(kRows);
+        p.fields.append(fieldDef(QStringLiteral("pages"), FieldType::Integer));
+        for (int r = 0; r < kRows; ++r)
+            p.rows[r].append(r % 7);
+        ds.setData(p);
+        grid.resize(500, 317);
+        grid.setMultiSelect(true);
+        grid.setDataSet(&ds);
+        grid.BeginUpdate();
+        for (const char *f : {"row_id", "title", "pages"})
+            grid.AddColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+        grid.EndUpdate();
+        plain.setModel(&rows);
+        plain.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        plain.resize(grid.size());
+        plain.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        plain.verticalHeader()->setFixedWidth(grid.verticalHeader()->width());
+        plain.verticalHeader()->setMinimumSectionSize(grid.verticalHeader()->minimumSectionSize());
+        plain.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+        plain.horizontalHeader()->setFixedHeight(grid.horizontalHeader()->sizeHint().height());
+        grid.horizontalHeader()->setFixedHeight(grid.horizontalHeader()->sizeHint().height());
+        for (int c = 0; c < 3; ++c)
+            plain.setColumnWidth(c, grid.columnWidth(c));
+        grid.show();
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(grid.viewport()->size(), plain.viewport()->size());
+    }
+
+    void setCurrent(int row, int column)
+    {
+        grid.setCurrentCell(row, column);
+        plain.setCurrentIndex(rows.index(row, column));
+    }
+
+    QString differences() const
+    {
+        const QScrollBar *a = grid.verticalScrollBar(), *b = plain.verticalScrollBar();
+        QStringList out;
+        auto check = [&out](const char *what, int mine, int theirs) {
+            if (mine != theirs)
+                out << QStringLiteral("%1 %2, plain view %3").arg(QLatin1String(what)).arg(mine).arg(theirs);
+        };
+        check("current row", grid.currentRow(), plain.currentIndex().row());
+        check("current column", grid.currentColumn(), plain.currentIndex().column());
+        check("scroll value", a->value(), b->value());
+        check("scroll maximum", a->maximum(), b->maximum());
+        check("page step", a->pageStep(), b->pageStep());
+        check("first row shown", grid.rowAt(0), plain.rowAt(0));
+        auto cells = [](const QItemSelection &selection) {
+            QList<QRect> out;
+            for (const QItemSelectionRange &r : selection)
+                out.append(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom())));
+            std::sort(out.begin(), out.end(), [](const QRect &a, const QRect &b) {
+                return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+            });
+            return out;
+        };
+        if (cells(grid.selectionModel()->selection()) != cells(plain.selectionModel()->selection()))
+        {
+            QStringList mine, theirs;
+            for (const QRect &r : cells(grid.selectionModel()->selection()))
+                mine << QStringLiteral("%1-%2:%3-%4").arg(r.top()).arg(r.bottom()).arg(r.left()).arg(r.right());
+            for (const QRect &r : cells(plain.selectionModel()->selection()))
+                theirs << QStringLiteral("%1-%2:%3-%4").arg(r.top()).arg(r.bottom()).arg(r.left()).arg(r.right());
+            out << QStringLiteral("selected %1, plain view %2").arg(mine.join(QLatin1Char(' ')), theirs.join(QLatin1Char(' ')));
+        }
+        return out.join(QStringLiteral("; "));
+    }
+};
+
+// Sends "Down", "Ctrl+End", "PgDown*3" or "Wheel-2" (notches, down negative) to a view;
+// "FrozenWheel-2" turns the wheel over a grid's frozen columns (over a plain view, its cells).
+void sendInput(QAbstractItemView *view, const QString &input)
+{
+    QString token = input;
+    QWidget *wheelTarget = view->viewport();
+    if (token.startsWith(QStringLiteral("Frozen"))) {
+        token = token.mid(6);
+        if (auto *grid = qobject_cast<TDBGridEh *>(view))
+            wheelTarget = frozenViewOf(*grid)->viewport();
+    }
+    const QStringList parts = token.split(QLatin1Char('*'));
+    const int times = parts.size() > 1 ? parts.at(1).toInt() : 1;
+    for (int i = 0; i < times; ++i) {
+        if (parts.at(0).startsWith(QStringLiteral("Wheel"))) {
+            const int notches = parts.at(0).mid(5).toInt();
+            const QPointF at(wheelTarget->width() / 2.0, wheelTarget->height() / 2.0);
+            QWheelEvent wheel(at, wheelTarget->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(wheelTarget, &wheel);
+            continue;
+        }
+        const QKeyCombination key = QKeySequence::fromString(parts.at(0))[0];
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    }
+}
 
 class TestGrid : public QObject
 {
@@ -602,50 +747,324 @@ private Q_SLOTS:
             QVERIFY(f.cell(r, 0) != QStringLiteral("不要的卷"));
     }
 
-    // The rows' geometry lives in each view's vertical header, an entry per row: the frozen view
-    // holds rows only while it shows columns, and lets them go when it stops.
-    void frozenViewHoldsRowsOnlyWhileShown()
+    // A view keeps an entry per row of its model in its vertical header: both views are given
+    // only the rows that show, so a million records cost the grid what a thousand do. The
+    // frozen view is bound only while it shows columns, and shares the main view's selection.
+    void viewsKeepNothingPerRow()
     {
-        constexpr int rows = 200000;
-        DataPacket p;
-        p.fields = {fieldDef(QStringLiteral("row_id"), FieldType::Integer), fieldDef(QStringLiteral("title"), FieldType::String)};
-        for (int r = 0; r < rows; ++r)
-            p.rows.append({r, QStringLiteral("t")});
-        TClientDataSet ds;
-        ds.setData(p);
-        p = DataPacket();
+        constexpr int rows = 1000000;
+        constexpr int few = 1000;
         const auto heap = [] {
             const struct mallinfo2 m = mallinfo2();
             return qint64(m.uordblks + m.hblkhd);
         };
-        const qint64 before = heap();
+        // What a shown grid costs, scrolled, frozen, all selected: paid for a thousand records,
+        // then for a million, the one-time costs of the first window (fonts, style) falling to
+        // the thousand.
+        TClientDataSet small, large;
+        small.setData(numberedRows(few));
+        large.setData(numberedRows(rows));
+        auto gridCost = [&](TClientDataSet &ds, bool checks) {
+            const qint64 before = heap();
+            auto grid = std::make_unique<TDBGridEh>();
+            grid->resize(400, 300);
+            grid->setMultiSelect(true);
+            grid->setDataSet(&ds);
+            grid->AddColumn(QStringLiteral("row_id"), QStringLiteral("号"));
+            grid->AddColumn(QStringLiteral("title"), QStringLiteral("题名"));
+            grid->show();
+            if (!QTest::qWaitForWindowExposed(grid.get()))
+                return qint64(-1);
+            QTableView *frozen = frozenViewOf(*grid);
+            const int onScreen = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+            const int n = ds.recordCount();
+            if (checks) {
+                [&] {
+                    QVERIFY(grid->verticalHeader()->count() <= onScreen + 2);
+                    QCOMPARE(frozen->verticalHeader()->count(), 0);
+                    // The scroll bar still spans every record, a page being the rows wholly on screen.
+                    QCOMPARE(grid->verticalScrollBar()->pageStep(), onScreen);
+                    QCOMPARE(grid->verticalScrollBar()->maximum(), n - onScreen);
+                }();
+            }
+            grid->setFrozenCols(1);
+            grid->setCurrentCell(5, 1);
+            grid->verticalScrollBar()->setValue(n / 2);
+            grid->SelectAll();
+            if (checks) {
+                [&] {
+                    QVERIFY(frozen->verticalHeader()->count() <= onScreen + 2);
+                    QCOMPARE(frozen->selectionModel(), static_cast<QTableView &>(*grid).selectionModel());
+                    QCOMPARE(grid->rowAt(0), n / 2);
+                    QCOMPARE(frozen->model()->index(0, 0).data().toInt(), n / 2);
+                    QCOMPARE(grid->SelectionType(), TGridSelectionType::All);
+                    QCOMPARE(grid->SelectedRows().size(), n);
+                    grid->setFrozenCols(0);
+                    QCOMPARE(frozen->verticalHeader()->count(), 0);
+                    QVERIFY(!frozen->isVisible());
+                    grid->setFrozenCols(1);
+                    grid->scrollTo(grid->model()->index(5, 1)); // back to the current record, at the top
+                    QCOMPARE(frozen->currentIndex().row(), 0);
+                    QCOMPARE(frozen->currentIndex().siblingAtColumn(0).data().toInt(), 5);
+                }();
+            }
+            QCoreApplication::processEvents();
+            return heap() - before;
+        };
+        const qint64 forFew = gridCost(small, false);
+        const qint64 forMany = gridCost(large, true);
+        QVERIFY(forFew >= 0 && forMany >= 0);
+        const QString what = QStringLiteral("%1 bytes for %2 records, %3 for %4").arg(forMany).arg(rows).arg(forFew).arg(few);
+        QVERIFY2(forMany - forFew < rows / 16, qPrintable(what));
+    }
+
+    void movesLikeAPlainTableView_data()
+    {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("down past the window's edge") << 0 << QStringLiteral("Down*40");
+        QTest::newRow("up past the window's edge") << 600 << QStringLiteral("Up*30");
+        QTest::newRow("pages down and up") << 3 << QStringLiteral("PgDown*3 PgUp PgUp PgDown");
+        QTest::newRow("page up near the top") << 20 << QStringLiteral("PgUp*3");
+        QTest::newRow("page down near the end") << 985 << QStringLiteral("PgDown*2 Down Up");
+        QTest::newRow("to the end and back") << 10 << QStringLiteral("Ctrl+End Up*3 Ctrl+Home Down");
+        QTest::newRow("home and end keep the row") << 400 << QStringLiteral("End Home Right Left Right*5");
+        QTest::newRow("from the row cut by the bottom") << 11 << QStringLiteral("Right Down Up");
+        QTest::newRow("nothing below the last") << 999 << QStringLiteral("Down PgDown Ctrl+End");
+        QTest::newRow("nothing above the first") << 0 << QStringLiteral("Up PgUp Ctrl+Home");
+        QTest::newRow("wheel, then keys") << 0 << QStringLiteral("Wheel-1*7 Down Wheel+2 PgDown");
+        QTest::newRow("extending with Shift") << 5 << QStringLiteral("Shift+Down*20 Shift+PgDown Shift+Up");
+        QTest::newRow("wheel over the frozen columns") << 30 << QStringLiteral("FrozenWheel-1*5 Down FrozenWheel+1*3 Up");
+    }
+
+    void movesLikeAPlainTableView()
+    {
+        QFETCH(int, startRow);
+        QFETCH(QString, input);
+        SideBySide s;
+        if (input.contains(QStringLiteral("Frozen")))
+            s.grid.setFrozenCols(1);
+        s.setCurrent(startRow, 0);
+        QVERIFY2(s.differences().isEmpty(), qPrintable(QStringLiteral("at the start: ") + s.differences()));
+        s.grid.setFocus();
+        for (const QString &token : input.split(QLatin1Char(' '))) {
+            sendInput(&s.grid, token);
+            sendInput(&s.plain, token);
+            QVERIFY2(s.differences().isEmpty(), qPrintable(token + QStringLiteral(": ") + s.differences()));
+        }
+        QCOMPARE(s.ds.recNo(), s.grid.currentRow() + 1); // the dataset's cursor went along
+        // What the views show is the data set's rows from the first shown on.
+        QCOMPARE(s.grid.columnModel()->index(s.grid.rowAt(0), 0).data().toInt(), s.grid.rowAt(0));
+        QCOMPARE(static_cast<QTableView &>(s.grid).model()->index(0, 0).data().toInt(), s.grid.rowAt(0));
+    }
+
+    void scrollsToACellLikeAPlainTableView_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("hint");
+        for (int hint : {int(QAbstractItemView::EnsureVisible), int(QAbstractItemView::PositionAtTop),
+                         int(QAbstractItemView::PositionAtBottom), int(QAbstractItemView::PositionAtCenter)}) {
+            for (int row : {0, 6, 11, 12, 500, 994, 999}) {
+                QTest::addRow("row %d, hint %d", row, hint) << 0 << row << hint;
+                QTest::addRow("row %d, hint %d, from 600", row, hint) << 600 << row << hint;
+            }
+        }
+    }
+
+    void scrollsToACellLikeAPlainTableView()
+    {
+        QFETCH(int, from);
+        QFETCH(int, row);
+        QFETCH(int, hint);
+        SideBySide s;
+        s.grid.verticalScrollBar()->setValue(from);
+        s.plain.verticalScrollBar()->setValue(from);
+        s.grid.scrollTo(s.grid.model()->index(row, 1), QAbstractItemView::ScrollHint(hint));
+        s.plain.scrollTo(s.rows.index(row, 1), QAbstractItemView::ScrollHint(hint));
+        QCOMPARE(s.grid.verticalScrollBar()->value(), s.plain.verticalScrollBar()->value());
+        QCOMPARE(s.grid.CellRect(1, row).translated(-s.grid.viewport()->pos()), s.plain.visualRect(s.rows.index(row, 1)));
+        // The data set moving its cursor brings its record into view the same way.
+        s.ds.setRecNo(row + 1);
+        s.plain.setCurrentIndex(s.rows.index(row, 0));
+        QCOMPARE(s.grid.currentRow(), row);
+        QCOMPARE(s.grid.verticalScrollBar()->value(), s.plain.verticalScrollBar()->value());
+    }
+
+    void frozenColumnsLineUpWithTheRows_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("at the top") << QString();
+        QTest::newRow("in the middle") << QStringLiteral("PgDown*20");
+        QTest::newRow("at the end, the top row cut") << QStringLiteral("Ctrl+End");
+        QTest::newRow("back up from the end") << QStringLiteral("Ctrl+End PgUp");
+    }
+
+    void frozenColumnsLineUpWithTheRows()
+    {
+        QFETCH(QString, input);
+        SideBySide s;
+        s.grid.setFrozenCols(1);
+        s.grid.setCurrentCell(0, 1);
+        s.grid.setFocus();
+        for (const QString &token : input.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            sendInput(&s.grid, token);
+        QCoreApplication::processEvents(); // the views lay themselves out later
+        QTableView *frozen = frozenViewOf(s.grid);
+        QVERIFY(frozen->isVisible());
+        const int first = s.grid.rowAt(0);
+        const int last = s.grid.rowAt(s.grid.viewport()->height() - 1);
+        QVERIFY(first >= 0 && last > first);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex shown = frozen->indexAt(QPoint(5, s.grid.CellRect(0, row).center().y() - s.grid.viewport()->y()));
+            QVERIFY2(shown.isValid(), qPrintable(QString::number(row)));
+            QCOMPARE(shown.siblingAtColumn(0).data().toInt(), row);
+        }
+    }
+
+    void anEditorFollowsItsRecord_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("recordNowAt");
+        QTest::newRow("rows put in above") << QStringLiteral("insert") << 7;
+        QTest::newRow("a row taken out above") << QStringLiteral("remove") << 4;
+        QTest::newRow("rows put in below") << QStringLiteral("insert below") << 5;
+        QTest::newRow("sorted the other way by a title") << QStringLiteral("sort") << 94;
+    }
+
+    // Rows change under an open editor: it stays with the record it was opened on, and what is
+    // typed in it goes to that record.
+    void anEditorFollowsItsRecord()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, recordNowAt);
+        QStandardItemModel model(100, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("no"), QStringLiteral("title")});
+        for (int r = 0; r < 100; ++r) {
+            model.setItem(r, 0, new QStandardItem(QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'))));
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("卷%1").arg(r)));
+        }
         TDBGridEh grid;
         grid.resize(400, 300);
-        grid.setDataSet(&ds);
-        grid.AddColumn(QStringLiteral("row_id"), QStringLiteral("号"));
-        grid.AddColumn(QStringLiteral("title"), QStringLiteral("题名"));
-        QTableView *frozen = nullptr;
-        for (QTableView *v : grid.findChildren<QTableView *>())
-            if (v != &grid)
-                frozen = v;
-        QVERIFY(frozen);
-        QCOMPARE(grid.verticalHeader()->count(), rows);
-        QCOMPARE(frozen->verticalHeader()->count(), 0);
-        // One header's entries (8 bytes a row), not two.
-        const qint64 perRow = (heap() - before) / rows;
-        QVERIFY2(perRow < 12, qPrintable(QString::number(perRow)));
-
-        grid.setFrozenCols(1);
-        QCOMPARE(frozen->verticalHeader()->count(), rows);
-        QCOMPARE(frozen->selectionModel(), grid.selectionModel());
+        grid.setDataModel(&model);
+        grid.AddAllColumns();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.setCurrentCell(5, 1);
-        QCOMPARE(frozen->currentIndex().row(), 5);
-        grid.setFrozenCols(0);
-        QCOMPARE(frozen->verticalHeader()->count(), 0);
-        QVERIFY(!frozen->isVisible());
-        grid.setFrozenCols(1); // and back, still sharing the grid's current cell
-        QCOMPARE(frozen->verticalHeader()->count(), rows);
-        QCOMPARE(frozen->currentIndex().row(), 5);
+        grid.edit(grid.model()->index(5, 1));
+        QPointer<QLineEdit> editor = grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("改过的题名"));
+        if (change == QStringLiteral("insert"))
+            model.insertRows(1, 2);
+        else if (change == QStringLiteral("remove"))
+            model.removeRows(0, 1);
+        else if (change == QStringLiteral("insert below"))
+            model.insertRows(8, 3);
+        else
+            QVERIFY(grid.SortByColumn(grid.Columns().at(0)));
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the delegate commits on Enter a moment later
+        }
+        QCOMPARE(model.item(recordNowAt, 1)->text(), QStringLiteral("改过的题名"));
+        QCOMPARE(model.item(recordNowAt, 0)->text(), QStringLiteral("005"));
+        int changed = 0;
+        for (int r = 0; r < model.rowCount(); ++r)
+            changed += model.item(r, 1) && model.item(r, 1)->text() == QStringLiteral("改过的题名");
+        QCOMPARE(changed, 1);
+    }
+
+    // Cells picked with the mouse: a drag, then a Shift click after the wheel took the start of
+    // the selection out of the window, select what a plain table view selects.
+    void mouseSelectionLikeAPlainTableView()
+    {
+        SideBySide s;
+        s.plain.hide(); // a click goes to the window under it, and the two are shown one over the other
+        auto cellCentre = [](QAbstractItemView &view, const QModelIndex &index) { return view.visualRect(index).center(); };
+        auto drag = [&](QAbstractItemView &view, const QModelIndex &from, const QModelIndex &to) {
+            QTest::mousePress(view.viewport(), Qt::LeftButton, {}, cellCentre(view, from));
+            QTest::mouseMove(view.viewport(), cellCentre(view, to));
+            QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, cellCentre(view, to));
+        };
+        auto shiftClick = [&](QAbstractItemView &view, const QModelIndex &at) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(view, at));
+        };
+        drag(s.grid, s.grid.model()->index(2, 0), s.grid.model()->index(6, 1));
+        QCOMPARE(s.grid.SelectionType(), TGridSelectionType::Rectangle);
+        sendInput(&s.grid, QStringLiteral("Wheel-1*4"));
+        QVERIFY(s.grid.rowAt(0) > 2);
+        shiftClick(s.grid, s.grid.model()->index(s.grid.rowAt(0) + 3, 2));
+        s.grid.hide();
+        s.plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.plain));
+        drag(s.plain, s.rows.index(2, 0), s.rows.index(6, 1));
+        sendInput(&s.plain, QStringLiteral("Wheel-1*4"));
+        shiftClick(s.plain, s.rows.index(s.plain.rowAt(0) + 3, 2));
+        QVERIFY2(s.differences().isEmpty(), qPrintable(s.differences()));
+        QCOMPARE(s.grid.SelectedArea().rows.first(), 2);
+    }
+
+    // Records picked by their indicators far apart stay picked while the grid scrolls, and a
+    // Shift click reaches back to a record scrolled out of the window.
+    void bookmarksFarApartSurviveScrolling()
+    {
+        SideBySide s;
+        QHeaderView *indicators = s.grid.verticalHeader();
+        auto click = [&](int section, Qt::KeyboardModifiers modifiers) {
+            // Mid-section: near its edge the press would be taken for a resize.
+            QTest::mouseClick(indicators->viewport(), Qt::LeftButton, modifiers,
+                              QPoint(3, indicators->sectionViewportPosition(section) + indicators->sectionSize(section) / 2));
+        };
+        QTableView &view = s.grid;
+        click(2, {});
+        s.grid.verticalScrollBar()->setValue(500);
+        click(3, Qt::ControlModifier);
+        sendInput(&s.grid, QStringLiteral("Wheel-1*400")); // to the end
+        QCOMPARE(s.grid.verticalScrollBar()->value(), s.grid.verticalScrollBar()->maximum());
+        const int last = s.grid.rowAt(0) + 4;
+        click(4, Qt::ControlModifier);
+        QCOMPARE(s.grid.SelectionType(), TGridSelectionType::RecordBookmarks);
+        QCOMPARE(s.grid.SelectedRows(), (QList<int>{2, 503, last}));
+        QCOMPARE(s.grid.currentRow(), last);
+        // Back at the top the window shows the first bookmark and no other.
+        s.grid.verticalScrollBar()->setValue(0);
+        QVERIFY(view.selectionModel()->isRowSelected(2, {}));
+        QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+        s.grid.verticalScrollBar()->setValue(500);
+        QVERIFY(view.selectionModel()->isRowSelected(3, {}));
+        QVERIFY(!view.selectionModel()->isRowSelected(2, {}));
+        // From the last bookmark back to row 510, past the window's top edge.
+        click(10, Qt::ShiftModifier);
+        const QList<int> picked = s.grid.SelectedRows();
+        QCOMPARE(picked.size(), 2 + (last - 510 + 1));
+        QCOMPARE(picked.mid(0, 3), (QList<int>{2, 503, 510}));
+        QCOMPARE(picked.last(), last);
+        // Shift with the arrow keys extends across the edge as well.
+        s.grid.scrollTo(s.grid.model()->index(100, 0), QAbstractItemView::PositionAtTop);
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, {}, s.grid.visualRect(s.grid.model()->index(100, 0)).center());
+        QCOMPARE(s.grid.currentRow(), 100);
+        sendInput(&s.grid, QStringLiteral("Shift+Down*30"));
+        QCOMPARE(s.grid.currentRow(), 130);
+        QCOMPARE(s.grid.SelectedArea().rows.size(), 31);
+        QCOMPARE(s.grid.SelectedArea().rows.first(), 100);
+    }
+
+    // An editor open while the grid scrolls writes what was typed to its own record.
+    void anEditorOpenWhileScrollingKeepsItsRecord()
+    {
+        SideBySide s;
+        s.grid.setCurrentCell(3, 1);
+        s.grid.edit(s.grid.model()->index(3, 1));
+        auto *editor = s.grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("改过的题名"));
+        sendInput(&s.grid, QStringLiteral("Wheel-2"));
+        QVERIFY(s.grid.rowAt(0) > 3);
+        s.ds.checkBrowseMode();
+        QCOMPARE(s.ds.valueAt(3, 1).toString(), QStringLiteral("改过的题名"));
+        for (int r = 4; r < 30; ++r)
+            QCOMPARE(s.ds.valueAt(r, 1).toString(), QStringLiteral("卷%1").arg(r));
     }
 
     void frozenColumnsAndFloatingButton()
