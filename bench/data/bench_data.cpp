@@ -4,6 +4,7 @@
 // those 10 columns, decoded into the dataset as the data module does, against the bytes of its
 // values: text as UTF-8 bytes, numbers, dates and date-times 8 bytes each, booleans 1, Null 0.
 // --memory-packet N: the same through a decoded packet, as before the flat rows.
+// --memory-pieces N: the same arriving in pieces of 20,000 rows, each appended to the rows so far.
 #include <map>
 #include "ClientDataSet.h"
 #include "FlatRows.h"
@@ -162,6 +163,47 @@ void BM_DecodeFlatAndLoad(benchmark::State &state)
     }
 }
 
+// The decoding alone, without the dataset taking the rows.
+void BM_DecodeFlat(benchmark::State &state)
+{
+    const QByteArray bytes = packetToBytes(packet());
+    for (auto _ : state) {
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The packet's rows as pieces of `rows` rows each, as an answer in parts arrives.
+QList<QByteArray> piecesOf(const DataPacket &p, int rows)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < p.rows.size(); at += rows)
+        pieces.append(packetToBytes(DataPacket{p.fields, p.rows.mid(at, rows)}));
+    return pieces;
+}
+
+void loadPieces(const QList<QByteArray> &pieces, TClientDataSet &ds)
+{
+    QList<FieldDef> fields;
+    FlatRows rows;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        packetBytesToFlat(pieces.at(i), fields, rows, i == 0 ? FlatLoad::Replace : FlatLoad::Append);
+    ds.setData(std::move(fields), std::move(rows));
+}
+
+// The same rows arriving in pieces of 10,000 rows, each appended to the rows so far.
+void BM_DecodeFlatPiecesAndLoad(benchmark::State &state)
+{
+    const QList<QByteArray> pieces = piecesOf(packet(), 10000);
+    for (auto _ : state) {
+        TClientDataSet ds;
+        loadPieces(pieces, ds);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 void BM_SortByString(benchmark::State &state)
 {
     TClientDataSet ds;
@@ -197,16 +239,26 @@ double valueBytes(const DataPacket &p)
     return n;
 }
 
+enum class MemoryWay { Flat, Pieces, Packet };
+
 // Each way in its own run, so that the process's peak is that way's.
-int memoryFigures(int rows, bool throughPacket)
+int memoryFigures(int rows, MemoryWay way)
 {
+    const bool throughPacket = way == MemoryWay::Packet;
     double values = 0;
     QByteArray wire;
+    QList<QByteArray> pieces;
     {
         const DataPacket p = makePacket(rows);
         values = valueBytes(p);
-        wire = packetToBytes(p);
+        if (way == MemoryWay::Pieces)
+            pieces = piecesOf(p, 20000);
+        else
+            wire = packetToBytes(p);
     }
+    qsizetype wireBytes = wire.size();
+    for (const QByteArray &piece : pieces)
+        wireBytes += piece.size();
     malloc_trim(0);
     {
         // Building the packet above set the process's high-water mark: start it again here.
@@ -223,6 +275,8 @@ int memoryFigures(int rows, bool throughPacket)
         ds.setData(std::move(decoded));
         std::printf("decoded packet on the heap      %8.1f MiB  %.2f x the values\n", packetHeap / 1048576.0,
                     packetHeap / values);
+    } else if (way == MemoryWay::Pieces) {
+        loadPieces(pieces, ds);
     } else {
         QList<FieldDef> fields;
         FlatRows flat;
@@ -232,9 +286,11 @@ int memoryFigures(int rows, bool throughPacket)
     const std::size_t heldHeap = heapInUse() - heapStart;
     malloc_trim(0);
     std::printf("%s\n", throughPacket ? "through a decoded packet (packetFromBytes, setData)"
-                                      : "decoded straight into the dataset's rows (packetBytesToFlat)");
+                       : way == MemoryWay::Pieces
+                           ? "decoded into the dataset's rows in pieces of 20,000 rows (packetBytesToFlat, Append)"
+                           : "decoded straight into the dataset's rows (packetBytesToFlat)");
     std::printf("rows %d, bytes of values       %8.1f MiB (wire form %.1f MiB, held outside the figures)\n", rows,
-                values / 1048576.0, wire.size() / 1048576.0);
+                values / 1048576.0, wireBytes / 1048576.0);
     std::printf("dataset holding them, heap      %8.1f MiB  %.2f x the values\n", heldHeap / 1048576.0, heldHeap / values);
     const double peak = folioman::bench::statusMiB("VmHWM"), settled = folioman::bench::statusMiB("VmRSS");
     std::printf("process RSS: before decoding %.1f MiB, peak %.1f MiB, settled %.1f MiB\n", rssStart, peak, settled);
@@ -251,7 +307,9 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFlatAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFlatPiecesAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortInteger)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -264,8 +322,12 @@ int main(int argc, char **argv)
     argc = int(end - argv);
     if (pin)
         folioman::win::pinLocalTimeZone(); // as the programs do
-    if (argc == 3 && (std::strcmp(argv[1], "--memory") == 0 || std::strcmp(argv[1], "--memory-packet") == 0))
-        return memoryFigures(std::atoi(argv[2]), std::strcmp(argv[1], "--memory-packet") == 0);
+    if (argc == 3 && std::strncmp(argv[1], "--memory", 8) == 0) {
+        const MemoryWay way = std::strcmp(argv[1], "--memory-packet") == 0 ? MemoryWay::Packet
+                              : std::strcmp(argv[1], "--memory-pieces") == 0 ? MemoryWay::Pieces
+                                                                            : MemoryWay::Flat;
+        return memoryFigures(std::atoi(argv[2]), way);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

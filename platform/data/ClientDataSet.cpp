@@ -552,6 +552,7 @@ void TClientDataSet::setData(QList<FieldDef> fields, FlatRows rows)
         throw Error(QStringLiteral("数据包无效: rows of %1 values for %2 fields").arg(rows.width()).arg(fields.size()));
     open(std::move(fields));
     m_flat = std::move(rows);
+    m_flat.fit(); // an answer appended in pieces may have grown its buffers beyond their texts
     m_records.resize(std::size_t(m_flat.size()));
     for (qsizetype i = 0; i < m_flat.size(); ++i)
         m_records[std::size_t(i)].flat = qint32(i);

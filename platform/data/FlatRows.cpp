@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "LocalDateTime.h"
+#include "Utf8.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -70,8 +71,6 @@ void FlatRows::reserve(qsizetype rows)
 {
     const auto n = std::size_t(rows);
     for (Column &c : m_columns) {
-        grow(c.null, n);
-        grow(c.aside, n);
         switch (c.kind) {
         case Kind::Int32: grow(c.int32s, n); break;
         case Kind::Int64: grow(c.int64s, n); break;
@@ -82,6 +81,71 @@ void FlatRows::reserve(qsizetype rows)
         case Kind::Bytes: grow(c.ends, n); break;
         }
     }
+}
+
+void FlatRows::Bits::truncate(std::size_t rows)
+{
+    if (words.size() > (rows + 63) / 64)
+        words.resize((rows + 63) / 64);
+    if (rows % 64 != 0 && rows / 64 < words.size())
+        words[rows / 64] &= (quint64(1) << (rows % 64)) - 1;
+}
+
+void FlatRows::truncate(qsizetype rows)
+{
+    if (rows < 0 || rows > m_rows)
+        return;
+    const auto n = std::size_t(rows);
+    for (Column &c : m_columns) {
+        c.null.truncate(n);
+        c.aside.truncate(n);
+        switch (c.kind) {
+        case Kind::Int32: c.int32s.resize(n); break;
+        case Kind::Int64: c.int64s.resize(n); break;
+        case Kind::Real: c.reals.resize(n); break;
+        case Kind::Byte: c.bytes.resize(n); break;
+        case Kind::Word: c.words.resize(n); break;
+        case Kind::Text:
+        case Kind::Bytes:
+            c.ends.resize(n);
+            if (c.kind == Kind::Text)
+                c.units.truncate(n == 0 ? 0 : c.ends[n - 1]);
+            else
+                c.blob.truncate(n == 0 ? 0 : c.ends[n - 1]);
+            break;
+        }
+    }
+    const quint64 firstGone = quint64(n) * m_columns.size();
+    for (auto it = m_aside.begin(); it != m_aside.end();)
+        it = it.key() >= firstGone ? m_aside.erase(it) : std::next(it);
+    m_rows = qint32(rows);
+}
+
+void FlatRows::fit()
+{
+    for (Column &c : m_columns) {
+        c.units.fit();
+        c.blob.fit();
+        // loaded in pieces, the arrays grew by doubling too; loaded whole, they are already fitted
+        c.null.words.shrink_to_fit();
+        c.aside.words.shrink_to_fit();
+        c.int32s.shrink_to_fit();
+        c.int64s.shrink_to_fit();
+        c.reals.shrink_to_fit();
+        c.bytes.shrink_to_fit();
+        c.words.shrink_to_fit();
+        c.ends.shrink_to_fit();
+    }
+}
+
+bool FlatRows::hasColumnsOf(const QList<FieldDef> &fields) const
+{
+    if (fields.size() != qsizetype(m_columns.size()))
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (m_columns[std::size_t(i)].type != fields.at(i).type)
+            return false;
+    return true;
 }
 
 namespace {
@@ -96,48 +160,48 @@ quint32 checkedEnd(std::size_t end)
 
 } // namespace
 
-bool FlatRows::store(Column &c, const QVariant &v)
+bool FlatRows::put(int field, const QVariant &v)
 {
     const int t = v.typeId();
-    switch (c.type) {
+    switch (m_columns[std::size_t(field)].type) {
     case FieldType::Integer:
         if (t != QMetaType::Int)
             return false;
-        c.int32s.push_back(v.toInt());
+        putInt32(field, v.toInt());
         return true;
     case FieldType::LargeInt:
         if (t != QMetaType::LongLong)
             return false;
-        c.int64s.push_back(v.toLongLong());
+        putInt64(field, v.toLongLong());
         return true;
     case FieldType::Date: {
         if (t != QMetaType::QDate || !v.toDate().isValid())
             return false;
-        c.int64s.push_back(v.toDate().toJulianDay());
+        putJulianDay(field, v.toDate().toJulianDay());
         return true;
     }
     case FieldType::Time: {
         if (t != QMetaType::QTime || !v.toTime().isValid())
             return false;
-        c.int64s.push_back(v.toTime().msecsSinceStartOfDay());
+        putTimeMsecs(field, v.toTime().msecsSinceStartOfDay());
         return true;
     }
     case FieldType::Float:
     case FieldType::Bcd:
         if (t != QMetaType::Double)
             return false;
-        c.reals.push_back(v.toDouble());
+        putReal(field, v.toDouble());
         return true;
     case FieldType::Boolean:
         if (t != QMetaType::Bool)
             return false;
-        c.bytes.push_back(v.toBool() ? 1 : 0);
+        putBool(field, v.toBool());
         return true;
     case FieldType::DateTime: {
         quint64 word = 0;
         if (t != QMetaType::QDateTime || !localDateTimeWord(*static_cast<const QDateTime *>(v.constData()), word))
             return false;
-        c.words.push_back(word);
+        putDateTimeWord(field, word);
         return true;
     }
     case FieldType::String:
@@ -146,21 +210,59 @@ bool FlatRows::store(Column &c, const QVariant &v)
         if (t != QMetaType::QString || static_cast<const QString *>(v.constData())->isNull())
             return false;
         const QString *s = static_cast<const QString *>(v.constData());
-        const auto *u = reinterpret_cast<const char16_t *>(s->constData());
-        c.units.insert(c.units.end(), u, u + s->size());
-        c.ends.push_back(checkedEnd(c.units.size()));
+        putText(field, std::u16string_view(reinterpret_cast<const char16_t *>(s->constData()), std::size_t(s->size())));
         return true;
     }
     case FieldType::Blob: {
         if (t != QMetaType::QByteArray || static_cast<const QByteArray *>(v.constData())->isNull())
             return false;
         const QByteArray *b = static_cast<const QByteArray *>(v.constData());
-        c.blob.insert(c.blob.end(), b->constData(), b->constData() + b->size());
-        c.ends.push_back(checkedEnd(c.blob.size()));
+        putBlob(field, b->constData(), b->size());
         return true;
     }
     }
     return false;
+}
+
+bool FlatRows::putUtf8(int field, const char *data, qsizetype size)
+{
+    Column &c = m_columns[std::size_t(field)];
+    // never more UTF-16 units than UTF-8 bytes
+    const qsizetype n = utf8ToUtf16(data, size, c.units.room(std::size_t(size)));
+    if (n < 0)
+        return false;
+    c.units.commit(std::size_t(n));
+    c.ends.push_back(checkedEnd(c.units.size()));
+    return true;
+}
+
+void FlatRows::putText(int field, std::u16string_view text)
+{
+    Column &c = col(field);
+    c.units.append(text.data(), text.size());
+    c.ends.push_back(checkedEnd(c.units.size()));
+}
+
+void FlatRows::putBlob(int field, const char *data, qsizetype size)
+{
+    Column &c = col(field);
+    c.blob.append(data, std::size_t(size));
+    c.ends.push_back(checkedEnd(c.blob.size()));
+}
+
+void FlatRows::putAside(int field, QVariant v)
+{
+    Column &c = col(field);
+    c.aside.set(std::size_t(m_rows));
+    storeDefault(c);
+    m_aside.insert(quint64(m_rows) * m_columns.size() + std::size_t(field), std::move(v));
+}
+
+qint32 FlatRows::endRow()
+{
+    if (m_rows == std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("数据太大: 行数超过上限"));
+    return m_rows++;
 }
 
 // A place holder where the value is Null or kept aside, so that every array keeps one entry a row.
@@ -183,20 +285,14 @@ qint32 FlatRows::append(const Row &row)
         throw Error(QStringLiteral("数据包无效: a row holds %1 values for %2 fields").arg(row.size()).arg(m_columns.size()));
     if (m_rows == std::numeric_limits<qint32>::max())
         throw Error(QStringLiteral("数据太大: 行数超过上限"));
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        Column &c = m_columns[i];
-        const QVariant &v = row.at(qsizetype(i));
-        const bool isNull = !v.isValid();
-        const bool flat = !isNull && store(c, v);
-        c.null.push_back(isNull);
-        c.aside.push_back(!isNull && !flat);
-        if (!flat) {
-            storeDefault(c);
-            if (!isNull)
-                m_aside.insert(quint64(m_rows) * m_columns.size() + i, v);
-        }
+    for (int i = 0; i < width(); ++i) {
+        const QVariant &v = row.at(i);
+        if (!v.isValid())
+            putNull(i);
+        else if (!put(i, v))
+            putAside(i, v);
     }
-    return m_rows++;
+    return endRow();
 }
 
 QVariant FlatRows::flatValue(const Column &c, qint32 row) const
@@ -233,9 +329,9 @@ QVariant FlatRows::value(qint32 row, int field) const
     if (row < 0 || row >= m_rows || field < 0 || field >= width())
         return {};
     const Column &c = m_columns[std::size_t(field)];
-    if (c.null[std::size_t(row)])
+    if (c.null.test(std::size_t(row)))
         return {};
-    if (c.aside[std::size_t(row)])
+    if (c.aside.test(std::size_t(row)))
         return m_aside.value(quint64(row) * m_columns.size() + std::size_t(field));
     return flatValue(c, row);
 }
@@ -246,7 +342,7 @@ bool FlatRows::textAt(qint32 row, int field, std::u16string_view &text) const
         return false;
     const Column &c = m_columns[std::size_t(field)];
     const auto r = std::size_t(row);
-    if (c.kind != Kind::Text || c.null[r] || c.aside[r])
+    if (c.kind != Kind::Text || c.null.test(r) || c.aside.test(r))
         return false;
     const quint32 start = r == 0 ? 0 : c.ends[r - 1];
     text = std::u16string_view(c.units.data() + start, c.ends[r] - start);
@@ -266,7 +362,7 @@ std::size_t FlatRows::bytesHeld() const
 {
     std::size_t n = 0;
     for (const Column &c : m_columns) {
-        n += (c.null.capacity() + c.aside.capacity()) / 8 + c.int32s.capacity() * 4 + c.int64s.capacity() * 8
+        n += (c.null.words.capacity() + c.aside.words.capacity()) * 8 + c.int32s.capacity() * 4 + c.int64s.capacity() * 8
              + c.reals.capacity() * 8 + c.bytes.capacity() + c.words.capacity() * 8 + c.units.capacity() * 2
              + c.blob.capacity() + c.ends.capacity() * 4;
     }

@@ -29,9 +29,14 @@ quintptr wordOf(const QDateTime &dt)
     return word;
 }
 
+qint64 wallClockMsecs(qint64 julianDay, int msecsOfDay)
+{
+    return (julianDay - kJulianDayOf1970) * kMsecsPerDay + msecsOfDay;
+}
+
 qint64 wallClockMsecs(qint64 julianDay, QTime time)
 {
-    return (julianDay - kJulianDayOf1970) * kMsecsPerDay + time.msecsSinceStartOfDay();
+    return wallClockMsecs(julianDay, time.msecsSinceStartOfDay());
 }
 
 quintptr wordFor(qint64 msecs, quint8 status)
@@ -129,25 +134,39 @@ LocalDateTimeMaker::Day &LocalDateTimeMaker::slotOf(qint32 julianDay)
     return *day;
 }
 
-QDateTime LocalDateTimeMaker::make(QDate date, QTime time)
+// The word of a value on a day learnt uniform; false where QDateTime must build it.
+bool LocalDateTimeMaker::knownWord(qint64 julianDay, int msecsOfDay, quint64 &word)
 {
-    if (!date.isValid() || !time.isValid())
-        return QDateTime(date, time);
-    const qint64 jd = date.toJulianDay();
-    if (jd <= -kJulianDayLimit || jd >= kJulianDayLimit)
-        return QDateTime(date, time);
-    Day &day = slotOf(qint32(jd));
-    if (day.julianDay != jd) {
+    if (julianDay <= -kJulianDayLimit || julianDay >= kJulianDayLimit)
+        return false;
+    Day &day = slotOf(qint32(julianDay));
+    if (day.julianDay != julianDay) {
         // A day seen once is built directly: learning it costs several values, which pays only
         // where a day comes back (and keeps a one-row answer as cheap as before).
-        day = Day{qint32(jd), DayState::SeenOnce, 0};
-        return QDateTime(date, time);
+        day = Day{qint32(julianDay), DayState::SeenOnce, 0};
+        return false;
     }
     if (day.state == DayState::SeenOnce)
-        day.state = learn(date, day.status) ? DayState::Uniform : DayState::Direct;
+        day.state = learn(QDate::fromJulianDay(julianDay), day.status) ? DayState::Uniform : DayState::Direct;
     if (day.state == DayState::Direct)
-        return QDateTime(date, time);
-    return fromWord(wordFor(wallClockMsecs(jd, time), day.status));
+        return false;
+    word = wordFor(wallClockMsecs(julianDay, msecsOfDay), day.status);
+    return true;
+}
+
+QDateTime LocalDateTimeMaker::make(QDate date, QTime time)
+{
+    quint64 word = 0;
+    if (date.isValid() && time.isValid() && knownWord(date.toJulianDay(), time.msecsSinceStartOfDay(), word))
+        return fromWord(quintptr(word));
+    return QDateTime(date, time);
+}
+
+bool LocalDateTimeMaker::makeWord(qint64 julianDay, int msecsOfDay, quint64 &word)
+{
+    return knownWord(julianDay, msecsOfDay, word)
+           || localDateTimeWord(QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecsOfDay)),
+                                word);
 }
 
 } // namespace folioman::data

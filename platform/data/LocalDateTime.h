@@ -31,6 +31,10 @@ class LocalDateTimeMaker
 {
 public:
     QDateTime make(QDate date, QTime time);
+    // The word of what make(date, time) gives (localDateTimeWord), for a valid date as its Julian
+    // day and a valid time as its milliseconds; on a day already learnt no object is built. False
+    // where that value has no such word: flat rows then keep make's QDateTime aside.
+    bool makeWord(qint64 julianDay, int msecsOfDay, quint64 &word);
 
 private:
     enum class DayState : quint8 { SeenOnce, Uniform, Direct };
@@ -41,6 +45,7 @@ private:
         quint8 status = 0; // the zone state Qt gave the day's times
     };
     bool learn(QDate date, quint8 &status) const;
+    bool knownWord(qint64 julianDay, int msecsOfDay, quint64 &word);
     Day &slotOf(qint32 julianDay);
 
     // Direct-mapped by Julian day, small at first so that a one-row answer costs nothing; it

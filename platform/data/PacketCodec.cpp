@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "FlatRows.h"
 #include "LocalDateTime.h"
+#include "Utf8.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -65,8 +66,10 @@ QString cborKindName(const QCborValue &v)
 }
 
 // Fixed-width parsing and formatting by hand: QDate::fromString with a format is several
-// times slower, and a packet can hold hundreds of thousands of dates. The parsers take UTF-16
-// (from a tree) or the wire's bytes (ASCII, from the stream decoder) alike.
+// times slower, and a packet can hold hundreds of thousands of dates. The tree's texts are
+// UTF-16 and make a QDate or QTime; the stream decoder reads the wire's bytes (ASCII) straight
+// into a Julian day and milliseconds (wireDate, wireTime), refusing exactly what QDate and QTime
+// would take as invalid.
 template <typename Ch>
 int digits(const Ch *s, int n)
 {
@@ -103,10 +106,65 @@ QTime parseTime(const Ch *s, qsizetype n)
     return QTime(h, m, sec);
 }
 
+// The wire's date as a Julian day, for the stream decoder; false where QDate(y, m, d) would be
+// invalid (there is no year 0).
+bool wireDate(const char *s, qsizetype n, qint64 &julianDay)
+{
+    if (n != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    const int y = digits(s, 4), m = digits(s + 5, 2), d = digits(s + 8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int daysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const auto year = unsigned(y);
+    const int leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+    if (d > monthDays[m - 1] + (m == 2 ? leap : 0))
+        return false;
+    // Gregorian days from the day before 0001-01-01, Julian day 1721425
+    const unsigned past = year - 1;
+    julianDay = 1721425 + qint64(365 * past + past / 4 - past / 100 + past / 400) + daysBefore[m - 1]
+                + (m > 2 ? leap : 0) + d;
+    return true;
+}
+
+// The last date read and its Julian day: a column's dates, and above all the days of its
+// date-times, come again row after row.
+struct DateMemo
+{
+    char text[10] = {};
+    qint64 julianDay = 0;
+    bool known = false;
+
+    bool read(const char *s, qint64 &day)
+    {
+        if (known && std::memcmp(text, s, sizeof text) == 0) {
+            day = julianDay;
+            return true;
+        }
+        if (!wireDate(s, sizeof text, day))
+            return false;
+        std::memcpy(text, s, sizeof text);
+        julianDay = day;
+        known = true;
+        return true;
+    }
+};
+
+bool wireTime(const char *s, qsizetype n, int &msecs)
+{
+    if (n != 8 || s[2] != ':' || s[5] != ':')
+        return false;
+    const int h = digits(s, 2), m = digits(s + 3, 2), sec = digits(s + 6, 2);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+        return false;
+    msecs = ((h * 60 + m) * 60 + sec) * 1000;
+    return true;
+}
+
 // A date, time or date-time from its wire text; an invalid QVariant when the text is none.
-// Date-times are local; a maker, where given, builds them without a zone lookup per value.
 template <typename Ch>
-QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n, LocalDateTimeMaker *maker = nullptr)
+QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n)
 {
     switch (type) {
     case FieldType::Date: {
@@ -122,7 +180,7 @@ QVariant parseTemporal(FieldType type, const Ch *s, qsizetype n, LocalDateTimeMa
         const QTime t = d.isValid() ? parseTime(s + 11, 8) : QTime();
         if (!t.isValid())
             return QVariant();
-        return QVariant(maker ? maker->make(d, t) : QDateTime(d, t));
+        return QVariant(QDateTime(d, t));
     }
     }
 }
@@ -396,30 +454,100 @@ Row decodeRow(const QList<FieldDef> &fields, const QCborValue &value, const char
 // straight from the bytes, without first building a QCborValue tree of the whole packet.
 // Anything else, well formed or not, makes it give up; the general decoder then takes the
 // bytes, so results and error texts are the general decoder's.
-// Where the stream decoder puts the rows: a packet's row list, or flat rows.
+// Where the stream decoder puts the rows: a packet's row list, or flat rows. It hands a sink
+// each value as it reads it: numbers, text as UTF-8 bytes (the sink judges them: false where
+// they are not UTF-8), dates as Julian days, times as milliseconds of the day; endRow after
+// each row.
 struct PacketSink
 {
     DataPacket &packet;
+    Row row{};
+    LocalDateTimeMaker localTimes{};
+
     QList<FieldDef> &fields() { return packet.fields; }
     void start(qsizetype count) { packet.rows.reserve(count); }
-    void add(Row &row) { packet.rows.append(std::move(row)); }
+    void null(int) { row.append(QVariant()); }
+    void int32(int, qint32 v) { row.append(QVariant(v)); }
+    void int64(int, qint64 v) { row.append(QVariant(v)); }
+    void real(int, double v) { row.append(QVariant(v)); }
+    void boolean(int, bool v) { row.append(QVariant(v)); }
+    void blob(int, const char *data, qsizetype size) { row.append(QVariant(QByteArray(data, size))); }
+    bool text(int, const char *data, qsizetype size)
+    {
+        QString s(size, Qt::Uninitialized);
+        const qsizetype units = utf8ToUtf16(data, size, reinterpret_cast<char16_t *>(s.data()));
+        if (units < 0)
+            return false;
+        s.resize(units);
+        row.append(QVariant(std::move(s)));
+        return true;
+    }
+    void date(int, qint64 julianDay) { row.append(QVariant(QDate::fromJulianDay(julianDay))); }
+    void time(int, int msecs) { row.append(QVariant(QTime::fromMSecsSinceStartOfDay(msecs))); }
+    void dateTime(int, qint64 julianDay, int msecs)
+    {
+        row.append(QVariant(localTimes.make(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs))));
+    }
+    void endRow()
+    {
+        const qsizetype width = row.size();
+        packet.rows.append(std::move(row));
+        row = Row();
+        row.reserve(width);
+    }
 };
 
+// The fields of a packet that continues an answer must be the answer's: a row read against
+// other columns would land in the wrong ones.
+void checkSameFields(const QList<FieldDef> &expected, const QList<FieldDef> &got)
+{
+    if (got.size() != expected.size())
+        fail(QStringLiteral("%1 fields where the answer has %2").arg(got.size()).arg(expected.size()));
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const FieldDef &e = expected.at(i), &g = got.at(i);
+        if (g.name.compare(e.name, Qt::CaseInsensitive) != 0 || g.type != e.type)
+            fail(QStringLiteral("field %1 is \"%2\" %3 where the answer has \"%4\" %5")
+                     .arg(i + 1)
+                     .arg(g.name, fieldTypeName(g.type), e.name, fieldTypeName(e.type)));
+    }
+}
+
+// Rows go into `rows` value by value: from its start (Replace), or after the rows it holds,
+// once the packet's fields are found to be `*continuing` (Append).
 struct FlatSink
 {
     QList<FieldDef> &fieldList;
     FlatRows &rows;
+    const QList<FieldDef> *continuing = nullptr;
+    LocalDateTimeMaker localTimes{};
+
     QList<FieldDef> &fields() { return fieldList; }
     void start(qsizetype count)
     {
-        rows.reset(fieldList);
-        rows.reserve(count);
+        if (continuing)
+            checkSameFields(*continuing, fieldList);
+        else
+            rows.reset(fieldList);
+        rows.reserve(rows.size() + count);
     }
-    void add(Row &row)
+    void null(int field) { rows.putNull(field); }
+    void int32(int field, qint32 v) { rows.putInt32(field, v); }
+    void int64(int field, qint64 v) { rows.putInt64(field, v); }
+    void real(int field, double v) { rows.putReal(field, v); }
+    void boolean(int field, bool v) { rows.putBool(field, v); }
+    void blob(int field, const char *data, qsizetype size) { rows.putBlob(field, data, size); }
+    bool text(int field, const char *data, qsizetype size) { return rows.putUtf8(field, data, size); }
+    void date(int field, qint64 julianDay) { rows.putJulianDay(field, julianDay); }
+    void time(int field, int msecs) { rows.putTimeMsecs(field, msecs); }
+    void dateTime(int field, qint64 julianDay, int msecs)
     {
-        rows.append(row);
-        row.clear(); // keeps its room for the next row
+        quint64 word = 0;
+        if (localTimes.makeWord(julianDay, msecs, word))
+            rows.putDateTimeWord(field, word);
+        else
+            rows.putAside(field, QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs)));
     }
+    void endRow() { rows.endRow(); }
 };
 
 class PacketReader
@@ -506,17 +634,15 @@ private:
             QVarLengthArray<FieldType, 32> types;
             for (const FieldDef &f : fields)
                 types.append(f.type);
-            Row row;
             for (quint64 r = 0; r < count; ++r) {
                 quint64 n = 0;
                 if (!head(kArray, n) || n != quint64(width))
                     return false;
-                row.reserve(width);
                 for (qsizetype i = 0; i < width; ++i) {
-                    if (!value(types[i], row))
+                    if (!value(types[i], int(i), sink))
                         return false;
                 }
-                sink.add(row);
+                sink.endRow();
             }
             if (mapEnds) {
                 if (m_p == m_end || *m_p != 0xff)
@@ -633,7 +759,11 @@ private:
         bool span(uchar major, const char *&data, qsizetype &size)
         {
             quint64 n = 0;
-            if (!head(major, n) || n > quint64(m_end - m_p))
+            if (m_p != m_end && *m_p >> 5 == major && (*m_p & 0x1f) < 24) // a short one's length is in its head
+                n = *m_p++ & 0x1f;
+            else if (!head(major, n))
+                return false;
+            if (n > quint64(m_end - m_p))
                 return false;
             data = reinterpret_cast<const char *>(m_p);
             size = qsizetype(n);
@@ -641,14 +771,17 @@ private:
             return true;
         }
 
-        bool value(FieldType type, Row &row)
+        // One value of a field of `type`, handed to the sink; false where the general decoder
+        // must judge the bytes.
+        template <typename Sink>
+        bool value(FieldType type, int field, Sink &sink)
         {
             if (m_p == m_end)
                 return false;
             const uchar b = *m_p;
             if (b == 0xf6) { // null
                 ++m_p;
-                row.append(QVariant());
+                sink.null(field);
                 return true;
             }
             switch (type) {
@@ -656,14 +789,14 @@ private:
                 qint64 n = 0;
                 if (!integer(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
                     return false;
-                row.append(QVariant(int(n)));
+                sink.int32(field, qint32(n));
                 return true;
             }
             case FieldType::LargeInt: {
                 qint64 n = 0;
                 if (!integer(n))
                     return false;
-                row.append(QVariant(n));
+                sink.int64(field, n);
                 return true;
             }
             case FieldType::Float:
@@ -677,42 +810,35 @@ private:
                     m_p += 9;
                     double d;
                     std::memcpy(&d, &bits, sizeof d);
-                    row.append(QVariant(d));
+                    sink.real(field, d);
                     return true;
                 }
                 qint64 n = 0;
                 if (!integer(n))
                     return false;
-                row.append(QVariant(double(n)));
+                sink.real(field, double(n));
                 return true;
             }
             case FieldType::Boolean:
                 if (b != 0xf4 && b != 0xf5)
                     return false;
                 ++m_p;
-                row.append(QVariant(b == 0xf5));
+                sink.boolean(field, b == 0xf5);
                 return true;
             case FieldType::Blob: {
                 const char *data = nullptr;
                 qsizetype size = 0;
                 if (!span(kBytes, data, size))
                     return false;
-                row.append(QVariant(QByteArray(data, size)));
+                sink.blob(field, data, size);
                 return true;
             }
             case FieldType::String:
             case FieldType::Memo: {
+                // Text that is not well-formed UTF-8 is the general decoder's to judge.
                 const char *data = nullptr;
                 qsizetype size = 0;
-                if (!span(kText, data, size))
-                    return false;
-                const QString s = QString::fromUtf8(data, size);
-                // Bad UTF-8 comes out as U+FFFD: the general decoder judges such text (and a real
-                // U+FFFD, which it then takes as the stream reader would).
-                if (s.contains(QChar::ReplacementCharacter))
-                    return false;
-                row.append(QVariant(s));
-                return true;
+                return span(kText, data, size) && sink.text(field, data, size);
             }
             case FieldType::Date:
             case FieldType::Time:
@@ -723,10 +849,21 @@ private:
                 qsizetype size = 0;
                 if (!span(kText, data, size))
                     return false;
-                QVariant v = parseTemporal(type, data, size, &m_localTimes);
-                if (!v.isValid())
-                    return false;
-                row.append(std::move(v));
+                qint64 day = 0;
+                int msecs = 0;
+                if (type == FieldType::Date) {
+                    if (size != 10 || !m_dates.read(data, day))
+                        return false;
+                    sink.date(field, day);
+                } else if (type == FieldType::Time) {
+                    if (!wireTime(data, size, msecs))
+                        return false;
+                    sink.time(field, msecs);
+                } else {
+                    if (size != 19 || data[10] != 'T' || !m_dateTimeDays.read(data, day) || !wireTime(data + 11, 8, msecs))
+                        return false;
+                    sink.dateTime(field, day, msecs);
+                }
                 return true;
             }
             }
@@ -735,7 +872,7 @@ private:
 
         const uchar *m_p;
         const uchar *m_end;
-        LocalDateTimeMaker m_localTimes;
+        DateMemo m_dates, m_dateTimeDays;
     };
 
     const QByteArray &m_bytes;
@@ -977,20 +1114,49 @@ DataPacket packetFromBytes(const QByteArray &bytes)
     return decodePacket(parseBytes(bytes));
 }
 
-void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows)
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows, FlatLoad how)
 {
-    fields.clear();
-    FlatSink sink{fields, rows};
-    if (PacketReader(bytes).read(sink))
-        return;
-    DataPacket packet = decodePacket(parseBytes(bytes));
-    fields = packet.fields;
-    rows.reset(fields);
-    rows.reserve(packet.rows.size());
-    for (Row &row : packet.rows) {
-        rows.append(row);
-        row = Row();
+    const bool append = how == FlatLoad::Append;
+    if (append && !rows.hasColumnsOf(fields))
+        throw Error(QStringLiteral("数据包无效: the rows held are not of the answer's %1 fields").arg(fields.size()));
+    // A new answer is built aside and taken only when whole; a piece of one goes straight after
+    // the rows held, and what it put there is dropped again if it is refused.
+    QList<FieldDef> got;
+    FlatRows fresh;
+    FlatRows &into = append ? rows : fresh;
+    const qsizetype before = into.size();
+    const auto take = [&] {
+        if (!append) {
+            // a whole answer: its buffers grow no more (pieces are fitted once the caller has all)
+            fresh.fit();
+            fields = std::move(got);
+            rows = std::move(fresh);
+        }
+    };
+    try {
+        FlatSink sink{got, into, append ? &fields : nullptr};
+        if (PacketReader(bytes).read(sink)) {
+            take();
+            return;
+        }
+        into.truncate(before);
+        got.clear();
+        DataPacket packet = decodePacket(parseBytes(bytes));
+        if (append)
+            checkSameFields(fields, packet.fields);
+        else
+            into.reset(packet.fields);
+        got = std::move(packet.fields);
+        into.reserve(before + packet.rows.size());
+        for (Row &row : packet.rows) {
+            into.append(row);
+            row = Row();
+        }
+    } catch (...) {
+        into.truncate(before);
+        throw;
     }
+    take();
 }
 
 QByteArray deltaToBytes(const Delta &delta)

@@ -40,9 +40,16 @@ Delta decodeDelta(const QCborValue &value);
 QByteArray packetToBytes(const DataPacket &packet);
 DataPacket packetFromBytes(const QByteArray &bytes);
 // The same packet decoded straight into flat rows (what a client dataset keeps), without a
-// QVariant held per value: the fields into `fields`, the rows into `rows`, which starts over
-// with those fields. Accepts and refuses what packetFromBytes does.
-void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows);
+// QVariant held per value. Accepts and refuses what packetFromBytes does.
+// Replace: the fields into `fields`, the rows into `rows`, which starts over with those fields.
+// Append: one more piece of an answer already begun in `fields` and `rows` (columns of those
+// fields): the packet's fields must be the same (count, names as a field lookup takes them,
+// types), else it is refused; its rows are added after those held, in buffers left room to
+// grow (FlatRows::fit, which TClientDataSet::setData calls, gives it back once all are in).
+// A refused packet leaves `fields` and `rows` as they were.
+enum class FlatLoad { Replace, Append };
+void packetBytesToFlat(const QByteArray &bytes, QList<FieldDef> &fields, FlatRows &rows,
+                       FlatLoad how = FlatLoad::Replace);
 QByteArray deltaToBytes(const Delta &delta);
 Delta deltaFromBytes(const QByteArray &bytes);
 

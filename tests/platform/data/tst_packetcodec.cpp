@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cstring>
 #include <limits>
 
 using namespace folioman::data;
@@ -97,6 +98,85 @@ DataPacket flatDecoded(const QByteArray &bytes)
     return p;
 }
 
+// Flat rows read back as a packet's rows.
+QList<Row> rowsOf(const FlatRows &rows)
+{
+    QList<Row> out;
+    for (qint32 r = 0; r < rows.size(); ++r)
+        out.append(rows.row(r));
+    return out;
+}
+
+// `rows` of a packet, with the fields of another.
+QByteArray piece(const QList<FieldDef> &fields, const QList<Row> &rows)
+{
+    return packetToBytes(DataPacket{fields, rows});
+}
+
+// One column of `type` whose rows hold `values`, written as a server writes them, except that
+// a QByteArray in a string or memo column and a QString in a date, time or date-time column go
+// down as a text item of just those bytes or that text, well-formed or not.
+QByteArray columnBytes(FieldType type, const QVariantList &values)
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    writePacketHead(w, {fd("v", type)});
+    w.startArray(quint64(values.size()));
+    const bool text = type == FieldType::String || type == FieldType::Memo;
+    const bool temporal = type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    for (const QVariant &v : values) {
+        w.startArray(1);
+        if (text && v.typeId() == QMetaType::QByteArray)
+            w.appendTextString(v.toByteArray().constData(), v.toByteArray().size());
+        else if (temporal && v.typeId() == QMetaType::QString)
+            w.append(v.toString());
+        else
+            encodeValue(type, v).toCbor(w);
+        w.endArray();
+    }
+    w.endArray();
+    w.endMap();
+    return bytes;
+}
+
+// Empty when `a` and `b` are the very same value: doubles bit for bit (-0.0, NaN), date-times
+// with their offset and daylight status, texts unit for unit.
+QString strictDifference(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return QStringLiteral("Null on one side only");
+    if (!a.isValid())
+        return {};
+    if (a.typeId() != b.typeId())
+        return QStringLiteral("types %1 and %2").arg(a.typeId()).arg(b.typeId());
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0 ? QString() : QStringLiteral("doubles %1 and %2").arg(x).arg(y);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        const bool same = x.date() == y.date() && x.time() == y.time() && x.timeSpec() == y.timeSpec()
+                          && x.offsetFromUtc() == y.offsetFromUtc() && x.isDaylightTime() == y.isDaylightTime()
+                          && x.toMSecsSinceEpoch() == y.toMSecsSinceEpoch();
+        return same ? QString() : x.toString(Qt::ISODate) + QStringLiteral(" and ") + y.toString(Qt::ISODate);
+    }
+    default:
+        return a == b ? QString() : QStringLiteral("%1 and %2").arg(a.toString().left(40), b.toString().left(40));
+    }
+}
+
+void verifyStrictlySame(const DataPacket &back, const DataPacket &tree, const char *decoder)
+{
+    QCOMPARE(back.fields.size(), tree.fields.size());
+    QCOMPARE(back.rows.size(), tree.rows.size());
+    for (qsizetype r = 0; r < tree.rows.size(); ++r)
+        for (qsizetype c = 0; c < tree.fields.size(); ++c) {
+            const QString d = strictDifference(back.rows.at(r).at(c), tree.rows.at(r).at(c));
+            QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("%1, row %2: %3").arg(QLatin1String(decoder)).arg(r + 1).arg(d)));
+        }
+}
+
 void verifyReadAsTheTree(const QByteArray &bytes, bool readable, qsizetype rows)
 {
     if (!readable) {
@@ -125,6 +205,7 @@ QCborValue withRowValue(FieldType type, const QCborValue &v)
 } // namespace
 
 Q_DECLARE_METATYPE(folioman::data::DataPacket)
+Q_DECLARE_METATYPE(folioman::data::FieldDef)
 
 class TestPacketCodec : public QObject
 {
@@ -178,6 +259,15 @@ private slots:
             QCOMPARE(s.typeId(), t.typeId());
             QCOMPARE(s.typeId(), int(QMetaType::QDateTime));
             const QString difference = folioman::test::localDifference(s.toDateTime(), t.toDateTime(), cases.at(i));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+        // flat rows keep a date-time as its word, made without an object on a learnt day
+        const DataPacket flat = flatDecoded(wire);
+        QCOMPARE(flat.rows.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const QVariant &f = flat.rows.at(i).at(0), &t = fromTree.rows.at(i).at(0);
+            QCOMPARE(f.typeId(), int(QMetaType::QDateTime));
+            const QString difference = folioman::test::localDifference(f.toDateTime(), t.toDateTime(), cases.at(i));
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
@@ -440,6 +530,258 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         verifyReadAsTheTree(bytes, readable, 1);
+    }
+
+    // An answer in pieces, each appended to what came before, is the answer in one packet.
+    void appendedPiecesMakeTheWhole_data()
+    {
+        QTest::addColumn<QList<int>>("cuts"); // rows in each piece after the first
+        QTest::addColumn<bool>("otherCase");  // later pieces name the fields in other letter case
+        QTest::newRow("three pieces") << QList<int>{2, 3} << false;
+        QTest::newRow("empty pieces between") << QList<int>{0, 2, 0, 3, 0} << false;
+        QTest::newRow("one row each") << QList<int>{1, 1, 1, 1, 1} << false;
+        QTest::newRow("names in other case") << QList<int>{2, 3} << true;
+    }
+    void appendedPiecesMakeTheWhole()
+    {
+        QFETCH(QList<int>, cuts);
+        QFETCH(bool, otherCase);
+        DataPacket whole = allTypes();
+        whole.rows += allTypes().rows; // 6 rows: the first piece takes what the cuts leave
+        const DataPacket expected = flatDecoded(packetToBytes(whole));
+        QList<FieldDef> laterFields = whole.fields;
+        if (otherCase)
+            for (FieldDef &f : laterFields)
+                f.name = f.name.toUpper();
+        int taken = int(whole.rows.size());
+        for (int n : cuts)
+            taken -= n;
+        QVERIFY(taken >= 0);
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(piece(whole.fields, whole.rows.mid(0, taken)), fields, rows);
+        for (int n : cuts) {
+            packetBytesToFlat(piece(laterFields, whole.rows.mid(taken, n)), fields, rows, FlatLoad::Append);
+            taken += n;
+        }
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, expected);
+    }
+
+    // A piece whose fields are not the answer's is refused, and nothing of it is kept.
+    void appendRefusesOtherFields_data()
+    {
+        QTest::addColumn<QList<FieldDef>>("fields");
+        QTest::addColumn<QString>("needle");
+        const QList<FieldDef> answer = allTypes().fields;
+        QTest::newRow("one field fewer") << answer.mid(0, 10) << "10 fields where the answer has 11";
+        QTest::newRow("one field more") << (QList<FieldDef>(answer) << fd("extra", FieldType::Integer))
+                                        << "12 fields where the answer has 11";
+        QList<FieldDef> renamed = answer;
+        renamed[4].name = QStringLiteral("题名2");
+        QTest::newRow("renamed") << renamed << "field 5 is \"题名2\" string where the answer has \"题名\" string";
+        QList<FieldDef> retyped = answer;
+        retyped[1].type = FieldType::Integer;
+        QTest::newRow("other type") << retyped << "field 2 is \"big\" integer where the answer has \"big\" largeint";
+        QList<FieldDef> swapped = answer;
+        std::swap(swapped[4], swapped[5]);
+        QTest::newRow("two swapped") << swapped << "field 5 is \"note\" memo";
+        QTest::newRow("none") << QList<FieldDef>() << "0 fields where the answer has 11";
+    }
+    void appendRefusesOtherFields()
+    {
+        QFETCH(QList<FieldDef>, fields);
+        QFETCH(QString, needle);
+        const DataPacket first = allTypes();
+        QList<FieldDef> held;
+        FlatRows rows;
+        packetBytesToFlat(packetToBytes(first), held, rows);
+        // rows fit for the other fields, so that only the fields are wrong
+        QList<Row> otherRows;
+        for (int r = 0; r < 2; ++r)
+            otherRows.append(Row(fields.size()));
+        try {
+            packetBytesToFlat(piece(fields, otherRows), held, rows, FlatLoad::Append);
+            QFAIL("appended");
+        } catch (const folioman::Error &e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("数据包无效: ")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(needle), qPrintable(e.text()));
+        }
+        verifySamePacket(DataPacket{held, rowsOf(rows)}, first);
+    }
+
+    // A piece refused part-way, after some of its rows were taken, leaves the rows as they were,
+    // and the answer can go on from there.
+    void appendRefusedPartWayLeavesTheRows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const DataPacket p = allTypes();
+        DataPacket longer = p;
+        for (int i = 0; i < 40; ++i)
+            longer.rows += p.rows;
+        QByteArray overflow = packetToBytes(longer);
+        // the last row's first value, 0 as one byte, becomes 2^40: out of range for an integer
+        const QByteArray lastRow = QByteArray(1, char(0x8b)) + char(0x00) + char(0x20);
+        QVERIFY(overflow.lastIndexOf(lastRow) > overflow.size() / 2);
+        overflow.replace(overflow.lastIndexOf(lastRow), lastRow.size(),
+                         QByteArray(1, char(0x8b)) + QByteArray("\x1b\0\0\1\0\0\0\0\0", 9) + char(0x20));
+        QTest::newRow("integer overflow in the last row") << overflow;
+        const QByteArray whole = packetToBytes(longer);
+        QTest::newRow("cut in the last row") << whole.left(whole.size() - 3);
+        QTest::newRow("a byte after the end") << whole + char(0);
+        QByteArray badText = whole;
+        const QByteArray note = QByteArray("\xe8\xa1\x8c", 3); // 行, in a memo three rows from the end
+        badText[badText.lastIndexOf(note) + 2] = 'A';
+        QTest::newRow("bad UTF-8 near the end") << badText;
+    }
+    void appendRefusedPartWayLeavesTheRows()
+    {
+        QFETCH(QByteArray, bytes);
+        const DataPacket p = allTypes();
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(packetToBytes(p), fields, rows);
+        QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes, fields, rows, FlatLoad::Append));
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, p);
+        if (QTest::currentTestFailed())
+            return;
+        packetBytesToFlat(packetToBytes(p), fields, rows, FlatLoad::Append);
+        DataPacket twice = p;
+        twice.rows += p.rows;
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, twice);
+    }
+
+    // Every cut of a piece is refused, and no cut leaves a row of it behind; a refused new
+    // answer leaves the one held as it was.
+    void refusedPiecesLeaveNothing()
+    {
+        const DataPacket p = allTypes();
+        const QByteArray bytes = packetToBytes(p);
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(bytes, fields, rows);
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes.left(n), fields, rows, FlatLoad::Append));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetBytesToFlat(bytes.left(n), fields, rows));
+            QCOMPARE(rows.size(), p.rows.size());
+        }
+        verifySamePacket(DataPacket{fields, rowsOf(rows)}, p);
+    }
+
+    // Awkward values off the wire: what the tree decoder makes of them, the stream decoder and
+    // the flat rows (whole, or in two pieces) make too, to the bit; what it refuses, they refuse.
+    // Each list goes down twice, so that days and buffers seen once are seen again.
+    void awkwardValuesAsTheTreeHasThem_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char *name, FieldType type, const QVariantList &values, bool readable = true) {
+            QTest::newRow(name) << int(type) << values << readable;
+        };
+        const auto utf8 = [](const char *s) { return QVariant(QByteArray(s)); };
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        row("integers", FieldType::Integer,
+            {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1, 23, 24, -25, QVariant()});
+        row("big integers", FieldType::LargeInt,
+            {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(9007199254740993LL),
+             qint64(-9007199254740993LL), qint64(4294967296LL), QVariant()});
+        row("doubles", FieldType::Float,
+            {0.1, 1e300, -1e300, -0.0, 0.0, 5e-324, std::numeric_limits<double>::max(), inf, -inf, nan, 1.0 / 3,
+             QVariant()});
+        row("bcd", FieldType::Bcd, {1234.5678, -0.01, 1e15, QVariant()});
+        row("booleans", FieldType::Boolean, {true, false, QVariant()});
+        QVariantList texts{utf8(""), utf8("a"), QString(100000, u'档').toUtf8(), utf8("档案管理系统"),
+                           utf8("\xf0\x9f\x98\x80\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"), // emoji, one with a skin tone
+                           utf8("\xf0\xa0\x80\x80\xf0\xaa\x9a\xa5"),             // beyond the BMP: 𠀀𪚥
+                           utf8("\xf4\x8f\xbf\xbf"),                             // U+10FFFF
+                           utf8("\xef\xbf\xbd"),                                  // U+FFFD itself
+                           utf8("a\xef\xbf\xbd" "b"), utf8("\xef\xbf\xbf\xef\xbf\xbe\xef\xb7\x90"), // noncharacters
+                           utf8("\xef\xbb\xbf"), utf8("\xef\xbb\xbf\xef\xbb\xbf" "a"), // a leading BOM is dropped
+                           utf8("a\xef\xbb\xbf"), QByteArray("nul\0inside", 10), utf8("\t\r\n\x7f"),
+                           utf8("\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xf0\x90\x80\x80"), // the smallest forms
+                           utf8("abcdefg\xe6\xa1\xa3"), utf8("abcdefgh\xe6\xa1\xa3"), // at the 8-byte blocks
+                           utf8("abcdefghi\xe6\xa1\xa3" "abcdefgh"), utf8("\xe6\xa1\xa3" "abcdefghijklmnop"),
+                           QVariant()};
+        row("texts", FieldType::String, texts);
+        row("memo texts", FieldType::Memo, texts);
+        // every text ends where the buffer has to grow
+        QVariantList growth{utf8("a")};
+        for (int n = 1; n <= 4096; n *= 2)
+            growth << QByteArray(n, 'a') << QString(n, u'名').toUtf8();
+        row("texts at the buffer's growth", FieldType::String, growth);
+        const struct
+        {
+            const char *name;
+            const char *bytes;
+        } badTexts[] = {
+            {"overlong two bytes", "\xc0\xaf"},       {"overlong three bytes", "\xe0\x80\xaf"},
+            {"overlong four bytes", "\xf0\x80\x80\xaf"}, {"high surrogate", "\xed\xa0\x80"},
+            {"low surrogate", "\xed\xbf\xbf"},        {"surrogate pair", "\xed\xa0\xbd\xed\xb8\x80"},
+            {"beyond U+10FFFF", "\xf4\x90\x80\x80"},  {"lead byte F5", "\xf5\x80\x80\x80"},
+            {"byte FF", "\xff"},                      {"stray continuation", "a\x80"},
+            {"cut short", "\xe6\xa1"},                {"four bytes cut short", "\xf0\x9f\x98"},
+            {"lead before ASCII", "\xc3" "A"},          {"bad after a block", "abcdefgh\xff"},
+            {"BOM then bad", "\xef\xbb\xbf\x80"},
+        };
+        for (const auto &t : badTexts)
+            row(t.name, FieldType::String, {utf8("good"), utf8(t.bytes)}, false);
+        row("blobs", FieldType::Blob,
+            {QByteArray(""), QByteArray("\0\x27\x5c", 3), QByteArray(100000, '\xff'), QByteArray(), QVariant()});
+        row("dates", FieldType::Date,
+            {QDate(1, 1, 1), QDate(9999, 12, 31), QDate(1582, 10, 10), QDate(1969, 12, 31), QDate(1970, 1, 1),
+             QDate(2024, 2, 29), QDate(2000, 2, 29), QDate(1900, 2, 28), QDate(1600, 2, 29), QVariant()});
+        for (const char *bad : {"1900-02-29", "2023-02-29", "2024-04-31", "2024-00-10", "2024-13-01", "2024-01-00",
+                                "2024-01-32", "0000-01-01", "2024-1-01", "2024/01/01", "2024-01-01 "})
+            row(bad, FieldType::Date, {QDate(2024, 1, 1), QString::fromLatin1(bad)}, false);
+        row("times", FieldType::Time, {QTime(0, 0), QTime(23, 59, 59), QTime(12, 0), QVariant()});
+        for (const char *bad : {"24:00:00", "23:60:00", "23:59:60", "1:00:00", "12-00-00"})
+            row(bad, FieldType::Time, {QTime(1, 0), QString::fromLatin1(bad)}, false);
+        row("date-times", FieldType::DateTime,
+            {QDateTime(QDate(1000, 1, 1), QTime(0, 0)), QDateTime(QDate(1900, 1, 1), QTime(12, 30, 5)),
+             QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
+             QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), QDateTime(QDate(2024, 6, 1), QTime(0, 0)),
+             QDateTime(QDate(2024, 6, 1), QTime(23, 59, 59)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+             QVariant()});
+        for (const char *bad : {"2024-02-30T10:00:00", "2024-01-01T24:00:00", "2024-01-01 10:00:00", "2024-01-01T10:00"})
+            row(bad, FieldType::DateTime, {QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QString::fromLatin1(bad)}, false);
+    }
+    void awkwardValuesAsTheTreeHasThem()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, readable);
+        const QByteArray bytes = columnBytes(FieldType(type), values + values);
+        DataPacket tree;
+        bool treeRefused = false;
+        try {
+            QCborParserError error;
+            const QCborValue value = QCborValue::fromCbor(bytes, &error);
+            if (error.error != QCborError::NoError)
+                throw folioman::Error(error.errorString());
+            tree = decodePacket(value);
+        } catch (const folioman::Error &) {
+            treeRefused = true;
+        }
+        QCOMPARE(!treeRefused, readable);
+        if (!readable) {
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, packetFromBytes(bytes));
+            QVERIFY_THROWS_EXCEPTION(folioman::Error, flatDecoded(bytes));
+            return;
+        }
+        QCOMPARE(tree.rows.size(), 2 * values.size());
+        verifyStrictlySame(packetFromBytes(bytes), tree, "stream");
+        verifyStrictlySame(flatDecoded(bytes), tree, "flat");
+        QList<FieldDef> fields;
+        FlatRows rows;
+        packetBytesToFlat(columnBytes(FieldType(type), values), fields, rows);
+        packetBytesToFlat(columnBytes(FieldType(type), values), fields, rows, FlatLoad::Append);
+        verifyStrictlySame(DataPacket{fields, rowsOf(rows)}, tree, "flat in two pieces");
+        // and the tree's rows stored flat one by one, as a dataset loads a packet
+        FlatRows loaded;
+        loaded.reset(tree.fields);
+        for (const Row &r : tree.rows)
+            loaded.append(r);
+        verifyStrictlySame(DataPacket{tree.fields, rowsOf(loaded)}, tree, "loaded");
     }
 
     void deltaRoundTripKeepsAssignedAndNull()
