@@ -141,11 +141,26 @@ QStringList TcDM::AttachList(const QString &Folder)
 
 void TcDM::QueryData(const QString &SQL, TClientDataSet &Data)
 {
+    using folioman::data::FlatLoad;
     folioman::kit::WaitCursor cursor;
+    requireSob();
     // Decoded into the dataset's flat rows: the answer is never held as a QVariant per value.
+    // A big answer comes in parts, each decoded while the server reads the next.
     QList<folioman::data::FieldDef> fields;
     folioman::data::FlatRows rows;
-    folioman::data::packetBytesToFlat(queryBytes(SQL), fields, rows);
+    bool begun = false;
+    const auto take = [&](const QByteArray &packet) {
+        folioman::data::packetBytesToFlat(packet, fields, rows, begun ? FlatLoad::Append : FlatLoad::Replace);
+        begun = true;
+    };
+    try {
+        OpenConnection();
+        const QByteArray last = DCOMCon.callParts(QStringLiteral("QuerySQL"), {Globals().CurrentSob, SQL}, take,
+                                                  [&] { begun = false; });
+        take(last);
+    } catch (const Error &e) {
+        throw Error(e.text());
+    }
     Data.setData(std::move(fields), std::move(rows));
 }
 

@@ -221,6 +221,40 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    void bigAnswerComesWholeAndAFailedOneChangesNothing()
+    {
+        // Enough rows for the answer to come in several parts, each decoded as it arrives.
+        const QString numbers = QStringLiteral("WITH s AS (SELECT seq AS n FROM seq_1_to_40000) ");
+        const QString sql = numbers + QStringLiteral("SELECT n, CONCAT('第', n, '行') AS t, n / 8 AS d FROM s ORDER BY n");
+        TClientDataSet cds;
+        cDM->QueryData(sql, cds);
+        folioman::data::DataPacket whole; // the same answer as one reply
+        cDM->QueryData(sql, whole);
+        QCOMPARE(cds.recordCount(), 40000);
+        QCOMPARE(whole.rows.size(), 40000);
+        for (int row = 0; row < cds.recordCount(); ++row)
+            for (int field = 0; field < 3; ++field)
+                if (cds.valueAt(row, field) != whole.rows.at(row).at(field))
+                    QFAIL(qPrintable(QStringLiteral("row %1, field %2 differs").arg(row).arg(field)));
+        QCOMPARE(cds.valueAt(39999, 1).toString(), QStringLiteral("第40000行"));
+
+        // A statement failing at row 30,000, long after the first rows went out: the error
+        // reaches the caller, the dataset keeps what it held and the connection serves on.
+        try {
+            cDM->QueryData(numbers + QStringLiteral("SELECT n, IF(n = 30000, (SELECT 1 UNION SELECT 2), n) AS t "
+                                                    "FROM s ORDER BY n"),
+                           cds);
+            QFAIL("QueryData answered");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("1242,")), qPrintable(e.text()));
+        }
+        QCOMPARE(cds.recordCount(), 40000);
+        QCOMPARE(cds.valueAt(0, 1).toString(), QStringLiteral("第1行"));
+        cDM->QueryData(QStringLiteral("SELECT 7 AS n"), cds);
+        QCOMPARE(cds.recordCount(), 1);
+        QCOMPARE(cds.valueAt(0, 0).toInt(), 7);
+    }
+
     void execCommandAnswersErrorNumbers()
     {
         QVERIFY(exec(QStringLiteral("CREATE TABLE t_dup (k INT PRIMARY KEY)")));
