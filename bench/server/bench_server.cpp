@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "EmbeddedServer.h"
 #include "Error.h"
+#include "FlatRows.h"
 #include "PacketCodec.h"
 #include "Password.h"
 #include "RpcConnection.h"
@@ -259,27 +260,44 @@ void throughServer(int repeats)
     figures.rpcAllRows = medianMs(bigRepeats(), [&] {
         n = data::packetFromBytes(keep.callRaw("QuerySQL", {"folioman", AllRowsSql})).rows.size();
     });
-    std::printf("%d-row QuerySQL              median %8.1f ms, server CPU %.1f ms a call\n", Rows, figures.rpcAllRows,
+    std::printf("%d-row QuerySQL, one reply to a packet  median %8.1f ms, server CPU %.1f ms a call\n", Rows, figures.rpcAllRows,
                 (cpuMs(serverPid()) - cpuBefore) / bigRepeats());
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
     {
-        // The same answer asked for in parts: each part decoded as it comes, while the server
-        // reads on.
+        // The client's own path (TcDM::QueryData): the answer asked for in parts, each part
+        // decoded into the dataset's flat rows as it comes, while the server reads on.
         qsizetype parts = 0;
         const double cpuAtStart = cpuMs(serverPid());
-        const double inParts = figures.rpcAllRowsInParts = medianMs(bigRepeats(), [&] {
-            n = 0;
+        const auto load = [&](QList<data::FieldDef> &fields, data::FlatRows &rows) {
+            bool begun = false;
+            const auto take = [&](const QByteArray &packet) {
+                data::packetBytesToFlat(packet, fields, rows, begun ? data::FlatLoad::Append : data::FlatLoad::Replace);
+                begun = true;
+            };
             const auto onPart = [&](QByteArray part) {
-                n += data::packetFromBytes(part).rows.size();
+                take(part);
                 ++parts;
             };
-            const QByteArray last = keep.callParts("QuerySQL", {"folioman", AllRowsSql}, onPart, [&] { n = 0; });
-            n += data::packetFromBytes(last).rows.size();
+            take(keep.callParts("QuerySQL", {"folioman", AllRowsSql}, onPart, [&] { begun = false; }));
+            rows.fit(); // as TClientDataSet::setData does with the rows it takes
+        };
+        const double inParts = figures.rpcAllRowsInParts = medianMs(bigRepeats(), [&] {
+            QList<data::FieldDef> fields;
+            data::FlatRows rows;
+            load(fields, rows);
+            n = rows.size();
         });
-        std::printf("%d-row QuerySQL in parts     median %8.1f ms, server CPU %.1f ms a call (%lld parts a call)\n",
+        std::printf("%d-row QuerySQL in parts, into flat rows  median %8.1f ms, server CPU %.1f ms a call (%lld parts a call)\n",
                     Rows, inParts, (cpuMs(serverPid()) - cpuAtStart) / bigRepeats(),
                     (long long)(parts / bigRepeats()));
         std::printf("  (%lld rows decoded on the client)\n", (long long)n);
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        QList<data::FieldDef> fields;
+        data::FlatRows rows;
+        load(fields, rows);
+        std::printf("client heap holding the answer in flat rows: %.0f MiB (%lld rows)\n",
+                    (mallinfo2().uordblks - before) / 1048576.0, (long long)rows.size());
     }
     {
         // Memory: the server's peak over a big answer and what it keeps afterwards; the
@@ -471,9 +489,9 @@ int main(int argc, char *argv[])
         if (failure)
             std::rethrow_exception(failure);
         std::printf("== ratios (QuerySQL through vaultkeeper, decoded on the client)\n");
-        std::printf("%d rows: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
+        std::printf("%d rows, one reply to a packet: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
                     figures.rpcAllRows / figures.standaloneAllRows, figures.rpcAllRows / figures.bareAllRows);
-        std::printf("%d rows in parts: %.2f x standalone + C client, %.2f x C API in process\n", Rows,
+        std::printf("%d rows in parts into flat rows (the client's path): %.2f x standalone + C client, %.2f x C API in process\n", Rows,
                     figures.rpcAllRowsInParts / figures.standaloneAllRows, figures.rpcAllRowsInParts / figures.bareAllRows);
         std::printf("one row by key: %.2f x standalone + C client, %.2f x C API in process\n",
                     figures.rpcOneRow / figures.standaloneOneRow, figures.rpcOneRow / figures.bareOneRow);
