@@ -3,7 +3,8 @@
 // once the server has ended, the same statements on the bare client API of the embedded server
 // in this process, on the same data; last the same statements on a standalone mariadbd of the
 // system (fresh data folder, private socket, the same InnoDB settings) from the bare client API.
-// bench_server [repeats] [rows], bench_server one-row [calls], or bench_server encode [repeats] [rows]
+// bench_server [repeats] [rows], bench_server one-row [calls], bench_server encode [repeats] [rows],
+// or bench_server whole [runs] [rows] (whole processes: the client against the database's own client)
 #include "Connection.h"
 #include "DM.h"
 #include "Database.h"
@@ -22,6 +23,7 @@
 #include <QCborArray>
 #include <QCoreApplication>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -432,12 +434,104 @@ int encodeOnly(int repeats)
     return 0;
 }
 
+// bench_server query-once: what a client process does for one big answer, from its start to its
+// end: connect to the running vaultkeeper, log on, take the answer in parts into flat rows.
+int queryOnce()
+{
+    com::RpcConnection c(QString::fromLatin1(server::DmProgId));
+    c.open();
+    QCborArray out;
+    c.call("Login", {"bench", "admin", "908172"}, &out);
+    QList<data::FieldDef> fields;
+    data::FlatRows rows;
+    bool begun = false;
+    const auto take = [&](const QByteArray &packet) {
+        data::packetBytesToFlat(packet, fields, rows, begun ? data::FlatLoad::Append : data::FlatLoad::Replace);
+        begun = true;
+    };
+    take(c.callParts("QuerySQL", {"folioman", AllRowsSql}, take, [&] { begun = false; }));
+    return rows.size() == Rows ? 0 : 2;
+}
+
+// bench_server whole [runs]: the whole client process (query-once) beside the database's own
+// command-line client writing the same rows to /dev/null, each started anew, in turns, against
+// the same running server.
+int wholeProcesses(int runs)
+{
+    server::registerDataModule(QCoreApplication::applicationDirPath() + "/vaultkeeper");
+    {
+        com::RpcConnection keep(QString::fromLatin1(server::DmProgId)); // holds the server
+        keep.setActivationTimeout(60000);
+        keep.open();
+        QCborArray out;
+        keep.call("Login", {"bench", "admin", "908172"}, &out);
+        keep.call("ExecutSQL", {"folioman", CreateSql});
+        keep.call("ExecutSQL", {"folioman", insertSql()});
+        const QString socket = QString::fromUtf8(qgetenv("FOLIOMAN_HOME")) + QStringLiteral("/run/db/mariadbd.sock");
+        const auto timed = [](const QString &program, const QStringList &args) {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            const auto start = Clock::now();
+            p.start(program, args);
+            if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                throw Error(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAllStandardError())));
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        std::vector<double> ours, bare, ratios;
+        for (int i = 0; i < runs + 1; ++i) { // the first pair warms the caches and is not counted
+            const double a = timed(QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("query-once"), QString::number(Rows)});
+            const double b = timed(QStringLiteral("mariadb"),
+                                   {QStringLiteral("--socket=") + socket, QStringLiteral("-uroot"), QStringLiteral("folioman"),
+                                    QStringLiteral("-e"), QString::fromLatin1(AllRowsSql)});
+            if (i == 0)
+                continue;
+            ours.push_back(a);
+            bare.push_back(b);
+            ratios.push_back(a / b);
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("%d rows, whole process: client (log on + QuerySQL in parts) median %.0f ms, "
+                    "mariadb -e ... > /dev/null median %.0f ms, ratio pair by pair median %.2f (%d pairs)\n",
+                    Rows, median(ours), median(bare), median(ratios), runs);
+    }
+    QLockFile lock(win::SingleInstance(QString::fromLatin1(server::InstanceMutex)).lockFileName());
+    for (int i = 0; i < 300 && !lock.tryLock(0); ++i)
+        QThread::msleep(100);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     folioman::win::pinLocalTimeZone(); // as the programs do
+    if (argc > 1 && std::strcmp(argv[1], "query-once") == 0) {
+        // A client of the running server of the state folder it was given.
+        QCoreApplication app(argc, argv);
+        if (argc > 2)
+            Rows = atoi(argv[2]);
+        try {
+            return queryOnce();
+        } catch (const Error &e) {
+            std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
+            return 1;
+        }
+    }
     QTemporaryDir home;
     qputenv("FOLIOMAN_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "whole") == 0) {
+        if (argc > 3)
+            Rows = std::max(1000, atoi(argv[3]));
+        try {
+            return wholeProcesses(argc > 2 ? std::max(3, atoi(argv[2])) : 7);
+        } catch (const Error &e) {
+            std::fprintf(stderr, "bench_server: %s\n", e.text().toUtf8().constData());
+            return 1;
+        }
+    }
     if (argc > 1 && std::strcmp(argv[1], "one-row") == 0) {
         try {
             return oneRowOnly(argc > 2 ? std::max(5, atoi(argv[2])) : 5000);
