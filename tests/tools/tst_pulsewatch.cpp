@@ -147,6 +147,12 @@ private slots:
         server.kill();
         server.waitForFinished();
         QVERIFY(!tools::serverRunning());
+
+        // A folder removed while its server ended (a test's, cleaned up after it) has no server
+        // left, and watching it does not make it again.
+        QVERIFY(QDir(other).removeRecursively());
+        QVERIFY(!tools::serverRunning());
+        QVERIFY(!QFileInfo::exists(other));
     }
 
     // Without a server of its folder the real watcher ends at its first tick, with code 0.
