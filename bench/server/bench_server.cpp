@@ -131,6 +131,27 @@ double cpuMs(qint64 pid)
     return (after.value(11).toDouble() + after.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// What the client does with a big answer (TcDM::QueryData): asks for it in parts and decodes
+// each part into the dataset's flat rows as it comes, while the server reads on. Answers the
+// number of parts.
+qsizetype loadInParts(com::RpcConnection &c, const char *sql, data::FlatRows &rows)
+{
+    QList<data::FieldDef> fields;
+    qsizetype parts = 0;
+    bool begun = false;
+    const auto take = [&](const QByteArray &packet) {
+        data::packetBytesToFlat(packet, fields, rows, begun ? data::FlatLoad::Append : data::FlatLoad::Replace);
+        begun = true;
+    };
+    const auto onPart = [&](QByteArray part) {
+        take(part);
+        ++parts;
+    };
+    take(c.callParts("QuerySQL", {"folioman", sql}, onPart, [&] { begun = false; }));
+    rows.fit(); // as TClientDataSet::setData does with the rows it takes
+    return parts;
+}
+
 // The bare client API: send, fetch every row, touch every value.
 long long bareQuery(MYSQL *db, const char *sql)
 {
@@ -266,27 +287,12 @@ void throughServer(int repeats)
                 (cpuMs(serverPid()) - cpuBefore) / bigRepeats());
     std::printf("  (%lld rows decoded on the client)\n", (long long)n);
     {
-        // The client's own path (TcDM::QueryData): the answer asked for in parts, each part
-        // decoded into the dataset's flat rows as it comes, while the server reads on.
+        // The client's own path.
         qsizetype parts = 0;
         const double cpuAtStart = cpuMs(serverPid());
-        const auto load = [&](QList<data::FieldDef> &fields, data::FlatRows &rows) {
-            bool begun = false;
-            const auto take = [&](const QByteArray &packet) {
-                data::packetBytesToFlat(packet, fields, rows, begun ? data::FlatLoad::Append : data::FlatLoad::Replace);
-                begun = true;
-            };
-            const auto onPart = [&](QByteArray part) {
-                take(part);
-                ++parts;
-            };
-            take(keep.callParts("QuerySQL", {"folioman", AllRowsSql}, onPart, [&] { begun = false; }));
-            rows.fit(); // as TClientDataSet::setData does with the rows it takes
-        };
         const double inParts = figures.rpcAllRowsInParts = medianMs(bigRepeats(), [&] {
-            QList<data::FieldDef> fields;
             data::FlatRows rows;
-            load(fields, rows);
+            parts += loadInParts(keep, AllRowsSql, rows);
             n = rows.size();
         });
         std::printf("%d-row QuerySQL in parts, into flat rows  median %8.1f ms, server CPU %.1f ms a call (%lld parts a call)\n",
@@ -295,9 +301,8 @@ void throughServer(int repeats)
         std::printf("  (%lld rows decoded on the client)\n", (long long)n);
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
-        QList<data::FieldDef> fields;
         data::FlatRows rows;
-        load(fields, rows);
+        loadInParts(keep, AllRowsSql, rows);
         std::printf("client heap holding the answer in flat rows: %.0f MiB (%lld rows)\n",
                     (mallinfo2().uordblks - before) / 1048576.0, (long long)rows.size());
     }
@@ -442,14 +447,8 @@ int queryOnce()
     c.open();
     QCborArray out;
     c.call("Login", {"bench", "admin", "908172"}, &out);
-    QList<data::FieldDef> fields;
     data::FlatRows rows;
-    bool begun = false;
-    const auto take = [&](const QByteArray &packet) {
-        data::packetBytesToFlat(packet, fields, rows, begun ? data::FlatLoad::Append : data::FlatLoad::Replace);
-        begun = true;
-    };
-    take(c.callParts("QuerySQL", {"folioman", AllRowsSql}, take, [&] { begun = false; }));
+    loadInParts(c, AllRowsSql, rows);
     return rows.size() == Rows ? 0 : 2;
 }
 
