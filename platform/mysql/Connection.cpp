@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Settings.h"
 #include "SqlError.h"
+#include "Utf8.h"
 
 #include <mysql.h>
 
@@ -287,65 +288,6 @@ void readPacket(MYSQL *db, MYSQL_RES *res, DataPacket &packet)
     }
 }
 
-// Whether p holds well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF): such
-// text goes on the wire as it came; anything else as QString::fromUtf8 would read it.
-bool isValidUtf8(const uchar *p, const uchar *end)
-{
-    while (p < end) {
-        // Plain ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            break;
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // The ranges of well-formed sequences by their lead byte: C2..DF one continuation
-        // byte; E0 A0..BF, ED 80..9F (no surrogates), other E1..EF 80..BF, then one more;
-        // F0 90..BF, F4 80..8F (nothing above U+10FFFF), F1..F3 80..BF, then two more.
-        // Sequences back to back (a run of Chinese text) are taken in one loop.
-        const auto tail = [](uchar c) { return (c & 0xc0) == 0x80; };
-        do {
-            // The most common: a run of U+1000..U+FFFF but for the surrogates (Chinese text),
-            // lead E1..EC or EE..EF and two continuation bytes.
-            while (end - p >= 3 && unsigned(*p) - 0xe1u <= 0x0eu && *p != 0xed) {
-                if ((unsigned(p[1] ^ 0x80) | unsigned(p[2] ^ 0x80)) > 0x3f)
-                    return false;
-                p += 3;
-            }
-            if (p == end || *p < 0x80)
-                break;
-            const uchar b = *p;
-            if (b < 0xc2) {
-                return false;
-            } else if (b < 0xe0) {
-                if (end - p < 2 || !tail(p[1]))
-                    return false;
-                p += 2;
-            } else if (b < 0xf0) {
-                const uchar lo = b == 0xe0 ? 0xa0 : 0x80, hi = b == 0xed ? 0x9f : 0xbf;
-                if (end - p < 3 || p[1] < lo || p[1] > hi || !tail(p[2]))
-                    return false;
-                p += 3;
-            } else if (b < 0xf5) {
-                const uchar lo = b == 0xf0 ? 0x90 : 0x80, hi = b == 0xf4 ? 0x8f : 0xbf;
-                if (end - p < 4 || p[1] < lo || p[1] > hi || !tail(p[2]) || !tail(p[3]))
-                    return false;
-                p += 4;
-            } else {
-                return false;
-            }
-        } while (p < end && *p >= 0x80);
-    }
-    return true;
-}
-
 // CBOR items written into a list of pieces, in the shortest forms QCborStreamWriter writes.
 // A big answer is never one growing array: each piece stays where it was written until the
 // server has handed it to the socket and frees it, so the answer costs its bytes once and no
@@ -415,8 +357,8 @@ public:
     }
     void text(const char *p, qsizetype n)
     {
-        const auto *u = reinterpret_cast<const uchar *>(p);
-        if (isValidUtf8(u, u + n)) {
+        // Well-formed text goes on the wire as it came; anything else as QString::fromUtf8 reads it.
+        if (data::isUtf8(p, n)) {
             ownText(p, n);
         } else {
             const QByteArray utf8 = QString::fromUtf8(p, n).toUtf8();

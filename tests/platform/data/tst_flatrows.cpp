@@ -32,12 +32,16 @@ bool qtTakes(const QByteArray &utf8)
     return error.error == QCborError::NoError;
 }
 
-// Empty when utf8ToUtf16 judges `utf8` as Qt does and converts it as QString::fromUtf8 does.
+// Empty when isUtf8 and utf8ToUtf16 judge `utf8` as Qt does and the latter converts it as
+// QString::fromUtf8 does.
 QString conversionDifference(const QByteArray &utf8)
 {
     std::vector<char16_t> out(std::size_t(utf8.size()) + 1, u'\0');
     const qsizetype units = utf8ToUtf16(utf8.constData(), utf8.size(), out.data());
     const bool takes = qtTakes(utf8);
+    if (isUtf8(utf8.constData(), utf8.size()) != takes)
+        return QStringLiteral("%1: judged well-formed by %2 only").arg(QString::fromLatin1(utf8.toHex(' ')),
+                                                                      takes ? QStringLiteral("Qt") : QStringLiteral("the check"));
     if ((units >= 0) != takes)
         return QStringLiteral("%1: taken by %2 only").arg(QString::fromLatin1(utf8.toHex(' ')),
                                                           takes ? QStringLiteral("Qt") : QStringLiteral("the converter"));
